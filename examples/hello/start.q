@@ -1,0 +1,2 @@
+// The bundled example: greets from the engine.
+println("Hello from Quarix!")

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing Quarix need.
+# Runs as root on Debian 12; packages already installed are skipped.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config git
+  libgc-dev llvm-19-dev
+  antlr3 libantlr3c-dev default-jre-headless
+  zlib1g-dev libbz2-dev
+  googletest libgtest-dev
+)
+
+# Extra package sets, asked for by name: `setup.sh bench`.
+for extra in "$@"; do
+  case "$extra" in
+    bench) packages+=(lua5.4 luajit) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "setup.sh: unknown package set '$extra'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,7 @@
+#include "platform/linux/platform_info.h"
+
+namespace quarix::platform {
+
+const char* platformName() { return "linux"; }
+
+}  // namespace quarix::platform

@@ -1,0 +1,134 @@
+#include "support/log.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pwd.h>
+#include <strings.h>
+#include <unistd.h>
+
+namespace quarix {
+namespace {
+
+constexpr size_t kMessageBufferSize = 8192;
+
+std::string& logPathStorage() {
+  static std::string path;
+  return path;
+}
+
+// The line format of each level: prefix and whether a line end follows.
+struct LineFormat {
+  const char* prefix;
+  bool newline;
+};
+
+LineFormat lineFormatFor(int level) {
+  switch (static_cast<uint32_t>(level)) {
+    case 0: return {"fatal: ", true};
+    case 1: return {"error: ", true};
+    case 2: return {"warning: ", true};
+    case 3: return {"info: ", true};
+    case 4: return {"", false};
+    case 12: return {"gc: ", true};
+    case 13: return {"usb: ", true};
+    default: return {"", true};
+  }
+}
+
+// The personal channels 14..16 are written only for the user named in
+// QUARIX_LOG_CHANNEL_<level>, or when the user name cannot be read.
+// With no name configured a channel stays silent.
+bool personalChannelOpen(int level) {
+  char variable[32];
+  std::snprintf(variable, sizeof variable, "QUARIX_LOG_CHANNEL_%d", level);
+  const char* configured = std::getenv(variable);
+  if (configured == nullptr || *configured == '\0') return false;
+  struct passwd entry{};
+  struct passwd* found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return true;
+  return strcasecmp(found->pw_name, configured) == 0;
+}
+
+bool levelPasses(int level) {
+  if (level >= 14 && level <= 16) return personalChannelOpen(level);
+  if (level >= 18 && level <= 21) return kLogVerbosityThreshold >= level;
+  return true;
+}
+
+// One write per message on a descriptor opened for appending, so lines
+// from several threads never interleave.
+void appendToLogFile(const std::string& path, const char* text, size_t length) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ssize_t written = ::write(fd, text, length);
+  (void)written;  // a lost message is not reported
+  ::close(fd);
+}
+
+int64_t monotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
+
+void setLogFilePath(const std::string& path) { logPathStorage() = path; }
+const std::string& logFilePath() { return logPathStorage(); }
+
+int logPrintf(int level, const char* format, ...) {
+  if (!levelPasses(level)) return 0;
+  const std::string& path = logPathStorage();
+  if (path.empty()) return 0;
+
+  const LineFormat line = lineFormatFor(level);
+  char buffer[kMessageBufferSize + 16];
+  size_t prefixLength = std::strlen(line.prefix);
+  std::memcpy(buffer, line.prefix, prefixLength);
+
+  va_list arguments;
+  va_start(arguments, format);
+  int formatted = std::vsnprintf(buffer + prefixLength, kMessageBufferSize, format, arguments);
+  va_end(arguments);
+  if (formatted < 0) return 0;
+
+  size_t textLength = static_cast<size_t>(formatted);
+  if (textLength > kMessageBufferSize - 1) textLength = kMessageBufferSize - 1;  // truncated
+  size_t length = prefixLength + textLength;
+  if (line.newline) buffer[length++] = '\n';
+  appendToLogFile(path, buffer, length);
+  return static_cast<int>(length);
+}
+
+void logErrorNumber(int level, const char* name, int error) {
+  char text[256];
+  const char* message = strerror_r(error, text, sizeof text);
+  logPrintf(level, "%s failed with error %d: %s", name, error, message ? message : "");
+}
+
+void logLastError(int level, const char* name, const char*, int) { logErrorNumber(level, name, errno); }
+
+void logHresult(int level, const char* name, uint32_t hr, const char*) {
+  logPrintf(level, "%s failed, hr=%08x.", name, hr);
+}
+
+void gcWarningToLog(char* format, unsigned long argument) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, argument);
+  logPrintf(kLogGc, "%s", text);
+}
+
+ScopedTimer::ScopedTimer(const char* label) : label_(label ? label : ""), startNanoseconds_(monotonicNanoseconds()) {}
+
+ScopedTimer::~ScopedTimer() {
+  double milliseconds = static_cast<double>(monotonicNanoseconds() - startNanoseconds_) / 1e6;
+  logPrintf(kLogInfo, "%s ; %.3fms", label_.c_str(), milliseconds);
+}
+
+}  // namespace quarix
