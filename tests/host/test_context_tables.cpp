@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "host/intern_table.h"
+#include "host/platform_flags.h"
+
+namespace quarix {
+namespace {
+
+TEST(InternTable, IdsStartAtOneAndAreCaseSensitive) {
+  InternTable table;
+  EXPECT_EQ(table.intern("a"), 1);
+  EXPECT_EQ(table.intern("b"), 2);
+  EXPECT_EQ(table.intern("a"), 1);
+  EXPECT_EQ(table.intern("A"), 3);
+  EXPECT_EQ(table.internedName(1), "a");
+  EXPECT_EQ(table.internedName(3), "A");
+  for (int missing : {0, -3, 4}) EXPECT_EQ(table.internedName(missing), "") << missing;
+}
+
+TEST(PlatformFlags, LinuxStartValuesInByteOrder) {
+  PlatformFlags flags;
+  std::string set;
+  for (size_t i = 0; i < kPlatformFlagCount; ++i) {
+    if (flags.data()[i]) set += std::string(kPlatformFlagNames[i]) + " ";
+  }
+  EXPECT_EQ(set, "_glimmerdesk _unix _little_endian _touch_none ");
+  EXPECT_EQ(kPlatformFlagNames.front(), "_mac");
+  EXPECT_EQ(kPlatformFlagNames.back(), "_touch_none");
+}
+
+TEST(PlatformFlags, NamesMapToTheirFlags) {
+  PlatformFlag flag{};
+  ASSERT_TRUE(PlatformFlags::fromName("_touch_tuio", flag));
+  EXPECT_EQ(flag, PlatformFlag::TouchTuio);
+  ASSERT_TRUE(PlatformFlags::fromName("_x86", flag));
+  EXPECT_EQ(flag, PlatformFlag::X86);
+  EXPECT_FALSE(PlatformFlags::fromName("_amiga", flag));
+}
+
+}  // namespace
+}  // namespace quarix
