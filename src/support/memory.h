@@ -1,0 +1,63 @@
+#pragma once
+// The engine's two allocation families.
+//
+// Tracked allocation: malloc/calloc/realloc/free that also take the calling
+// source file's name (its path under src/ without extension, e.g.
+// "support\\zip") and a line, so allocations can be attributed. The extra
+// arguments are accepted and otherwise unused. Memory from trackedMalloc,
+// trackedRealloc and trackedCalloc is not scanned by the collector: it must
+// never hold the only reference to a collected object.
+//
+// Collector wrappers: a small fixed interface over the conservative collector.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quarix {
+
+void* trackedMalloc(size_t size, const char* sourceFile, int line = 0);
+void* trackedRealloc(void* pointer, size_t size, const char* sourceFile, int line = 0);
+void trackedFree(void* pointer, const char* sourceFile, int line = 0);
+void* trackedCalloc(size_t count, size_t size, const char* sourceFile, int line = 0);
+// A cleared, collected allocation: freed by the collector once unreachable,
+// or at once by trackedDelete.
+void* trackedNew(size_t size, const char* sourceFile, int line = 0);
+void trackedDelete(void* pointer, const char* sourceFile, int line = 0);
+
+// Starts the collector once per process (later calls do nothing): the heap
+// grows only after a collection, finalisers run only when asked for
+// (gcRunFinalizers, and after gcCollect), warnings go to the log at level 12.
+// Call on the main thread before any collected allocation.
+void gcInit();
+
+// Memory the collector scans for references but never frees by itself.
+void* gcMallocUncollectable(size_t size);
+
+// A full collection, then the finalisers that became due.
+void gcCollect();
+// One increment of collection; non-zero while a collection is in progress.
+int gcCollectALittle();
+// Runs the finalisers that are due; the number run. The main loop calls this
+// once per turn on the window thread.
+int gcRunFinalizers();
+
+// The byte size of a collector object; 0 for null.
+size_t gcObjectSize(const void* pointer);
+
+// Registers [pointer, pointer + size) as a root range (starting the collector
+// first when needed).
+void gcAddRoots(void* pointer, size_t size);
+
+using GcFinalizer = void (*)(void* object, void* clientData);
+// The function runs once the object is unreachable. No-order finalisation, so
+// objects in a cycle are collected.
+void gcRegisterFinalizer(void* object, GcFinalizer function);
+
+// Collection runs only while the disable count is 0.
+void gcEnable();   // decrements the count
+void gcDisable();  // increments the count
+
+// All bytes the collector has allocated so far.
+uint64_t gcTotalBytes();
+
+}  // namespace quarix
