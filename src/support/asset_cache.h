@@ -1,0 +1,263 @@
+#pragma once
+// Named caches of shared asset entries (file bytes, images, textures, models,
+// motions), each with one background loader thread started on the first
+// asynchronous request, and per-frame ageing that drops unused entries.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "platform/linux/sync_event.h"
+#include "support/locks.h"
+#include "support/log.h"
+#include "support/paths.h"
+#include "support/threads.h"
+
+namespace quarix {
+
+enum EntryState : int32_t {
+  kEntryNew = 0,
+  kEntryQueued = 1,
+  kEntryLoaded = 2,
+  kEntryCannotOpen = 3,
+  kEntryEmptyName = 4,
+  kEntryShortRead = 5,
+  kEntryDecodeFailed = 6,
+};
+
+// The tuning values the caches read at each use; the host points this at
+// the TUNING record once it exists.
+struct AssetCacheTuning {
+  int32_t reclaimInFrames = 250;
+  uint32_t asyncDelayBetweenRequests = 0;
+  uint32_t asyncDelayWhenEmpty = 250;
+};
+using AssetCacheTuningSource = AssetCacheTuning (*)();
+void setAssetCacheTuningSource(AssetCacheTuningSource source);
+AssetCacheTuning currentAssetCacheTuning();
+
+// Serialises the loads of one entry across threads.
+class EntryLock {
+public:
+  EntryLock() { criticalSectionCreate(&handle_); }
+  ~EntryLock() { criticalSectionDestroy(handle_); }
+  EntryLock(const EntryLock&) = delete;
+  EntryLock& operator=(const EntryLock&) = delete;
+  void enter() { criticalSectionEnter(handle_); }
+  void leave() { criticalSectionLeave(handle_); }
+
+private:
+  CriticalSectionHandle handle_ = nullptr;
+};
+
+template <typename T>
+class AssetCache {
+public:
+  using Pointer = std::shared_ptr<T>;
+
+  // The base of every entry: name, use bookkeeping, load state, pinning.
+  class Entry {
+  public:
+    explicit Entry(std::u16string name) : name_(std::move(name)) {
+      logPrintf(21, "AssetCache<class %s>::Entry::Entry", typeid(T).name());
+    }
+    virtual ~Entry() { logPrintf(21, "AssetCache<class %s>::Entry::~Entry", typeid(T).name()); }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+    virtual bool load() { return false; }
+    void touch() {
+      useCount_.fetch_add(1);
+      idleFrames_.store(0);
+    }
+    void resetUseCount() { useCount_.store(0); }
+    bool isLoaded() const { return state_.load() == kEntryLoaded; }
+
+    const std::u16string& name() const { return name_; }
+    int32_t state() const { return state_.load(); }
+    void setState(int32_t state) { state_.store(state); }
+    bool purgeable() const { return purgeable_.load(); }
+    void setPurgeable(bool purgeable) { purgeable_.store(purgeable); }
+    int32_t useCount() const { return useCount_.load(); }
+    int32_t idleFrames() const { return idleFrames_.load(); }
+    // One more frame without a lookup; the new count.
+    int32_t ageOneFrame() { return idleFrames_.fetch_add(1) + 1; }
+
+  protected:
+    EntryLock loadLock_;
+
+  private:
+    std::u16string name_;
+    std::atomic<int32_t> useCount_{0};
+    std::atomic<int32_t> idleFrames_{0};
+    std::atomic<int32_t> state_{kEntryNew};
+    std::atomic<bool> purgeable_{true};
+  };
+
+  // The cache's loader: loads queued entries one per turn, in queue order.
+  class AsyncLoadThread : public AThread {
+  public:
+    AsyncLoadThread() : AThread("AsyncLoadThread") {}
+    ~AsyncLoadThread() override { stop(); }
+
+    void push(Pointer entry) {
+      {
+        std::lock_guard<std::mutex> guard(queueMutex_);
+        queue_.push_back(std::move(entry));
+      }
+      wake_.set();
+    }
+    size_t queued() const {
+      std::lock_guard<std::mutex> guard(queueMutex_);
+      return queue_.size();
+    }
+
+    int run() override {
+      while (!shouldStop(0)) {
+        if (Pointer entry = pop()) entry->load();
+        if (queued() != 0) {
+          uint32_t pause = currentAssetCacheTuning().asyncDelayBetweenRequests;
+          if (pause != 0 && shouldStop(pause)) break;
+          continue;
+        }
+        wake_.wait(currentAssetCacheTuning().asyncDelayWhenEmpty);
+      }
+      return 0;
+    }
+
+  private:
+    Pointer pop() {
+      std::lock_guard<std::mutex> guard(queueMutex_);
+      if (queue_.empty()) return nullptr;
+      Pointer front = std::move(queue_.front());
+      queue_.pop_front();
+      return front;
+    }
+
+    mutable std::mutex queueMutex_;
+    std::deque<Pointer> queue_;
+    platform::SyncEvent wake_{platform::SyncEvent::Reset::Automatic, false};
+  };
+
+  AssetCache() = default;
+  virtual ~AssetCache() { loader_.stop(); }
+  AssetCache(const AssetCache&) = delete;
+  AssetCache& operator=(const AssetCache&) = delete;
+
+  // Stores the entry unless the name is taken; returns the stored one, touched.
+  virtual Pointer insert(const std::u16string& name, Pointer entry) {
+    RwLock::WriteHolder hold(lock_);
+    auto [position, added] = map_.try_emplace(name, std::move(entry));
+    (void)added;
+    position->second->touch();
+    return position->second;
+  }
+  virtual Pointer insertEntry(Pointer entry) {
+    std::u16string name = entry->name();
+    return insert(name, std::move(entry));
+  }
+  virtual Pointer create(const std::u16string& name) { return createUnder(name, name); }
+
+protected:
+  // Stores a new entry of `name` under `key` unless the key is taken.
+  Pointer createUnder(const std::u16string& key, const std::u16string& name) {
+    RwLock::WriteHolder hold(lock_);
+    auto position = map_.find(key);
+    if (position == map_.end()) position = map_.emplace(key, std::make_shared<T>(name)).first;
+    position->second->touch();
+    return position->second;
+  }
+
+public:
+  virtual bool remove(const std::u16string& name) {
+    RwLock::WriteHolder hold(lock_);
+    return map_.erase(name) != 0;
+  }
+  virtual Pointer find(const std::u16string& name) {
+    RwLock::ReadHolder hold(lock_);
+    auto position = map_.find(name);
+    if (position == map_.end()) return nullptr;
+    position->second->touch();
+    return position->second;
+  }
+
+  bool loadNow(const Pointer& entry) { return entry->isLoaded() || entry->load(); }
+
+  // True only when already loaded; otherwise queues the entry (once) and
+  // returns false. A failed entry is never queued again.
+  bool loadAsync(const Pointer& entry) {
+    if (entry->isLoaded()) return true;
+    int32_t state = entry->state();
+    if (state == kEntryQueued || state > kEntryLoaded) return false;
+    entry->setState(kEntryQueued);
+    if (!threadStarted_.load()) threadStarted_.store(loader_.start());
+    loader_.push(entry);
+    return false;
+  }
+
+  bool stopThread() {
+    threadStarted_.store(false);
+    return loader_.stop();
+  }
+
+  void resetUseCounts() {
+    for (auto& [name, entry] : map_) entry->resetUseCount();
+  }
+
+  // Once per frame: drops the unpinned entries that went `reclaimInFrames`
+  // frames in a row without a lookup.
+  void update() {
+    const int32_t reclaimInFrames = currentAssetCacheTuning().reclaimInFrames;
+    RwLock::WriteHolder hold(lock_);
+    for (auto position = map_.begin(); position != map_.end();) {
+      Entry& entry = *position->second;
+      bool keep = entry.useCount() != 0 || !entry.purgeable() || entry.ageOneFrame() < reclaimInFrames;
+      position = keep ? std::next(position) : map_.erase(position);
+    }
+    resetUseCounts();
+  }
+
+  void clear() {
+    RwLock::WriteHolder hold(lock_);
+    map_.clear();
+  }
+
+  size_t size() {
+    RwLock::ReadHolder hold(lock_);
+    return map_.size();
+  }
+
+private:
+  std::map<std::u16string, Pointer> map_;
+  AsyncLoadThread loader_;
+  std::atomic<bool> threadStarted_{false};
+  RwLock lock_;
+};
+
+// A cache whose keys are compared without regard to ASCII case: every key
+// is lower-cased before the base operation. Entry names keep the case they
+// were given, since Linux file names are case-sensitive.
+template <typename T>
+class CaselessAssetCache : public AssetCache<T> {
+  using Base = AssetCache<T>;
+
+public:
+  using typename Base::Pointer;
+
+  Pointer insert(const std::u16string& name, Pointer entry) override { return Base::insert(toLowerPath(name), std::move(entry)); }
+  Pointer insertEntry(Pointer entry) override {
+    std::u16string key = toLowerPath(entry->name());
+    return Base::insert(key, std::move(entry));
+  }
+  Pointer create(const std::u16string& name) override { return Base::createUnder(toLowerPath(name), name); }
+  bool remove(const std::u16string& name) override { return Base::remove(toLowerPath(name)); }
+  Pointer find(const std::u16string& name) override { return Base::find(toLowerPath(name)); }
+};
+
+}  // namespace quarix
