@@ -1,0 +1,120 @@
+#include "support/script_string.h"
+
+#include <new>
+
+#include "support/log.h"
+#include "support/memory.h"
+#include "support/number_text.h"
+#include "support/text_encoding.h"
+
+namespace quarix {
+namespace {
+
+RecyclePool<ScriptString>& stringPool() { return staticRecyclePool<ScriptString>(); }
+
+void stringFinalizer(void* /*object*/, void* /*clientData*/) { stringPool().countFinalized(); }
+
+ScriptString* makeString(std::u16string_view text) {
+  ScriptString* string = newScriptString();
+  string->assign(text.data(), text.size());
+  return string;
+}
+
+ScriptString* makeStringFromAscii(std::string_view ascii) {
+  ScriptString* string = newScriptString();
+  string->assign(ascii.begin(), ascii.end());
+  return string;
+}
+
+}  // namespace
+
+ScriptString* newScriptString() {
+  if (ScriptString* recycled = stringPool().take()) return recycled;
+  // The record and its characters are collected; the destructor never runs.
+  void* memory = trackedNew(sizeof(ScriptString), "support\\string_utils");
+  auto* string = new (memory) ScriptString();
+  stringPool().countAllocated();
+  gcRegisterFinalizer(memory, stringFinalizer);
+  return string;
+}
+
+void releaseScriptString(ScriptString* string) {
+  if (string == nullptr) return;
+  if (!stringPool().give(string)) logPrintf(kLogWarning, "releaseScriptString: the string is already in the pool.");
+}
+
+PoolCounts scriptStringPoolCounts() { return stringPool().counts(); }
+
+ScriptString* copyScriptString(const ScriptString* string) {
+  if (string == nullptr) return nullptr;
+  return makeString(*string);
+}
+
+ScriptString* copyScriptString(const char16_t* text) {
+  if (text == nullptr) return nullptr;
+  return makeString(text);
+}
+
+ScriptString* copyScriptString(std::nullptr_t) { return nullptr; }
+
+ScriptString* scriptStringFromUtf8(const char* text) {
+  if (text == nullptr || *text == '\0') return nullptr;
+  return makeString(utf8CStringToWide(text));
+}
+
+ScriptString* scriptStringFromStdString(std::string_view utf8) {
+  if (utf8.empty()) return nullptr;
+  return makeString(utf8StringToWide(utf8));
+}
+
+ScriptString* scriptStringFromWide(std::u16string_view text) {
+  if (text.empty()) return nullptr;
+  return makeString(text);
+}
+
+ScriptString* scriptStringFromWide(const char16_t* text) {
+  if (text == nullptr) return nullptr;
+  return scriptStringFromWide(std::u16string_view(text));
+}
+
+ScriptString* scriptStringFromInt32(int32_t value) { return makeStringFromAscii(formatInt32(value)); }
+
+ScriptString* scriptStringFromInt64(int64_t value) { return makeStringFromAscii(formatInt64(value)); }
+
+ScriptString* scriptStringFromReal(float value) { return makeStringFromAscii(formatReal32(value)); }
+
+ScriptString* trimString(const ScriptString* string) {
+  std::u16string_view text = stringView(string);
+  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
+  if (text.empty()) return nullptr;
+  return makeString(text);
+}
+
+bool isEmptyString(const ScriptString* string) { return string == nullptr || string->empty(); }
+
+size_t stringLength(const ScriptString* string) { return string == nullptr ? 0 : string->size(); }
+
+bool stringsEqual(const ScriptString* a, const ScriptString* b) { return stringView(a) == stringView(b); }
+
+int32_t stringToInt32(const ScriptString* string) { return parseWideInt32(stringView(string)); }
+
+int64_t stringToInt64(const ScriptString* string) { return parseWideNumberToInt64(stringView(string)); }
+
+double stringToReal(const ScriptString* string) { return parseWideReal(stringView(string)); }
+
+std::u16string_view stringView(const ScriptString* string) {
+  if (string == nullptr) return {};
+  return std::u16string_view(string->data(), string->size());
+}
+
+std::string toUtf8OrEmpty(const ScriptString* string) { return wideStringToUtf8(stringView(string)); }
+
+std::u16string toWideOrEmpty(const ScriptString* string) { return std::u16string(stringView(string)); }
+
+std::string escapeWideForDisplay(const ScriptString* string) {
+  if (string == nullptr) return "(null)";
+  return wideStringToUtf8(escapeWideTextForDisplay(stringView(string)));
+}
+
+}  // namespace quarix

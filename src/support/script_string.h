@@ -1,0 +1,67 @@
+#pragma once
+// Script strings: UTF-16 text on the collected heap, handed around by
+// pointer. A null pointer is a valid value and means the empty string to
+// every function here.
+//
+// Strings come from a locked process-wide pool and return to it only when
+// released explicitly (releaseScriptString). A recycled string keeps its old
+// text, so its taker assigns the whole text before use. The finaliser of a
+// string only counts it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <gc/gc_allocator.h>
+
+#include "support/recycle_pool.h"
+
+namespace quarix {
+
+using ScriptString = std::basic_string<char16_t, std::char_traits<char16_t>, gc_allocator<char16_t>>;
+
+// Pool.
+// A string from the pool (or a new one), never null; its text is unspecified.
+ScriptString* newScriptString();
+// Returns the string to the pool; the caller gives it up. Null is ignored; a
+// string that is already in the pool is left there once (and logged).
+void releaseScriptString(ScriptString* string);
+// "Number of strings allocated", "Number of strings finalized",
+// "Number of strings recycled from string pool".
+PoolCounts scriptStringPoolCounts();
+
+// Making strings; every non-null result comes from newScriptString.
+ScriptString* copyScriptString(const ScriptString* string);  // null for null; "" copies as ""
+ScriptString* copyScriptString(const char16_t* text);        // NUL-terminated; null for null
+ScriptString* copyScriptString(std::nullptr_t);
+ScriptString* scriptStringFromUtf8(const char* text);              // null for null or ""
+ScriptString* scriptStringFromStdString(std::string_view utf8);    // null when empty
+ScriptString* scriptStringFromWide(std::u16string_view text);      // null when empty
+ScriptString* scriptStringFromWide(const char16_t* text);          // null for null or ""
+ScriptString* scriptStringFromInt32(int32_t value);                // "%d"
+ScriptString* scriptStringFromInt64(int64_t value);                // "%I64d"
+ScriptString* scriptStringFromReal(float value);                   // "%.7g"
+// The text without leading and trailing ASCII white space; null for null,
+// empty or white-space-only input.
+ScriptString* trimString(const ScriptString* string);
+
+// Reading strings.
+bool isEmptyString(const ScriptString* string);
+size_t stringLength(const ScriptString* string);  // UTF-16 units
+// Same units, case-sensitive; null and empty are equal.
+bool stringsEqual(const ScriptString* a, const ScriptString* b);
+int32_t stringToInt32(const ScriptString* string);  // atoi, saturating; 0 for null
+int64_t stringToInt64(const ScriptString* string);  // parseWideNumberToInt64; 0 for null
+double stringToReal(const ScriptString* string);    // atof; 0 for null
+
+// The text of a string, "" for null, without copying.
+std::u16string_view stringView(const ScriptString* string);
+
+// Conversions of script strings.
+std::string toUtf8OrEmpty(const ScriptString* string);
+std::u16string toWideOrEmpty(const ScriptString* string);
+// "(null)" for null; otherwise the display escapes of the text as UTF-8.
+std::string escapeWideForDisplay(const ScriptString* string);
+
+}  // namespace quarix
