@@ -30,7 +30,9 @@ public:
   // read lock (it counts as one more nesting of its write lock).
   void readLock();
   void readUnlock();
-  // Exclusive access; recursive for the owning thread.
+  // Exclusive access; recursive for the owning thread. A thread that holds
+  // only the read lock must not ask for the write lock: it would wait for
+  // itself, logging a warning every interval.
   void writeLock();
   void writeUnlock();
 
