@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/log.h"
+#include "support/text_encoding.h"
 
 namespace quarix {
 
@@ -213,70 +214,8 @@ bool probeVolume(std::string_view rootPath) {
 
 namespace detail {
 
-std::string pathToUtf8(std::u16string_view path) {
-  std::string result;
-  result.reserve(path.size());
-  for (size_t i = 0; i < path.size(); ++i) {
-    char32_t code = path[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
-        path[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (path[i + 1] - 0xDC00);
-      ++i;
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;  // a lone surrogate
-    }
-    if (code < 0x80) {
-      result += static_cast<char>(code);
-    } else if (code < 0x800) {
-      result += static_cast<char>(0xC0 | (code >> 6));
-      result += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      result += static_cast<char>(0xE0 | (code >> 12));
-      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      result += static_cast<char>(0xF0 | (code >> 18));
-      result += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return result;
-}
-
-std::u16string pathFromUtf8(std::string_view path) {
-  std::u16string result;
-  result.reserve(path.size());
-  size_t i = 0;
-  while (i < path.size()) {
-    const auto lead = static_cast<unsigned char>(path[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    bool valid = length != 0 && i + length <= path.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(path[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) {
-      valid = false;  // overlong, out of range or an encoded surrogate
-    }
-    if (!valid) {
-      result += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      result += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      result += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      result += static_cast<char16_t>(code);
-    }
-    i += length;
-  }
-  return result;
-}
+std::string pathToUtf8(std::u16string_view path) { return wideStringToUtf8(path); }
+std::u16string pathFromUtf8(std::string_view path) { return utf8StringToWide(path); }
 
 }  // namespace detail
 

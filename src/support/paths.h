@@ -63,8 +63,8 @@ bool matchWildcard(std::u16string_view pattern, std::u16string_view name);
 bool probeVolume(std::string_view rootPath);
 
 namespace detail {
-// UTF-8 <-> UTF-16 for path text at the system boundary. Ill-formed input
-// becomes U+FFFD.
+// UTF-8 <-> UTF-16 for path text at the system boundary (the conversions
+// of text_encoding.h). Ill-formed input becomes U+FFFD.
 std::string pathToUtf8(std::u16string_view path);
 std::u16string pathFromUtf8(std::string_view path);
 }  // namespace detail

@@ -133,9 +133,10 @@ TEST_F(SpecialFolders, ConfigHomeFromTheEnvironment) {
   EXPECT_EQ(folder(kFolderDesktop), home_ + "/Elsewhere");
 }
 
-TEST_F(SpecialFolders, NonAsciiFolderNames) {
-  writeUserDirs("XDG_MUSIC_DIR=\"$HOME/M\xC3\xBAsica\"\n");
-  EXPECT_EQ(specialFolder(kFolderMusic), detail::pathFromUtf8(home_) + u"/M\u00FAsica");
+TEST_F(SpecialFolders, FileIsUtf8) {
+  writeUserDirs("\xEF\xBB\xBFXDG_MUSIC_DIR=\"$HOME/M\xC3\xBAsica\"\n");
+  EXPECT_EQ(specialFolder(kFolderMusic), detail::pathFromUtf8(home_) + u"/M\u00FAsica")
+      << "a byte-order mark before the first entry, a non-ASCII name";
 }
 
 TEST_F(SpecialFolders, ProgramFilesFromTheEnvironment) {

@@ -80,6 +80,7 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     text.append(chunk.data(), count);
   }
   std::fclose(file);
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a byte-order mark
   return text;
 }
 
