@@ -101,6 +101,9 @@ TimeOfDay splitSecondsOfDay(int32_t seconds) {
 int64_t calendarSecondsFromLocalTime(const int64_t* time) {
   if (time == nullptr) return 0;
   const std::time_t value = static_cast<std::time_t>(*time);
+  // localtime_r need not look at TZ again; mktime does. Both conversions
+  // must see the same zone.
+  tzset();
   std::tm broken{};
   if (localtime_r(&value, &broken) == nullptr) return 0;
   return calendarSecondsOf(broken);
