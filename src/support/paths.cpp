@@ -28,17 +28,20 @@ size_t splittingSlash(std::u16string_view path) {
   return (slash == 0) ? std::u16string_view::npos : slash;
 }
 
+// The path as stat and access want it; "" for an empty path.
+std::string nativeStatPath(std::u16string_view path) {
+  return path.empty() ? std::string() : detail::pathToUtf8(pathForStat(path));
+}
+
 bool statPath(std::u16string_view path, struct stat& status) {
-  if (path.empty()) return false;
-  const std::string native = detail::pathToUtf8(pathForStat(path));
-  return ::stat(native.c_str(), &status) == 0;
+  const std::string native = nativeStatPath(path);
+  return !native.empty() && ::stat(native.c_str(), &status) == 0;
 }
 
 bool mayAccess(std::u16string_view path, int mode) {
+  const std::string native = nativeStatPath(path);
   struct stat status;
-  if (!statPath(path, status)) return false;
-  const std::string native = detail::pathToUtf8(pathForStat(path));
-  return ::access(native.c_str(), mode) == 0;
+  return !native.empty() && ::stat(native.c_str(), &status) == 0 && ::access(native.c_str(), mode) == 0;
 }
 
 bool makeOneDirectory(std::u16string_view path) {
