@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
 # Runs the engine on one script and compares its log and exit status.
-#   run_script.sh QUARIX SCRIPT.q
-# Expectations sit beside the script:
-#   SCRIPT.log     the log without its first (version) line
-#   SCRIPT.status  the exit status (default 0)
-#   SCRIPT.args    extra command-line words, one per line, put before the script
+#   run_script.sh QUARIX NAME
+# The files of one case sit side by side:
+#   NAME.q       the script (optional when the arguments name none)
+#   NAME.log     the log without its first (version) line
+#   NAME.status  the exit status (default 0)
+#   NAME.args    command-line words, one per line, put before the script;
+#                @SCRIPT@ stands for the script's path (then it is not
+#                added at the end) and @WORK@ for the scratch folder
+# The engine starts in the scratch folder.
 set -u
 quarix=$1
-script=$2
-base=${script%.q}
+base=$2
+script=$base.q
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 args=(--renderer=null "--output=$work/log")
+script_placed=0
 if [ -f "$base.args" ]; then
   while IFS= read -r word || [ -n "$word" ]; do
-    args+=("${word//@WORK@/$work}")
+    [ "$word" = "@SCRIPT@" ] && script_placed=1
+    word=${word//@WORK@/$work}
+    args+=("${word//@SCRIPT@/$script}")
   done < "$base.args"
 fi
+[ $script_placed -eq 1 ] || args+=("$script")
 
 status=0
-"$quarix" "${args[@]}" "$script" >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
+(cd "$work" && exec "$quarix" "${args[@]}") >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
 
 expected_status=0
 [ -f "$base.status" ] && expected_status=$(tr -d '[:space:]' < "$base.status")

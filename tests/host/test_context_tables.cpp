@@ -39,3 +39,27 @@ TEST(PlatformFlags, NamesMapToTheirFlags) {
 
 }  // namespace
 }  // namespace quarix
+
+#include "host/quarix_context.h"
+
+namespace quarix {
+namespace {
+
+TEST(QuarixContext, BaseOperationsAndTheImplInternTable) {
+  QuarixContext base;
+  EXPECT_EQ(base.intern("a"), -1);
+  EXPECT_EQ(base.internedName(1), "(null)");
+  QuarixContext& context = createContext({64, 16, 32});
+  EXPECT_EQ(&context, &quarixContext());
+  int id = context.intern("on_init");
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(context.intern("on_init"), id);
+  EXPECT_EQ(context.internedName(id), "on_init");
+  EXPECT_NE(context.systemRecord, nullptr);
+  EXPECT_EQ(static_cast<unsigned char*>(context.systemRecord)[63], 0) << "records start zeroed";
+  EXPECT_EQ(context.rendererOption, "auto");
+  EXPECT_EQ(context.beforeMainLoop(), 0);
+}
+
+}  // namespace
+}  // namespace quarix

@@ -1,0 +1,52 @@
+#include "host/quarix_context.h"
+
+#include <cstring>
+
+#include "support/memory.h"
+
+namespace quarix {
+namespace {
+
+QuarixContext* globalContext = nullptr;
+
+// Records are scanned by the collector but never freed; they start zeroed.
+void* allocateRecord(size_t size) {
+  if (size == 0) return nullptr;
+  void* record = gcMallocUncollectable(size);
+  if (record) std::memset(record, 0, size);
+  return record;
+}
+
+}  // namespace
+
+QuarixContext::QuarixContext() = default;
+
+int QuarixContext::intern(const std::string&) { return -1; }
+std::string QuarixContext::internedName(int) { return "(null)"; }
+Shader* QuarixContext::createShader() { return nullptr; }
+int QuarixContext::updateAudio() { return -1; }
+int QuarixContext::reserved() { return -1; }
+int QuarixContext::beforeMainLoop() { return -1; }
+
+int QuarixContext_Impl::intern(const std::string& name) { return internTable_.intern(name); }
+std::string QuarixContext_Impl::internedName(int id) { return internTable_.internedName(id); }
+// No shader kinds exist until a renderer does.
+Shader* QuarixContext_Impl::createShader() { return nullptr; }
+// No audio back end runs yet: the per-frame update has nothing to do.
+int QuarixContext_Impl::updateAudio() { return 0; }
+int QuarixContext_Impl::reserved() { return 0; }
+int QuarixContext_Impl::beforeMainLoop() { return 0; }
+
+QuarixContext& createContext(const ContextRecordSizes& sizes) {
+  if (globalContext == nullptr) globalContext = new QuarixContext_Impl();
+  QuarixContext& context = *globalContext;
+  if (context.systemRecord == nullptr) context.systemRecord = allocateRecord(sizes.system);
+  if (context.ioRecord == nullptr) context.ioRecord = allocateRecord(sizes.io);
+  if (context.windowRecord == nullptr) context.windowRecord = allocateRecord(sizes.window);
+  return context;
+}
+
+QuarixContext& quarixContext() { return *globalContext; }
+bool hasQuarixContext() { return globalContext != nullptr; }
+
+}  // namespace quarix

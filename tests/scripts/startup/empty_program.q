@@ -1,1 +1,0 @@
-// A program with nothing to run logs only the version line.
