@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <gc/gc_allocator.h>
@@ -18,6 +19,9 @@
 #include "support/locks.h"
 
 namespace quarix {
+
+// The statistics group under which the pools' counters are reported.
+inline constexpr const char* kPoolStatisticsGroup = "glimmerdesk";
 
 // The three statistics of a pool.
 struct PoolCounts {
@@ -39,7 +43,7 @@ public:
     if (free_.empty()) return nullptr;
     Record* record = free_.back();
     free_.pop_back();
-    pooled_.erase(record);
+    spareNodes_.push_back(pooled_.extract(record));
     recycled_.fetch_add(1, std::memory_order_relaxed);
     return record;
   }
@@ -58,7 +62,14 @@ public:
     RwLock::WriteHolder hold(lock_);
     if (pooled_.count(record) != 0) return false;
     prepare(record);
-    pooled_.insert(record);
+    if (spareNodes_.empty()) {
+      pooled_.insert(record);
+    } else {
+      auto node = std::move(spareNodes_.back());
+      spareNodes_.pop_back();
+      node.value() = record;
+      pooled_.insert(std::move(node));
+    }
     free_.push_back(record);
     return true;
   }
@@ -81,7 +92,10 @@ private:
   std::vector<Record*, gc_allocator<Record*>> free_;
   // Membership of the free list for the double-release check. Its nodes are
   // ordinary memory; the free list is what keeps the records alive.
+  // Nodes of records taken again, reused by the next release so that a
+  // take and release cost no allocation once the pool has warmed up.
   std::unordered_set<const Record*> pooled_;
+  std::vector<typename std::unordered_set<const Record*>::node_type> spareNodes_;
   std::atomic<uint64_t> allocated_{0};
   std::atomic<uint64_t> finalized_{0};
   std::atomic<uint64_t> recycled_{0};

@@ -27,9 +27,10 @@ ScriptString* newScriptString();
 // Returns the string to the pool; the caller gives it up. Null is ignored; a
 // string that is already in the pool is left there once (and logged).
 void releaseScriptString(ScriptString* string);
-// "Number of strings allocated", "Number of strings finalized",
-// "Number of strings recycled from string pool".
 PoolCounts scriptStringPoolCounts();
+// The reported names of its counts, in the order allocated, finalized, recycled.
+inline constexpr const char* kScriptStringStatisticNames[] = {
+    "Number of strings allocated", "Number of strings finalized", "Number of strings recycled from string pool"};
 
 // Making strings; every non-null result comes from newScriptString.
 ScriptString* copyScriptString(const ScriptString* string);  // null for null; "" copies as ""

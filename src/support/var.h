@@ -59,8 +59,9 @@ VAR* newBoxedVar(TypeCode type);
 // Null is ignored. A string box first releases its string and clears the
 // pointer. A box that is already in the pool is left alone (and logged).
 void releaseBoxedVar(VAR* box);
-// "Number of variants allocated", "Number of variants finalized",
-// "Number of variants recycled from variant pool".
 PoolCounts boxedVarPoolCounts();
+// The reported names of its counts, in the order allocated, finalized, recycled.
+inline constexpr const char* kBoxedVarStatisticNames[] = {
+    "Number of variants allocated", "Number of variants finalized", "Number of variants recycled from variant pool"};
 
 }  // namespace quarix

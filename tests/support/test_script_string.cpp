@@ -1,6 +1,7 @@
 #include "support/script_string.h"
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +74,39 @@ TEST_F(ScriptStringTest, NewStringsAreCountedAndCollectable) {
   EXPECT_NE(string, nullptr);
   EXPECT_EQ(scriptStringPoolCounts().allocated, before.allocated + 1);
   EXPECT_GT(gcObjectSize(string), 0u) << "the record lives on the collected heap";
+}
+
+// Kept out of line so no pointer to these strings stays on the test's stack.
+__attribute__((noinline)) void makeUnreferencedStrings(int count) {
+  for (int i = 0; i < count; ++i) newScriptString()->assign(40, u'z');
+}
+
+TEST_F(ScriptStringTest, CollectorCountsUnreleasedStringsAndKeepsPooledOnes) {
+  drainPool();
+  const PoolCounts before = scriptStringPoolCounts();
+  makeUnreferencedStrings(2000);
+  gcCollect();
+  EXPECT_GT(scriptStringPoolCounts().finalized, before.finalized) << "the finaliser counts reclaimed strings";
+
+  // Released strings are reachable only through the pool: a collection must
+  // not reclaim them, or the next allocations would overwrite their text.
+  constexpr int kPooled = 200;
+  std::vector<ScriptString*> made;
+  for (int i = 0; i < kPooled; ++i) made.push_back(make(std::u16string(30, static_cast<char16_t>(u'A' + i % 26))));
+  for (ScriptString*& string : made) {
+    releaseScriptString(string);
+    string = nullptr;  // the pool holds the only reference
+  }
+  gcCollect();
+  for (int i = 0; i < 5000; ++i) {
+    std::memset(trackedNew(sizeof(ScriptString), "test"), 0xAB, sizeof(ScriptString));
+    std::memset(trackedNew(64, "test"), 0xAB, 64);
+  }
+  int intact = 0;
+  for (int i = kPooled - 1; i >= 0; --i) {
+    if (stringView(newScriptString()) == std::u16string(30, static_cast<char16_t>(u'A' + i % 26))) ++intact;
+  }
+  EXPECT_EQ(intact, kPooled);
 }
 
 struct MadeCase {
