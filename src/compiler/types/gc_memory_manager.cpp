@@ -1,0 +1,33 @@
+#include "compiler/types/gc_memory_manager.h"
+
+#include <atomic>
+
+#include <gc/gc.h>
+
+namespace quarix {
+namespace {
+std::atomic<int64_t> rootCount{0};
+}
+
+GcRootingMemoryManager::~GcRootingMemoryManager() {
+  // The base class frees the memory after this body: unregister first.
+  for (auto [start, size] : roots_) {
+    GC_remove_roots(start, start + size);
+    --rootCount;
+  }
+}
+
+uint8_t* GcRootingMemoryManager::allocateDataSection(uintptr_t size, unsigned alignment, unsigned sectionId,
+                                                     llvm::StringRef sectionName, bool isReadOnly) {
+  uint8_t* start = SectionMemoryManager::allocateDataSection(size, alignment, sectionId, sectionName, isReadOnly);
+  if (start == nullptr || isReadOnly || size == 0) return start;
+  if (!GC_is_init_called()) GC_init();
+  GC_add_roots(start, start + size);
+  roots_.emplace_back(start, size);
+  ++rootCount;
+  return start;
+}
+
+int64_t GcRootingMemoryManager::registeredRootCount() { return rootCount.load(); }
+
+}  // namespace quarix

@@ -1,0 +1,116 @@
+#include "compiler/types/jit.h"
+
+#include <llvm/ExecutionEngine/JITSymbol.h>
+#include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
+#include <llvm/ExecutionEngine/Orc/RTDyldObjectLinkingLayer.h>
+#include <llvm/Support/TargetSelect.h>
+
+#include "compiler/types/gc_memory_manager.h"
+#include "support/log.h"
+
+namespace quarix {
+namespace {
+
+bool fastSelection = true;
+
+template <typename T>
+T exitOnError(llvm::Expected<T> value, const char* what) {
+  if (value) return std::move(*value);
+  logPrintf(kLogFatal, "%s: %s", what, llvm::toString(value.takeError()).c_str());
+  std::abort();
+}
+
+}  // namespace
+
+void Jit::setFastInstructionSelection(bool enabled) { fastSelection = enabled; }
+bool Jit::fastInstructionSelection() { return fastSelection; }
+
+Jit& Jit::instance() {
+  static Jit* jit = new Jit;  // lives to the end of the process
+  return *jit;
+}
+
+Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
+  llvm::InitializeNativeTarget();
+  llvm::InitializeNativeTargetAsmPrinter();
+  llvm::InitializeNativeTargetAsmParser();
+
+  auto machine = exitOnError(llvm::orc::JITTargetMachineBuilder::detectHost(), "JIT target");
+  machine.getOptions().EnableFastISel = fastSelection;
+  machine.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
+
+  jit_ = exitOnError(
+      llvm::orc::LLJITBuilder()
+          .setJITTargetMachineBuilder(std::move(machine))
+          .setObjectLinkingLayerCreator([](llvm::orc::ExecutionSession& session, const llvm::Triple&)
+                                            -> llvm::Expected<std::unique_ptr<llvm::orc::ObjectLayer>> {
+            return std::make_unique<llvm::orc::RTDyldObjectLinkingLayer>(
+                session, [] { return std::make_unique<GcRootingMemoryManager>(); });
+          })
+          .create(),
+      "JIT creation");
+  builder_ = std::make_unique<llvm::IRBuilder<>>(context());
+}
+
+std::unique_ptr<llvm::Module> Jit::newModule(const std::string& identifier) {
+  auto module = std::make_unique<llvm::Module>(identifier, context());
+  module->setDataLayout(dataLayout());
+  module->setTargetTriple(targetTriple().str());
+  return module;
+}
+
+llvm::orc::JITDylib* Jit::createLayerDylib() {
+  auto dylib = jit_->createJITDylib("layer" + std::to_string(++layerCount_));
+  if (!dylib) {
+    logPrintf(kLogError, "createLayerDylib: %s", llvm::toString(dylib.takeError()).c_str());
+    return nullptr;
+  }
+  return &*dylib;
+}
+
+void Jit::removeLayerDylib(llvm::orc::JITDylib* dylib) {
+  if (dylib == nullptr) return;
+  if (auto error = jit_->getExecutionSession().removeJITDylib(*dylib)) {
+    logPrintf(kLogError, "removeLayerDylib: %s", llvm::toString(std::move(error)).c_str());
+  }
+}
+
+bool Jit::defineAbsolute(llvm::orc::JITDylib& dylib, const std::string& name, const void* address) {
+  llvm::orc::SymbolMap symbols;
+  symbols[jit_->mangleAndIntern(name)] = {llvm::orc::ExecutorAddr::fromPtr(address),
+                                          llvm::JITSymbolFlags::Exported | llvm::JITSymbolFlags::Absolute};
+  if (auto error = dylib.define(llvm::orc::absoluteSymbols(std::move(symbols)))) {
+    logPrintf(kLogWarning, "defineAbsolute '%s': %s", name.c_str(), llvm::toString(std::move(error)).c_str());
+    return false;
+  }
+  return true;
+}
+
+llvm::orc::ResourceTrackerSP Jit::addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module) {
+  auto tracker = dylib.createResourceTracker();
+  if (auto error = jit_->addIRModule(tracker, llvm::orc::ThreadSafeModule(std::move(module), context_))) {
+    logPrintf(kLogError, "addModule: %s", llvm::toString(std::move(error)).c_str());
+    return nullptr;
+  }
+  return tracker;
+}
+
+bool Jit::removeModule(const llvm::orc::ResourceTrackerSP& tracker) {
+  if (!tracker) return false;
+  if (auto error = tracker->remove()) {
+    logPrintf(kLogError, "removeModule: %s", llvm::toString(std::move(error)).c_str());
+    return false;
+  }
+  return true;
+}
+
+void* Jit::lookup(llvm::orc::JITDylib& dylib, const std::string& name) {
+  auto address = jit_->lookup(dylib, name);
+  if (!address) {
+    logPrintf(kLogVerbose, "lookup '%s': %s", name.c_str(), llvm::toString(address.takeError()).c_str());
+    return nullptr;
+  }
+  return address->toPtr<void*>();
+}
+
+}  // namespace quarix

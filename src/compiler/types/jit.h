@@ -1,0 +1,63 @@
+#pragma once
+// The process JIT: one LLVM context, one IR builder and one ORC LLJIT for the
+// whole process. Each layer gets a JITDylib of its own; each compilation unit
+// (a program, an evaluation, a stub) is one module under its own resource
+// tracker, so removing the tracker frees exactly that unit's code.
+
+#include <memory>
+#include <string>
+
+#include <llvm/ExecutionEngine/Orc/Core.h>
+#include <llvm/ExecutionEngine/Orc/LLJIT.h>
+#include <llvm/IR/DataLayout.h>
+#include <llvm/IR/IRBuilder.h>
+#include <llvm/IR/LLVMContext.h>
+#include <llvm/IR/Module.h>
+
+namespace quarix {
+
+class Jit {
+public:
+  // Fast instruction selection is on unless the "not-fast" option turns it
+  // off; only effective before the first instance() call.
+  static void setFastInstructionSelection(bool enabled);
+  static bool fastInstructionSelection();
+
+  // The process JIT, made on first use; never destroyed.
+  static Jit& instance();
+
+  llvm::LLVMContext& context() { return *context_.getContext(); }
+  llvm::IRBuilder<>& builder() { return *builder_; }
+  const llvm::DataLayout& dataLayout() const { return jit_->getDataLayout(); }
+  const llvm::Triple& targetTriple() const { return jit_->getTargetTriple(); }
+  llvm::orc::LLJIT& lljit() { return *jit_; }
+
+  // A new, empty module in the process context with the JIT's target.
+  std::unique_ptr<llvm::Module> newModule(const std::string& identifier);
+
+  // A dylib for one layer (named "layer<n>"), linked to the process symbols.
+  llvm::orc::JITDylib* createLayerDylib();
+  void removeLayerDylib(llvm::orc::JITDylib* dylib);
+
+  // Defines `name` in the dylib as the absolute address. False (logged)
+  // when the name is already defined there.
+  bool defineAbsolute(llvm::orc::JITDylib& dylib, const std::string& name, const void* address);
+
+  // Hands the module to the JIT under a new tracker; null (logged) on failure.
+  llvm::orc::ResourceTrackerSP addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module);
+  // Frees the code and data of the unit; false (logged) on failure.
+  bool removeModule(const llvm::orc::ResourceTrackerSP& tracker);
+
+  // Address of a symbol, compiling what it needs; null when it is missing.
+  void* lookup(llvm::orc::JITDylib& dylib, const std::string& name);
+
+private:
+  Jit();
+
+  llvm::orc::ThreadSafeContext context_;
+  std::unique_ptr<llvm::IRBuilder<>> builder_;
+  std::unique_ptr<llvm::orc::LLJIT> jit_;
+  int layerCount_ = 0;
+};
+
+}  // namespace quarix

@@ -1,0 +1,103 @@
+#pragma once
+// Record layouts shared by the code generator and the natives. The code
+// generator builds the same structs as LLVM types; tests compare the two.
+// Records that hold pointers keep their field order with native pointers;
+// pointer-free records keep their exact bytes.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quarix {
+
+// The header that opens every script object record: the members "NAMEREF",
+// "LAYER" and "type" that class "object" declares, in that order.
+struct ObjectHeaderLayout {
+  int32_t nameRef;  // interned name id, -1 for none
+  void* layer;      // the owning Layer
+  int32_t type;     // TypeCode of the record's class
+};
+static_assert(offsetof(ObjectHeaderLayout, nameRef) == 0);
+static_assert(offsetof(ObjectHeaderLayout, layer) == 8);
+static_assert(offsetof(ObjectHeaderLayout, type) == 16);
+static_assert(sizeof(ObjectHeaderLayout) == 24);
+
+// The boxed variant behind a "var" value: struct {i32, struct {i64}}.
+struct VarLayout {
+  int32_t type;
+  union {
+    int64_t integer;
+    double real;
+    void* pointer;
+  } payload;
+};
+static_assert(offsetof(VarLayout, type) == 0);
+static_assert(offsetof(VarLayout, payload) == 8);
+static_assert(sizeof(VarLayout) == 16);
+
+// One 8-byte value cell of a script map.
+union MapCellLayout {
+  int64_t integer;
+  uint64_t unsignedInteger;
+  double real64;
+  float real32;
+  void* pointer;  // a ScriptString, a nested map handle or an array's address
+};
+static_assert(sizeof(MapCellLayout) == 8);
+
+// The record behind a map value.
+struct MapHandleLayout {
+  int32_t elementType;
+  bool outOfLine;        // the element is a reference to a fixed array
+  uint32_t elementSize;  // that array's byte size, else 0
+  void* integerMap;
+  void* stringMap;
+};
+static_assert(offsetof(MapHandleLayout, elementType) == 0);
+static_assert(offsetof(MapHandleLayout, outOfLine) == 4);
+static_assert(offsetof(MapHandleLayout, elementSize) == 8);
+static_assert(offsetof(MapHandleLayout, integerMap) == 16);
+static_assert(offsetof(MapHandleLayout, stringMap) == 24);
+static_assert(sizeof(MapHandleLayout) == 32);
+
+// Members of type string, map, object or untyped pointer are one pointer.
+using PointerMemberLayout = void*;
+static_assert(sizeof(PointerMemberLayout) == 8);
+
+// Pointer-free value types: exact bytes.
+struct Vec2Layout { float x, y; };
+struct Vec3Layout { float x, y, z; };
+struct Vec4Layout { float x, y, z, w; };
+struct Mat3Layout { float m[9]; bool identity; };
+struct Mat4Layout { float m[16]; bool identity; };
+struct VertexLayout {
+  Vec3Layout position;
+  Vec2Layout texture;
+  Vec3Layout normal;
+  Vec3Layout tangent;
+  Vec3Layout binormal;
+  uint32_t color;
+};
+struct Vec3TrackLayout { int32_t time; Vec3Layout value; };
+struct QuatTrackLayout { int32_t time; Vec4Layout value; };
+static_assert(sizeof(Vec2Layout) == 8);
+static_assert(sizeof(Vec3Layout) == 12);
+static_assert(sizeof(Vec4Layout) == 16);
+static_assert(sizeof(Mat3Layout) == 40);
+static_assert(sizeof(Mat4Layout) == 68);
+static_assert(offsetof(Mat4Layout, identity) == 64);
+static_assert(sizeof(VertexLayout) == 60);
+static_assert(offsetof(VertexLayout, color) == 56);
+static_assert(sizeof(Vec3TrackLayout) == 16);
+static_assert(sizeof(QuatTrackLayout) == 20);
+
+// bone_weight: uint16, real32, pointer to the next weight.
+struct BoneWeightLayout {
+  uint16_t bone;
+  float weight;
+  BoneWeightLayout* next;
+};
+static_assert(offsetof(BoneWeightLayout, weight) == 4);
+static_assert(offsetof(BoneWeightLayout, next) == 8);
+static_assert(sizeof(BoneWeightLayout) == 16);
+
+}  // namespace quarix

@@ -1,0 +1,101 @@
+#pragma once
+// The records that describe script types, their members and constants, and
+// the typed values that code generation passes around.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compiler/types/type_code.h"
+
+namespace llvm {
+class Type;
+class Value;
+class Function;
+class AttributeList;
+}  // namespace llvm
+
+namespace quarix {
+
+class Types;
+struct TypedValue;
+
+// Emits code in place of a member access: takes the object (or a pointer to
+// it) and returns the member's address or value.
+using MemberEmitter = TypedValue* (*)(Types& types, TypedValue* object);
+// Emits code in place of a call: takes the arguments, returns the result.
+using MethodEmitter = TypedValue* (*)(Types& types, const std::vector<TypedValue*>& arguments);
+
+// A value during code generation: its script type and its LLVM value.
+struct TypedValue {
+  TypeCode code = kTypeNone;
+  llvm::Value* value = nullptr;
+};
+
+// One member of a class or value type.
+struct MemberRecord {
+  std::string name;
+  int32_t nameId = -1;
+  TypeCode code = kTypeNone;  // kTypeNone while a pending member is unresolved
+  MemberEmitter addressEmitter = nullptr;
+  MemberEmitter valueEmitter = nullptr;
+  TypedValue* onSet = nullptr;
+  TypedValue* onGet = nullptr;
+  std::vector<int32_t> indexPath;  // element indices from the owner's data
+  bool isInstance = false;
+  bool isEvent = false;
+  // METHOD, EVENT or type-definition node of a pending member. The `Types`
+  // keeps the syntax tree alive for its whole life (retainSyntaxTree).
+  void* declaration = nullptr;
+};
+
+// One named constant of a type.
+struct ConstantRecord {
+  std::string name;
+  int32_t nameId = -1;
+  TypeCode code = kTypeNone;
+  TypedValue* value = nullptr;  // null when the kind carries no value
+};
+
+struct TypeDescriptor {
+  std::string name;
+  std::string mangledName;
+  int32_t nameId = -1;
+  std::vector<ConstantRecord*> constants;
+  std::vector<MemberRecord*> members;
+  std::vector<MemberRecord*> fields;
+  TypeCode code = kTypeNone;
+  TypeDescriptor* pointerType = nullptr;
+  TypeDescriptor* mapType = nullptr;
+  std::vector<TypeDescriptor*> arrayTypes;
+  std::vector<TypeDescriptor*> components;
+  llvm::Type* llvmType = nullptr;  // class types: an identified struct, opaque until laid out
+  TypeKind kind = TypeKind::basic;
+  void* definition = nullptr;
+  std::map<TypeCode, bool> kindOfMemo;
+  Types* owner = nullptr;
+  uint64_t ownerSerial = 0;  // the owner's serial: unlike its address, never reused
+
+  // array
+  int32_t size = 0;
+
+  // functor
+  bool variadic = false;
+  TypeCode returnCode = kTypeNone;
+  std::vector<TypeCode> paramCodes;
+  llvm::Function* function = nullptr;
+  bool returnZeroExtended = false;  // the attribute list: zeroext on the result
+  void* nativeAddress = nullptr;
+  MethodEmitter inlineEmitter = nullptr;
+
+  // class
+  std::vector<TypeDescriptor*> bases;
+  TypedValue* constructor = nullptr;
+  TypedValue* destructor = nullptr;
+  void* destructorNative = nullptr;
+  void* setFocusNative = nullptr;
+  void* clearFocusNative = nullptr;
+};
+
+}  // namespace quarix
