@@ -1,6 +1,7 @@
 #include "support/text_encoding.h"
 
 #include <climits>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,41 @@ TEST(TextEncoding, ValidTextRoundTrips) {
   const std::u16string texts[] = {u"", u"plain", u"\u00E9t\u00E9 \u20AC 5", u"\U0001F600\U0010FFFF", u"a\0b"s};
   for (const std::u16string& text : texts) {
     EXPECT_EQ(utf8StringToWide(wideStringToUtf8(text)), text);
+  }
+}
+
+bool hasLoneSurrogate(const std::u16string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return true;
+      ++i;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Random input of every kind decodes to well-formed text, which then
+// survives a round trip unchanged.
+TEST(TextEncoding, ArbitraryInputGivesWellFormedText) {
+  std::mt19937 random(12345);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes(random() % 24, '\0');
+    for (char& b : bytes) b = static_cast<char>(random() % 4 == 0 ? 0x80 + random() % 0x80 : random() % 256);
+    const std::u16string decoded = utf8StringToWide(bytes);
+    ASSERT_FALSE(hasLoneSurrogate(decoded));
+    ASSERT_EQ(utf8StringToWide(wideStringToUtf8(decoded)), decoded);
+
+    std::u16string units(random() % 12, u'\0');
+    for (char16_t& u : units) u = static_cast<char16_t>(random() % 3 == 0 ? 0xD800 + random() % 0x800 : random() % 0x10000);
+    const std::u16string cleaned = utf8StringToWide(wideStringToUtf8(units));
+    ASSERT_FALSE(hasLoneSurrogate(cleaned));
+    ASSERT_EQ(wideStringToUtf8(cleaned), wideStringToUtf8(units));
+    if (!hasLoneSurrogate(units)) {
+      ASSERT_EQ(cleaned, units);
+    }
   }
 }
 
