@@ -1,0 +1,234 @@
+// The JIT: natives as absolute symbols, stubs for missing natives, one dylib
+// per layer, one tracker per unit, and the inline emitters run as code.
+#include <llvm/IR/Function.h>
+#include <llvm/IR/IRBuilder.h>
+#include <llvm/IR/Instructions.h>
+#include <llvm/IR/Module.h>
+
+#include "../common/temp_dir.h"
+#include "compiler/types/builtin_natives.h"
+#include "compiler/types/gc_memory_manager.h"
+#include "compiler/types/jit.h"
+#include "compiler/types/record_layouts.h"
+#include "support/log.h"
+#include "types_fixture.h"
+
+namespace quarix {
+namespace {
+
+using test::BuiltinTypesTest;
+
+llvm::IRBuilder<>& builder() { return Jit::instance().builder(); }
+
+// Starts a function `name` of the given type in the module being built.
+llvm::Function* beginFunction(Types& types, const std::string& name, llvm::FunctionType* type) {
+  auto* function = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, name, types.currentModule());
+  builder().SetInsertPoint(llvm::BasicBlock::Create(types.context(), "entry", function));
+  return function;
+}
+
+llvm::FunctionType* intOfInt(Types& types) {
+  return llvm::FunctionType::get(types.llvmType(kTypeInt32), {types.llvmType(kTypeInt32)}, false);
+}
+
+int32_t twice(int32_t v) { return 2 * v; }
+
+TEST_F(BuiltinTypesTest, JitCodeCallsADeclaredNative) {
+  TypedValue* native = types.declareNative(nativeAddress(&twice), "twice", kTypeInt32, {kTypeInt32, 0});
+  llvm::Function* run = beginFunction(types, "run", intOfInt(types));
+  auto* callee = llvm::cast<llvm::Function>(native->value);
+  builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
+  ASSERT_TRUE(types.submitModule());
+  auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(21), 42);
+}
+
+TEST_F(BuiltinTypesTest, MissingNativeGetsALoggingStub) {
+  test::TempDir dir;
+  setLogFilePath(dir.file("log.txt"));
+  TypedValue* absent = types.declareNative(nullptr, "absent", kTypeInt32, {kTypeInt32, 0});
+  llvm::Function* run = beginFunction(types, "run", intOfInt(types));
+  auto* callee = llvm::cast<llvm::Function>(absent->value);
+  builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
+  ASSERT_TRUE(types.submitModule());
+  auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(5), 0) << "the stub returns the zero of its result type";
+  setLogFilePath("");
+  EXPECT_NE(test::readFile(dir.file("log.txt")).find("native 'absent__i__i' is not implemented."), std::string::npos);
+}
+
+TEST_F(BuiltinTypesTest, LaterDeclarationWithAnImplementationReplacesAMissingOne) {
+  types.declareNative(nullptr, "twice", kTypeInt32, {kTypeInt32, 0});
+  TypedValue* real = types.declareNative(nativeAddress(&twice), "twice", kTypeInt32, {kTypeInt32, 0});
+  llvm::Function* run = beginFunction(types, "run", intOfInt(types));
+  auto* callee = llvm::cast<llvm::Function>(real->value);
+  builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
+  ASSERT_TRUE(types.submitModule());
+  auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(4), 8);
+}
+
+// A layer whose program reads its own "counter" global from "main__i__v".
+void buildCounterProgram(Types& types, int32_t* counter) {
+  types.beginModule("layer");
+  types.pushScope();
+  types.declareBuiltinTypes();
+  types.defineModuleGlobal("counter", kTypeInt32, counter);
+  TypedValue* global = types.lookupInnermostScope("counter");
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(global->code, types.pointerTypeOfCode(kTypeInt32));
+  auto* main = llvm::cast<llvm::Function>(types.mainFunction->value);
+  builder().SetInsertPoint(llvm::BasicBlock::Create(types.context(), "entry", main));
+  builder().CreateRet(builder().CreateLoad(types.llvmType(kTypeInt32), global->value));
+}
+
+TEST(LayerDylibs, SameGlobalNamesStayApart) {
+  int32_t firstCounter = 11;
+  int32_t secondCounter = 22;
+  Types first;
+  Types second;
+  buildCounterProgram(first, &firstCounter);
+  buildCounterProgram(second, &secondCounter);
+  ASSERT_TRUE(first.submitModule());
+  ASSERT_TRUE(second.submitModule());
+  auto* firstMain = reinterpret_cast<int32_t (*)()>(first.lookupSymbol("main__i__v"));
+  auto* secondMain = reinterpret_cast<int32_t (*)()>(second.lookupSymbol("main__i__v"));
+  ASSERT_NE(firstMain, nullptr);
+  ASSERT_NE(secondMain, nullptr);
+  EXPECT_NE(reinterpret_cast<void*>(firstMain), reinterpret_cast<void*>(secondMain));
+  EXPECT_EQ(firstMain(), 11);
+  EXPECT_EQ(secondMain(), 22);
+  secondCounter = 23;
+  EXPECT_EQ(secondMain(), 23) << "the global is the native variable itself";
+}
+
+TEST_F(BuiltinTypesTest, RemovingATrackerFreesTheUnitsCodeAndRoots) {
+  llvm::Module& module = *types.currentModule();
+  auto* cell = new llvm::GlobalVariable(module, types.llvmType(kTypeUntypedPointer), false,
+                                        llvm::GlobalValue::ExternalLinkage,
+                                        llvm::ConstantPointerNull::get(llvm::PointerType::get(types.context(), 0)), "cell");
+  llvm::Function* probe =
+      beginFunction(types, "probe", llvm::FunctionType::get(llvm::PointerType::get(types.context(), 0), {}, false));
+  builder().CreateRet(cell);
+  (void)probe;
+  const int64_t rootsBefore = GcRootingMemoryManager::registeredRootCount();
+  ModuleTracker tracker = types.submitModule();
+  ASSERT_TRUE(tracker);
+  auto* entry = reinterpret_cast<void* (*)()>(types.lookupSymbol("probe"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_NE(entry(), nullptr);
+  EXPECT_GT(GcRootingMemoryManager::registeredRootCount(), rootsBefore) << "writable data is a collector root";
+  EXPECT_TRUE(types.releaseModule(tracker));
+  EXPECT_EQ(GcRootingMemoryManager::registeredRootCount(), rootsBefore);
+  EXPECT_EQ(types.lookupSymbol("probe"), nullptr);
+  EXPECT_EQ(types.lookupSymbol("cell"), nullptr);
+}
+
+TEST_F(BuiltinTypesTest, FunctionPipelinePromotesLocals) {
+  llvm::Function* run = beginFunction(types, "run", intOfInt(types));
+  llvm::Value* local = builder().CreateAlloca(types.llvmType(kTypeInt32));
+  builder().CreateStore(run->getArg(0), local);
+  builder().CreateRet(builder().CreateLoad(types.llvmType(kTypeInt32), local));
+  types.runFunctionPasses(*run);
+  for (llvm::Instruction& instruction : run->getEntryBlock()) {
+    EXPECT_FALSE(llvm::isa<llvm::AllocaInst>(instruction));
+  }
+  types.runModulePasses();
+  ASSERT_TRUE(types.submitModule());
+  auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(9), 9);
+}
+
+struct ColorCase {
+  const char* member;
+  uint8_t value;
+  size_t byteOffset;
+};
+
+TEST_F(BuiltinTypesTest, ColorMembersReadAndAddressTheirBytes) {
+  const ColorCase cases[] = {{"r", 0x11, 3}, {"g", 0x22, 2}, {"b", 0x33, 1}, {"alpha", 0x44, 0}};
+  const TypeDescriptor* color = types.typeDescriptor(kTypeColor);
+  ASSERT_EQ(color->fields.size(), 4u);
+  llvm::Type* i8 = types.llvmType(kTypeUint8);
+  llvm::Type* pointer = types.llvmType(kTypeUntypedPointer);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    MemberRecord* member = color->fields[i];
+    EXPECT_EQ(member->name, cases[i].member);
+    llvm::Function* read = beginFunction(types, std::string("read_") + cases[i].member,
+                                         llvm::FunctionType::get(i8, {types.llvmType(kTypeColor)}, false));
+    builder().CreateRet(member->valueEmitter(types, types.makeValue(kTypeColor, read->getArg(0)))->value);
+    llvm::Function* where = beginFunction(types, std::string("where_") + cases[i].member,
+                                          llvm::FunctionType::get(pointer, {pointer}, false));
+    builder().CreateRet(
+        member->addressEmitter(types, types.makeValue(types.pointerTypeOfCode(kTypeColor), where->getArg(0)))->value);
+  }
+  ASSERT_TRUE(types.submitModule());
+  uint32_t word = 0x11223344u;
+  for (const ColorCase& c : cases) {
+    auto* read = reinterpret_cast<uint8_t (*)(uint32_t)>(types.lookupSymbol(std::string("read_") + c.member));
+    auto* where = reinterpret_cast<uint8_t* (*)(uint32_t*)>(types.lookupSymbol(std::string("where_") + c.member));
+    ASSERT_TRUE(read && where);
+    EXPECT_EQ(read(word), c.value) << c.member;
+    EXPECT_EQ(where(&word), reinterpret_cast<uint8_t*>(&word) + c.byteOffset) << c.member;
+    EXPECT_EQ(*where(&word), c.value) << c.member;
+  }
+}
+
+// A stand-in for the runtime's i32_ix: records its arguments.
+struct IndexCall {
+  void* map = nullptr;
+  int32_t elementCode = 0;
+  int32_t key = 0;
+} lastIndexCall;
+MapCellLayout fakeCell;
+
+void* fakeIntIndex(void* map, int32_t elementCode, int32_t key) {
+  lastIndexCall = {map, elementCode, key};
+  return &fakeCell;
+}
+
+class MapEmitterTest : public BuiltinTypesTest {
+protected:
+  void SetUp() override {
+    BuiltinNatives natives;
+    natives.i32Index = nativeAddress(&fakeIntIndex);
+    setBuiltinNatives(natives);
+    BuiltinTypesTest::SetUp();
+  }
+  void TearDown() override { setBuiltinNatives({}); }
+};
+
+TEST_F(MapEmitterTest, ReadingAnIntegerKeyCallsTheIndexNativeAndLoads) {
+  const TypeCode map = types.mapTypeOf(kTypeInt32);
+  // The value form of "ix" over [pointer to map, int32].
+  const TypeDescriptor* ix = nullptr;
+  for (TypeDescriptor* candidate : types.userTypes) {
+    if (candidate->kind == TypeKind::functor && candidate->name == "ix" && candidate->returnCode == kTypeInt32 &&
+        candidate->paramCodes == std::vector<TypeCode>{types.pointerTypeOfCode(map), kTypeInt32}) {
+      ix = candidate;
+    }
+  }
+  ASSERT_NE(ix, nullptr);
+  llvm::Function* read =
+      beginFunction(types, "read7", llvm::FunctionType::get(types.llvmType(kTypeInt32), {types.llvmType(kTypeUntypedPointer)}, false));
+  TypedValue* result = ix->inlineEmitter(
+      types, {types.makeValue(types.pointerTypeOfCode(map), read->getArg(0)), types.int32Constant(7)});
+  EXPECT_EQ(result->code, kTypeInt32);
+  builder().CreateRet(result->value);
+  ASSERT_TRUE(types.submitModule());
+  auto* entry = reinterpret_cast<int32_t (*)(void*)>(types.lookupSymbol("read7"));
+  ASSERT_NE(entry, nullptr);
+  void* variable = nullptr;
+  fakeCell.integer = 99;
+  EXPECT_EQ(entry(&variable), 99);
+  EXPECT_EQ(lastIndexCall.map, &variable);
+  EXPECT_EQ(lastIndexCall.elementCode, kTypeInt32);
+  EXPECT_EQ(lastIndexCall.key, 7);
+}
+
+}  // namespace
+}  // namespace quarix
