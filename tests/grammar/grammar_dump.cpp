@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   const std::string source = bytes.str();
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
 
   if (tokens) {
     quarix::test::RecordingHooks hooks;

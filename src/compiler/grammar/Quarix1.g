@@ -119,6 +119,14 @@ static void adoptLastDeclaredType(pQuarix1Parser ctx, pANTLR3_BASE_TREE declarat
   ((pANTLR3_COMMON_TREE)placeholder->super)->token = ctx->lastDeclaredType->getToken(ctx->lastDeclaredType);
 }
 
+/* Two keywords that make one node type: the token itself takes the type, so
+ * the node keeps the text and position as written. (The runtime's copy of a
+ * token under a new type loses the text of tokens read from a stream.) */
+static void retypeToken(pANTLR3_COMMON_TOKEN token, ANTLR3_UINT32 type)
+{
+  if (token != NULL) token->setType(token, type);
+}
+
 static const char* tokenText(pANTLR3_COMMON_TOKEN token)
 {
   pANTLR3_STRING text;
@@ -240,7 +248,7 @@ hash_statement
   | TOK_HASH_NO_LINE_NUMBERS NL!
   | hash_if
   | TOK_HASH_DEFINE^ IDENTIFIER (TOK_ASSIGN!)? expr? NL!
-  | u=(TOK_HASH_UNDEFINE | TOK_HASH_UNDEF) IDENTIFIER NL -> ^(TOK_HASH_UNDEFINE[$u] IDENTIFIER)
+  | u=(TOK_HASH_UNDEFINE | TOK_HASH_UNDEF) { retypeToken($u, TOK_HASH_UNDEFINE); } IDENTIFIER NL -> ^($u IDENTIFIER)
   ;
 
 hash_if
@@ -261,8 +269,8 @@ hash_else_part
 // Control flow, declarations and assignments
 
 const_statement
-  : k=(TOK_CONSTANT | TOK_CONST) type_defs (TOK_ASSIGN exprs)? NL
-    -> ^(TOK_CONSTANT[$k] type_defs exprs?)
+  : k=(TOK_CONSTANT | TOK_CONST) { retypeToken($k, TOK_CONSTANT); } type_defs (TOK_ASSIGN exprs)? NL
+    -> ^($k type_defs exprs?)
   ;
 
 local_statement

@@ -88,6 +88,8 @@ pANTLR3_INPUT_STREAM ScriptParser::Impl::openStream(std::string_view bytes, cons
     return nullptr;
   }
   stream->setUcaseLA(stream, ANTLR3_TRUE);
+  // The runtime starts the first line at position -1, every later one at 0.
+  stream->charPositionInLine = 0;
   streams.push_back(stream);
   return stream;
 }
