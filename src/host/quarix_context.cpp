@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "compiler/types/name_table.h"
 #include "support/memory.h"
 
 namespace quarix {
@@ -28,8 +29,9 @@ int QuarixContext::updateAudio() { return -1; }
 int QuarixContext::reserved() { return -1; }
 int QuarixContext::beforeMainLoop() { return -1; }
 
-int QuarixContext_Impl::intern(const std::string& name) { return internTable_.intern(name); }
-std::string QuarixContext_Impl::internedName(int id) { return internTable_.internedName(id); }
+// One process-wide table serves the compiler, the natives and the context.
+int QuarixContext_Impl::intern(const std::string& name) { return internName(name); }
+std::string QuarixContext_Impl::internedName(int id) { return quarix::internedName(id); }
 // No shader kinds exist until a renderer does.
 Shader* QuarixContext_Impl::createShader() { return nullptr; }
 // No audio back end runs yet: the per-frame update has nothing to do.

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/intern_table.h"
 #include "host/platform_flags.h"
 
 namespace quarix {
@@ -77,9 +76,6 @@ public:
   int updateAudio() override;
   int reserved() override;
   int beforeMainLoop() override;
-
-private:
-  InternTable internTable_;
 };
 
 // Sizes of the process records, which the runtime library's class layouts give.

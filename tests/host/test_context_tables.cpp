@@ -1,21 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "host/intern_table.h"
 #include "host/platform_flags.h"
 
 namespace quarix {
 namespace {
 
-TEST(InternTable, IdsStartAtOneAndAreCaseSensitive) {
-  InternTable table;
-  EXPECT_EQ(table.intern("a"), 1);
-  EXPECT_EQ(table.intern("b"), 2);
-  EXPECT_EQ(table.intern("a"), 1);
-  EXPECT_EQ(table.intern("A"), 3);
-  EXPECT_EQ(table.internedName(1), "a");
-  EXPECT_EQ(table.internedName(3), "A");
-  for (int missing : {0, -3, 4}) EXPECT_EQ(table.internedName(missing), "") << missing;
-}
 
 TEST(PlatformFlags, LinuxStartValuesInByteOrder) {
   PlatformFlags flags;
@@ -44,6 +33,18 @@ TEST(PlatformFlags, NamesMapToTheirFlags) {
 
 namespace quarix {
 namespace {
+
+// Runs first in this process: the intern table is process-wide.
+TEST(QuarixContext, InternIdsStartAtOneAndAreCaseSensitive) {
+  QuarixContext& context = createContext();
+  int a = context.intern("intern-test-a");
+  EXPECT_EQ(context.intern("intern-test-b"), a + 1);
+  EXPECT_EQ(context.intern("intern-test-a"), a);
+  EXPECT_EQ(context.intern("INTERN-TEST-A"), a + 2) << "case matters";
+  EXPECT_EQ(context.internedName(a), "intern-test-a");
+  for (int missing : {0, -3, a + 3}) EXPECT_EQ(context.internedName(missing), "") << missing;
+  EXPECT_EQ(context.intern("first"), context.intern("first"));
+}
 
 TEST(QuarixContext, BaseOperationsAndTheImplInternTable) {
   QuarixContext base;

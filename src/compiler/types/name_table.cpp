@@ -24,7 +24,7 @@ int32_t internName(std::string_view text) {
   NameTable& table = nameTable();
   std::lock_guard lock(table.mutex);
   if (auto found = table.ids.find(text); found != table.ids.end()) return found->second;
-  const auto id = static_cast<int32_t>(table.names.size());
+  const auto id = static_cast<int32_t>(table.names.size()) + 1;  // 0 is never an id
   table.names.emplace_back(text);
   table.ids.emplace(table.names.back(), id);
   return id;
@@ -34,8 +34,8 @@ const std::string& internedName(int32_t id) {
   static const std::string empty;
   NameTable& table = nameTable();
   std::lock_guard lock(table.mutex);
-  if (id < 0 || static_cast<size_t>(id) >= table.names.size()) return empty;
-  return table.names[static_cast<size_t>(id)];
+  if (id <= 0 || static_cast<size_t>(id) > table.names.size()) return empty;
+  return table.names[static_cast<size_t>(id) - 1];
 }
 
 }  // namespace quarix

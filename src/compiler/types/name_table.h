@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide table of interned names: text to a small integer id and
-// back. Ids are handed out from 0 in first-seen order and never reused.
+// back. Ids are handed out from 1 in first-seen order and never reused;
+// 0 is never an id.
 
 #include <cstdint>
 #include <string>
