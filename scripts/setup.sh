@@ -9,7 +9,7 @@ packages=(
   antlr3 libantlr3c-dev default-jre-headless
   zlib1g-dev libbz2-dev
   googletest libgtest-dev
-  libglm-dev
+  libglm-dev tzdata
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
