@@ -12,6 +12,7 @@
 #include "compiler/types/jit.h"
 #include "compiler/types/name_table.h"
 #include "compiler/types/pass_pipelines.h"
+#include "compiler/types/record_layouts.h"
 #include "compiler/types/types.h"
 
 namespace quarix {
@@ -246,7 +247,7 @@ TypedValue* Types::pointerConstant(const void* address, TypeCode code) {
 TypedValue* Types::objectConstant(const void* record) {
   TypeCode code = kClassObjectPointer;
   if (record != nullptr) {
-    const TypeCode recordType = static_cast<const int32_t*>(record)[4];  // the header's `type` at offset 16
+    const TypeCode recordType = static_cast<const ObjectHeaderLayout*>(record)->type;
     if (TypeDescriptor* descriptor = typeDescriptor(recordType); descriptor && descriptor->kind == TypeKind::klass) {
       code = pointerTypeOf(descriptor);
     }
