@@ -37,6 +37,11 @@ options {
   pANTLR3_BASE_TREE postfixStatements;
   int scopeDepth;
   pANTLR3_BASE_TREE lastDeclaredType;
+  /* Where the parse's stack began, and whether it already ran out of room:
+   * nested blocks and expressions recurse, and a bound keeps bad input from
+   * overflowing the stack. */
+  const char* stackBase;
+  ANTLR3_BOOLEAN stackExhausted;
 }
 
 @parser::apifuncs {
@@ -54,6 +59,32 @@ static void resetParseState(pQuarix1Parser ctx)
   ctx->scopeDepth = 0;
   ctx->lastDeclaredType = NULL;
 }
+
+/* The stack a parse may use for its nesting, in bytes. */
+#define QUARIX_PARSE_STACK_BUDGET (1024 * 1024)
+
+static ANTLR3_BOOLEAN stackRoomLeft(pQuarix1Parser ctx)
+{
+  const char* here = (const char*)__builtin_frame_address(0);
+  if (ctx->stackExhausted) return ANTLR3_FALSE;
+  if (ctx->stackBase == NULL || ctx->stackBase - here < QUARIX_PARSE_STACK_BUDGET) return ANTLR3_TRUE;
+  ctx->stackExhausted = ANTLR3_TRUE;
+  quarixReportNestingTooDeep(ctx->session);
+  return ANTLR3_FALSE;
+}
+
+/* Fails the rule in progress like a failed predicate: reported once, then
+ * recovered from like any syntax error. It stands at the start of the rules
+ * and alternatives through which blocks, expressions, argument lists and
+ * tween sets recurse (an action there, after the rule's set-up). */
+#define QUARIX_REQUIRE_STACK(name) \
+  if (!stackRoomLeft(CTX)) { \
+    CONSTRUCTEX(); \
+    EXCEPTION->type = ANTLR3_FAILED_PREDICATE_EXCEPTION; \
+    EXCEPTION->message = (void*)"nesting too deep"; \
+    EXCEPTION->ruleName = (void*)#name; \
+    goto rule##name##Ex; \
+  }
 
 static void beginPrefixPostfixScope(pQuarix1Parser ctx)
 {
@@ -152,7 +183,7 @@ program
   ;
 
 statements
-  : statement* -> ^(TOK_STATEMENTS["TOK_STATEMENTS"] statement*)
+  : { QUARIX_REQUIRE_STACK(statements) } statement* -> ^(TOK_STATEMENTS["TOK_STATEMENTS"] statement*)
   ;
 
 statement
@@ -179,8 +210,7 @@ statement
 
 // An expression list inside its own increment scope.
 exprs
-@init { beginPrefixPostfixScope(CTX); }
-  : expr_list { endPrefixPostfixScope(CTX, root_0); }
+  : { QUARIX_REQUIRE_STACK(exprs) beginPrefixPostfixScope(CTX); } expr_list { endPrefixPostfixScope(CTX, root_0); }
   ;
 
 // ---------------------------------------------------------------------------
@@ -418,8 +448,7 @@ ids
 // Expressions, loosest level first
 
 expr
-@init { beginPrefixPostfixScope(CTX); }
-  : expr_i { endPrefixPostfixScope(CTX, root_0); }
+  : { QUARIX_REQUIRE_STACK(expr) beginPrefixPostfixScope(CTX); } expr_i { endPrefixPostfixScope(CTX, root_0); }
   ;
 
 expr_list
@@ -490,23 +519,23 @@ unary_expression
     ( TOK_INC! { collectIncrement(CTX, CTX->postfixStatements, TOK_INC, $v.tree); }
     | TOK_DEC! { collectIncrement(CTX, CTX->postfixStatements, TOK_DEC, $v.tree); }
     )*
-  | TOK_PLUS! unary_expression
-  | TOK_LOGICAL_NOT^ unary_expression
-  | TOK_BITWISE_COMPLIMENT^ unary_expression
+  | { QUARIX_REQUIRE_STACK(unary_expression) } TOK_PLUS! unary_expression
+  | { QUARIX_REQUIRE_STACK(unary_expression) } TOK_LOGICAL_NOT^ unary_expression
+  | { QUARIX_REQUIRE_STACK(unary_expression) } TOK_BITWISE_COMPLIMENT^ unary_expression
   | pre_increment
   | pre_decrement
-  | TOK_MINUS unary_expression -> ^(TOK_UNARY_MINUS["TOK_UNARY_MINUS"] unary_expression)
+  | { QUARIX_REQUIRE_STACK(unary_expression) } TOK_MINUS unary_expression -> ^(TOK_UNARY_MINUS["TOK_UNARY_MINUS"] unary_expression)
   | TOK_LPAREN! expr TOK_RPAREN!
   | TOK_LBRACE expr (TOK_COMMA expr)* TOK_RBRACE -> ^(TOK_SET["TOK_SET"] expr+)
   | literal
   ;
 
 pre_increment
-  : TOK_INC! w=unary_expression { collectIncrement(CTX, CTX->prefixStatements, TOK_INC, $w.tree); }
+  : { QUARIX_REQUIRE_STACK(pre_increment) } TOK_INC! w=unary_expression { collectIncrement(CTX, CTX->prefixStatements, TOK_INC, $w.tree); }
   ;
 
 pre_decrement
-  : TOK_DEC! w=unary_expression { collectIncrement(CTX, CTX->prefixStatements, TOK_DEC, $w.tree); }
+  : { QUARIX_REQUIRE_STACK(pre_decrement) } TOK_DEC! w=unary_expression { collectIncrement(CTX, CTX->prefixStatements, TOK_DEC, $w.tree); }
   ;
 
 literal
@@ -538,7 +567,7 @@ tween_method
   ;
 
 tween_set
-  : TOK_LBRACE tween_method (TOK_COMMA tween_method)* TOK_RBRACE -> ^(TOK_SET["TOK_SET"] tween_method+)
+  : { QUARIX_REQUIRE_STACK(tween_set) } TOK_LBRACE tween_method (TOK_COMMA tween_method)* TOK_RBRACE -> ^(TOK_SET["TOK_SET"] tween_method+)
   ;
 
 // ---------------------------------------------------------------------------

@@ -30,6 +30,9 @@ void* quarixDeclareInstance(void* session, void* enclosingClass, const char* cla
  * there is one), then the queued declaration. */
 void quarixQueueFunction(void* session, pANTLR3_BASE_TREE node, void* currentClass, const char* name, ANTLR3_BOOLEAN isEvent);
 
+/* The parse ran out of its stack budget for nested blocks and expressions. */
+void quarixReportNestingTooDeep(void* session);
+
 /* A finished variable definition inside a PROPERTY. */
 void quarixDeclarePendingMember(void* session, pANTLR3_BASE_TREE node, void* ownerClass, const char* name);
 

@@ -213,6 +213,7 @@ SyntaxNode ScriptParser::parse(std::string_view source, const std::string& strea
   pANTLR3_BASE_RECOGNIZER recognizer = impl_->parser->pParser->rec;
   recognizer->state->userp = impl_.get();
   recognizer->displayRecognitionError = displayParserError;
+  impl_->parser->stackBase = static_cast<const char*>(__builtin_frame_address(0));
   return impl_->parser->program(impl_->parser).tree;
 }
 
@@ -314,4 +315,10 @@ extern "C" void quarixDeclarePendingMember(void* session, pANTLR3_BASE_TREE node
     sessionOf(session)->hooks.parserDeclarePendingMember(node, static_cast<TypeDescriptor*>(ownerClass),
                                                          lowerCase(name));
   });
+}
+
+extern "C" void quarixReportNestingTooDeep(void* session) {
+  if (session == nullptr) return;
+  const std::string& name = sessionOf(session)->names.front();
+  quarix::logPrintf(quarix::kLogError, "'%s': blocks or expressions nest too deeply to parse.", name.c_str());
 }
