@@ -1,0 +1,134 @@
+#include "objects/map_support.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "test_helpers.h"
+
+namespace quarix {
+namespace {
+
+using test::str;
+using test::utf8;
+
+class MapSupportTest : public ::testing::Test {
+protected:
+  void SetUp() override { gcInit(); }
+  void TearDown() override { setArrayElementSizeQuery(nullptr); }
+
+  static std::string texts(const MapHandle* list) {
+    std::string text;
+    for (int32_t key = 0; key < integerKeyCount(list); ++key) {
+      const MapCell* cell = findCell(list, key);
+      text += "[" + utf8(static_cast<const ScriptString*>(cell->pointer)) + "]";
+    }
+    return text;
+  }
+};
+
+TEST_F(MapSupportTest, ReadingNeverInserts) {
+  MapHandle* map = nullptr;
+  auto* cell = static_cast<int32_t*>(i32Index(&map, kTypeInt32, 5));
+  EXPECT_EQ(*cell, 0);
+  EXPECT_EQ(map, nullptr) << "the variable stays null";
+  EXPECT_EQ(mapLength(map), 0);
+  *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, 1)) = 7;
+  *static_cast<int32_t*>(i32Index(&map, kTypeInt32, 9)) = 99;  // a store through the dummy is lost
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 9)), 0);
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 1)), 7);
+  EXPECT_EQ(mapLength(map), 1);
+}
+
+TEST_F(MapSupportTest, TwoKeySpaces) {
+  MapHandle* map = nullptr;
+  *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, 3)) = 1;
+  *static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, str("3"))) = 2;
+  EXPECT_EQ(mapLength(map), 2);
+  *static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, nullptr)) = 5;
+  EXPECT_EQ(*static_cast<int32_t*>(strIndex(&map, kTypeInt32, str(""))), 5) << "null and empty are one key";
+  EXPECT_EQ(texts(mapKeys(map)), "[3][][3]") << "integer keys first, the empty key first among strings";
+}
+
+TEST_F(MapSupportTest, KeyOrder) {
+  MapHandle* map = nullptr;
+  for (int32_t key : {-1, 10, 2}) i32IndexCreate(&map, kTypeInt32, key);
+  for (const char* key : {"b", "B", "ab", "a"}) strIndexCreate(&map, kTypeInt32, str(key));
+  EXPECT_EQ(texts(mapKeys(map)), "[-1][2][10][B][a][ab][b]");
+}
+
+TEST_F(MapSupportTest, NewEntriesKeyOnACopy) {
+  MapHandle* map = nullptr;
+  ScriptString* key = str("k");
+  *static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, key)) = 4;
+  key->assign(u"changed");
+  EXPECT_EQ(*static_cast<int32_t*>(strIndex(&map, kTypeInt32, str("k"))), 4);
+}
+
+TEST_F(MapSupportTest, ValuesByElementType) {
+  MapHandle* reals = nullptr;
+  *static_cast<double*>(i32IndexCreate(&reals, kTypeReal64, 0)) = 0.1;
+  EXPECT_EQ(texts(mapValues(reals)), "[0.1]") << "real64 written as the nearest real32";
+  MapHandle* small = nullptr;
+  *static_cast<int8_t*>(i32IndexCreate(&small, kTypeInt8, 0)) = -3;
+  *static_cast<uint8_t*>(strIndexCreate(&small, kTypeInt8, str("x"))) = 4;
+  EXPECT_EQ(texts(mapValues(small)), "[-3][4]");
+  MapHandle* objects = nullptr;
+  i32IndexCreate(&objects, kObjectElement, 0);
+  EXPECT_EQ(mapValues(objects), nullptr) << "values of objects is null";
+  EXPECT_EQ(mapValues(nullptr), nullptr);
+  EXPECT_EQ(mapKeys(nullptr), nullptr);
+}
+
+TEST_F(MapSupportTest, ClearKeepsTheHandle) {
+  MapHandle* empty = nullptr;
+  mapClear(empty);
+  EXPECT_EQ(empty, nullptr);
+  MapHandle* map = nullptr;
+  i32IndexCreate(&map, kTypeString, 0);
+  MapHandle* before = map;
+  mapClear(map);
+  EXPECT_EQ(map, before);
+  EXPECT_EQ(mapLength(map), 0);
+  EXPECT_EQ(map->elementType, kTypeString);
+}
+
+TEST_F(MapSupportTest, WideValuesLiveOutOfLine) {
+  MapHandle* map = nullptr;
+  auto* first = static_cast<Mat4Layout*>(i32IndexCreate(&map, kTypeMat4, 0));
+  auto* second = static_cast<Mat4Layout*>(i32IndexCreate(&map, kTypeMat4, 1));
+  for (float& m : first->m) m = 1.0f;
+  first->identity = true;
+  EXPECT_EQ(second->m[0], 0.0f) << "a whole mat4 never spills into its neighbour";
+  EXPECT_EQ(static_cast<Mat4Layout*>(i32Index(&map, kTypeMat4, 0))->m[15], 1.0f);
+  auto* missing = static_cast<Mat4Layout*>(i32Index(&map, kTypeMat4, 7));
+  EXPECT_EQ(missing->m[15], 0.0f);
+  EXPECT_FALSE(missing->identity);
+  EXPECT_EQ(mapLength(map), 2) << "a read of a wide value does not insert";
+  auto* vertex = static_cast<VertexLayout*>(strIndexCreate(&map, kTypeMat4, str("v")));
+  vertex->color = 0xFFFFFFFF;  // 60 bytes fit the 68-byte block
+  EXPECT_EQ(mapLength(map), 3);
+}
+
+uint32_t arraysOfCode77(TypeCode code) { return code == 77 ? 40 : 0; }
+
+TEST_F(MapSupportTest, ArrayElementsAreMadeOnRead) {
+  setArrayElementSizeQuery(arraysOfCode77);
+  MapHandle* map = nullptr;
+  auto* cell = static_cast<void**>(i32Index(&map, 77, 3));
+  ASSERT_NE(map, nullptr) << "an array read makes the map";
+  ASSERT_NE(*cell, nullptr);
+  EXPECT_EQ(static_cast<int32_t*>(*cell)[9], 0);
+  EXPECT_TRUE(map->outOfLine);
+  EXPECT_EQ(map->elementSize, 40u);
+  auto* again = static_cast<void**>(i32Index(&map, 77, 3));
+  EXPECT_EQ(*again, *cell);
+}
+
+TEST_F(MapSupportTest, ListsOfNatives) {
+  EXPECT_EQ(stringList({}), nullptr);
+  EXPECT_EQ(texts(stringList({str("a"), str("b")})), "[a][b]");
+}
+
+}  // namespace
+}  // namespace quarix
