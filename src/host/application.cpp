@@ -4,8 +4,11 @@
 #include <strings.h>
 
 #include "host/quarix_context.h"
+#include "host/quarix_layer.h"
+#include "host/root_layers.h"
 #include "support/file_cache.h"
 #include "support/log.h"
+#include "support/paths.h"
 #include "support/text_encoding.h"
 
 namespace quarix {
@@ -13,18 +16,6 @@ namespace {
 
 bool isWindowless(const std::string& renderer) {
   return strcasecmp(renderer.c_str(), "null") == 0 || strcasecmp(renderer.c_str(), "none") == 0;
-}
-
-// Reads the start script through the file cache; -1 when it cannot be read.
-int loadMainProgram(const std::u16string& path) {
-  FileCachePointer entry = getOrCreateFileEntry(path);
-  entry->setPurgeable(false);
-  if (!entry->load()) {
-    if (entry->state() == kEntryCannotOpen) logPrintf(kLogError, "file '%s' not found.", wideStringToUtf8(path).c_str());
-    return -1;
-  }
-  logPrintf(kLogError, "%s", "scripts cannot be compiled by this build yet.");
-  return -1;
 }
 
 }  // namespace
@@ -35,7 +26,12 @@ void runApplication() {
     logPrintf(kLogError, "%s", "no window system in this build: run with --renderer=null.");
     std::exit(255);
   }
-  if (loadMainProgram(context.scriptPath) < 0) std::exit(255);
+  // Without a window the program runs inside the load; no main loop follows.
+  Layer* layer = loadLayer(context.scriptPath, false);
+  if (layer == nullptr) std::exit(255);
+  layer->setName(wideStringToUtf8(baseName(context.scriptPath)));
+  appendRootLayer(layer);
+  fileCache().stopThread();
 }
 
 }  // namespace quarix

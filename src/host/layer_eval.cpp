@@ -1,0 +1,89 @@
+// Run-time evaluation: script text compiled into an existing layer, in a
+// module of its own with a uniquely named entry function, and run once.
+#include <string>
+
+#include <llvm/IR/Function.h>
+#include <llvm/IR/Module.h>
+#include <llvm/IR/Verifier.h>
+#include <llvm/Support/raw_ostream.h>
+
+#include "compiler/grammar/script_parser.h"
+#include "compiler/types/jit.h"
+#include "host/foreign_globals.h"
+#include "host/layer_codegen.h"
+#include "host/quarix_layer.h"
+#include "support/log.h"
+
+namespace quarix {
+namespace {
+
+using EvalEntry = int32_t (*)();
+
+// True when the module defines more than its entry function: what it
+// defines stays in the layer for later evaluations.
+bool definesMoreThan(const llvm::Module& module, const llvm::Function& entry) {
+  for (const llvm::Function& function : module) {
+    if (&function != &entry && !function.isDeclaration()) return true;
+  }
+  for (const llvm::GlobalVariable& variable : module.globals()) {
+    if (!variable.isDeclaration() && !variable.hasLocalLinkage()) return true;
+  }
+  return false;
+}
+
+void runEvaluation(void* address) {
+  try {
+    reinterpret_cast<EvalEntry>(address)();
+  } catch (...) {
+    logPrintf(kLogError, "Runtime exception caught while executing '%s'", "eval__i__v");
+  }
+}
+
+}  // namespace
+
+int Layer::eval(const std::string& text) {
+  makeCompiling();
+  methodDeclarations.clear();
+  eventDeclarations.clear();
+
+  auto* parser = new ScriptParser(*this);
+  retainSyntaxTree([parser] { delete parser; });
+  SyntaxNode tree = parser->parse(text, "eval");
+  if (parser->errorCount() > 0 || tree == nullptr) {
+    logPrintf(kLogError, "%d error(s) detected, can't execute", parser->errorCount() > 0 ? parser->errorCount() : 1);
+    return -1;
+  }
+
+  const std::string entryName = "eval__i__v." + std::to_string(++evaluationCount_);
+  beginModule("eval");
+  auto* prototype = llvm::cast<llvm::Function>(evalFunction->value);
+  auto* entry = llvm::Function::Create(prototype->getFunctionType(), llvm::GlobalValue::ExternalLinkage, entryName,
+                                       module);
+  currentClass = nullptr;
+  currentFunction = makeValue(evalFunction->code, entry);
+  currentSelf = nullptr;
+  Jit::instance().builder().SetInsertPoint(llvm::BasicBlock::Create(context(), "entry", entry));
+
+  declareQueuedFunctions(*this);
+  layoutPendingClasses(true);
+  bool compiled = emitProgramStatements(*this, tree);
+  if (compiled) finishEntryFunction(*this, entry);
+
+  std::string problems;
+  llvm::raw_string_ostream problemStream(problems);
+  if (!compiled || !bindForeignGlobals(*module) || llvm::verifyModule(*module, &problemStream)) {
+    if (!problems.empty()) logPrintf(kLogError, "llvm module didn't verify. %s", problemStream.str().c_str());
+    beginModule("");  // the broken unit is dropped, never compiled
+    return -1;
+  }
+
+  const bool keep = definesMoreThan(*module, *entry);
+  ModuleTracker tracker = submitModule();
+  if (!tracker) return -1;
+  makeRunning();
+  if (void* address = lookupSymbol(entryName)) runEvaluation(address);
+  if (!keep) releaseModule(tracker);
+  return 0;
+}
+
+}  // namespace quarix

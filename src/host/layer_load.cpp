@@ -1,0 +1,180 @@
+// Loading a program into a layer: read it through the file cache, take it as
+// compiled bitcode or parse and compile its source, declare what every
+// program sees, verify the module and hand it to the JIT.
+#include <cstring>
+#include <memory>
+
+#include <llvm/Bitcode/BitcodeReader.h>
+#include <llvm/Bitcode/BitcodeWriter.h>
+#include <llvm/IR/Constants.h>
+#include <llvm/IR/Function.h>
+#include <llvm/IR/Verifier.h>
+#include <llvm/Support/FileSystem.h>
+#include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/raw_ostream.h>
+
+#include "compiler/grammar/script_parser.h"
+#include "compiler/types/jit.h"
+#include "compiler/types/record_layouts.h"
+#include "host/layer_codegen.h"
+#include "host/quarix_context.h"
+#include "host/quarix_layer.h"
+#include "support/log.h"
+#include "support/memory.h"
+#include "support/text_encoding.h"
+
+namespace quarix {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+bool isBitcode(const FileCacheEntry& entry) {
+  static constexpr uint8_t kMagic[4] = {'B', 'C', 0xC0, 0xDE};
+  return entry.size() >= 4 && std::memcmp(entry.data(), kMagic, 4) == 0;
+}
+
+// A script record the collector scans but never frees, with its header.
+void* newRecord(uint64_t size, void* layer, TypeCode code) {
+  if (size < sizeof(ObjectHeaderLayout)) size = sizeof(ObjectHeaderLayout);
+  void* record = gcMallocUncollectable(size);
+  if (record == nullptr) return nullptr;
+  std::memset(record, 0, size);
+  auto* header = static_cast<ObjectHeaderLayout*>(record);
+  header->nameRef = -1;
+  header->layer = layer;
+  header->type = code;
+  return record;
+}
+
+// The process records are laid out by the first program that declares them.
+void* processRecord(void*& slot, Types& types, TypeCode code) {
+  if (slot == nullptr) slot = newRecord(types.typeSize(code), nullptr, code);
+  return slot;
+}
+
+}  // namespace
+
+void Layer::declareProgramGlobals() {
+  QuarixContext& context = quarixContext();
+  defineModuleGlobal("system", kClassSystem, processRecord(context.systemRecord, *this, kClassSystem));
+  defineModuleGlobal("io", kClassIo, processRecord(context.ioRecord, *this, kClassIo));
+  defineModuleGlobal("window", kClassWindow, processRecord(context.windowRecord, *this, kClassWindow));
+  if (programRecord_ == nullptr) programRecord_ = newRecord(typeSize(kClassProgram), this, kClassProgram);
+  defineModuleGlobal("program", kClassProgram, programRecord_);
+  if (serviceManagerRecord_ == nullptr) {
+    serviceManagerRecord_ = newRecord(typeSize(kClassServiceManager), this, kClassServiceManager);
+  }
+  defineModuleGlobal("servicemanager", kClassServiceManager, serviceManagerRecord_);
+  defineGlobalValue(*this, "pi", piValue);
+  for (size_t i = 0; i < kPlatformFlagCount; ++i) {
+    defineModuleGlobal(std::string(kPlatformFlagNames[i]), kTypeBool, context.flags.byteAddress(i));
+  }
+}
+
+int Layer::loadCompiledProgram(const FileCacheEntry& entry) {
+  llvm::StringRef bytes(reinterpret_cast<const char*>(entry.data()), entry.size());
+  auto parsed = llvm::parseBitcodeFile(llvm::MemoryBufferRef(bytes, ""), context());
+  if (!parsed) {
+    std::string text = llvm::toString(parsed.takeError());
+    logPrintf(kLogWarning, "Bitcode file didn't parse. %s", text.c_str());
+    return -1;
+  }
+  adoptModule(std::move(*parsed));
+  return 0;
+}
+
+int Layer::compileSourceProgram(const FileCacheEntry& entry, const std::string& streamName) {
+  // The parser owns the syntax tree, which descriptors point into: it lives
+  // as long as the layer.
+  auto* parser = new ScriptParser(*this);
+  retainSyntaxTree([parser] { delete parser; });
+  std::string_view source(reinterpret_cast<const char*>(entry.data()), entry.size());
+  SyntaxNode tree = parser->parse(source, streamName);
+  if (parser->errorCount() > 0 || tree == nullptr) {
+    logPrintf(kLogError, "%d error(s) detected, can't execute", parser->errorCount() > 0 ? parser->errorCount() : 1);
+    return -1;
+  }
+
+  auto* entryFunction = llvm::cast<llvm::Function>(mainFunction->value);
+  currentClass = nullptr;
+  currentFunction = mainFunction;
+  currentSelf = nullptr;
+  Jit::instance().builder().SetInsertPoint(llvm::BasicBlock::Create(context(), "entry", entryFunction));
+
+  declareQueuedFunctions(*this);
+  layoutPendingClasses(true);
+  nullObjectValue = makeValue(kClassObjectPointer, llvm::Constant::getNullValue(llvmType(kClassObjectPointer)));
+  if (!emitProgramStatements(*this, tree)) return -1;
+  emitTypesMetadata();
+  emitGlobalsMetadata();
+  finishEntryFunction(*this, entryFunction);
+  if (optimize) runModulePasses();
+  methodDeclarations.clear();
+  return 0;
+}
+
+int Layer::writeBitcode(const std::string& path) {
+  std::error_code error;
+  llvm::raw_fd_ostream out(path, error, llvm::sys::fs::OF_None);
+  if (error) {
+    logPrintf(kLogError, "cannot write the compiled program to '%s': %s", path.c_str(), error.message().c_str());
+    return -1;
+  }
+  llvm::WriteBitcodeToFile(*module, out);
+  out.close();
+  if (out.has_error()) {
+    logPrintf(kLogError, "cannot write the compiled program to '%s': %s", path.c_str(), out.error().message().c_str());
+    out.clear_error();
+  }
+  return -1;
+}
+
+int Layer::load(const std::u16string& path, bool windowed) {
+  makeCompiling();
+  scriptEntry_ = getOrCreateFileEntry(path);
+  scriptEntry_->setPurgeable(false);
+  if (!scriptEntry_->load()) {
+    if (scriptEntry_->state() == kEntryCannotOpen) logPrintf(kLogError, "file '%s' not found.", wideStringToUtf8(path).c_str());
+    scriptEntry_.reset();
+    return -1;
+  }
+  const std::string streamName = wideStringToUtf8(path);
+  const bool compiled = isBitcode(*scriptEntry_);
+  if (compiled) {
+    if (loadCompiledProgram(*scriptEntry_) < 0) return -1;
+  } else {
+    beginModule("");
+  }
+
+  pushScope();
+  declareBuiltinTypes();
+  zeroValue = makeValue(kTypeInt32, llvm::ConstantInt::get(llvmType(kTypeInt32), 0));
+  oneValue = makeValue(kTypeInt32, llvm::ConstantInt::get(llvmType(kTypeInt32), 1));
+  undefValue = makeValue(kTypeInt32, llvm::UndefValue::get(llvmType(kTypeInt32)));
+  piValue = makeValue(kTypeReal64, llvm::ConstantFP::get(llvmType(kTypeReal64), kPi));
+  declareProgramGlobals();
+
+  if (compiled) {
+    readMetadata(*module);
+  } else if (compileSourceProgram(*scriptEntry_, streamName) < 0) {
+    return -1;
+  }
+  module->setModuleIdentifier(streamName);
+
+  std::string problems;
+  llvm::raw_string_ostream problemStream(problems);
+  if (llvm::verifyModule(*module, &problemStream)) {
+    logPrintf(kLogError, "llvm module didn't verify. %s", problemStream.str().c_str());
+    return -1;
+  }
+  if (!quarixContext().compilePath.empty()) return writeBitcode(quarixContext().compilePath);
+  return startProgram(windowed);
+}
+
+Layer* loadLayer(const std::u16string& path, bool windowed) {
+  auto* layer = new Layer();
+  if (layer->load(path, windowed) < 0) return nullptr;
+  return layer;
+}
+
+}  // namespace quarix

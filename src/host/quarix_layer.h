@@ -1,0 +1,94 @@
+#pragma once
+// A Layer is one loaded script program: its code generator state and
+// compiled code, and (as the engine grows) its object tree, tweens, timers
+// and event queue. Layers live on the collected heap and are finalised when
+// unreachable; root layers stay reachable through the root layer list.
+
+#include <string>
+#include <vector>
+
+#include <gc/gc_cpp.h>
+
+#include "compiler/grammar/parser_hooks.h"
+#include "compiler/types/types.h"
+#include "support/file_cache.h"
+#include "support/frame_clock.h"
+
+namespace llvm {
+class Function;
+}
+
+namespace quarix {
+
+class ScriptParser;
+
+class Layer : public Types, public gc_cleanup, public ParserHooks {
+public:
+  Layer();
+  ~Layer() override;
+
+  // Loads the program at `path` (source or compiled bitcode), compiles it,
+  // and runs its "on_init" and "main" entry functions. 0 on success, -1 on
+  // any failure and always -1 when the "compile" option is set.
+  int load(const std::u16string& path, bool windowed);
+
+  // Compiles script text into this layer and runs it once. 0 after the run,
+  // -1 when the text had syntax errors or did not compile.
+  int eval(const std::string& text);
+
+  void pause() { frameClock_.pause(); }
+  void resume() { frameClock_.resume(); }
+  bool isPaused() const { return frameClock_.isPaused(); }
+  void setFrameRate(int32_t rate) { frameClock_.setFrameRate(rate); }
+
+  const std::string& name() const { return name_; }
+  void setName(const std::string& name) { name_ = name; }
+  bool active = true;
+  bool renderEnabled = true;
+
+  void* programRecord() const { return programRecord_; }
+  void* serviceManagerRecord() const { return serviceManagerRecord_; }
+
+  // The layer whose compiled code runs, and the layer being compiled, on the calling thread.
+  static Layer* running();
+  static Layer* compiling();
+  void makeRunning();
+  void makeCompiling();
+
+  // ParserHooks: what the grammar asks of the layer being compiled.
+  std::optional<IncludedSource> parserInclude(const std::string& literal) override;
+  std::optional<IncludedSource> parserIncludeOnce(const std::string& literal) override;
+  TypeDescriptor* parserFindClass(const std::string& name) override;
+  TypeDescriptor* parserDeclareClass(const std::string& name, TypeDescriptor* base) override;
+  MemberRecord* parserDeclareInstanceMember(TypeDescriptor* owner, const std::string& name,
+                                            TypeDescriptor* instanceClass) override;
+  MemberRecord* parserDeclarePendingMember(SyntaxNode node, TypeDescriptor* owner, const std::string& name) override;
+  void parserAddMethodDeclaration(SyntaxNode node, TypeDescriptor* owner) override;
+  void parserAddEventDeclaration(SyntaxNode node, TypeDescriptor* owner) override;
+  void reportRecognitionError(const RecognitionError& error) override;
+
+  // Names included with INCLUDE_ONCE, in order; kept for the layer's life.
+  std::vector<std::u16string> includedFiles;
+
+private:
+  int loadCompiledProgram(const FileCacheEntry& entry);
+  int compileSourceProgram(const FileCacheEntry& entry, const std::string& streamName);
+  void declareProgramGlobals();
+  int writeBitcode(const std::string& path);
+  int startProgram(bool windowed);
+  void fillProgramRecord();
+  std::optional<IncludedSource> readInclude(const std::u16string& name);
+
+  std::string name_;
+  FrameClock frameClock_;
+  void* programRecord_ = nullptr;
+  void* serviceManagerRecord_ = nullptr;
+  FileCachePointer scriptEntry_;
+  ModuleTracker programTracker_;
+  int evaluationCount_ = 0;
+};
+
+// Creates a layer and loads `path` into it; null when the load failed.
+Layer* loadLayer(const std::u16string& path, bool windowed);
+
+}  // namespace quarix
