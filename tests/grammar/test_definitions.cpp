@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace quarix::test {
 namespace {
 
@@ -94,6 +97,36 @@ TEST(Definitions, ParsesKeepTheirOwnState) {
   next.parse("METHOD f()\nEND\nINT y\n", "next");
   EXPECT_EQ(next.errorCount(), 0);
   EXPECT_EQ(second.calls, std::vector<std::string>{"addMethodDeclaration none f"});
+}
+
+}  // namespace
+}  // namespace quarix::test
+
+namespace quarix::test {
+namespace {
+
+TEST(Definitions, ParsesOnSeveralThreadsAtOnce) {
+  // Each parser keeps its own class, property flag and increment lists.
+  const std::string source =
+      "DEFINE visobj_2d Button\nPROPERTY INT w = a++\nMETHOD Go()\nx = --b\nEND\nEND\n";
+  const std::string expectedTree =
+      "(TOK_STATEMENTS (TOK_DEFINE visobj_2d Button (TOK_STATEMENTS (TOK_PROPERTY (TOK_TYPE_DEFS (w TOK_INT32)) "
+      "(TOK_PREFIX_POSTFIX (TOK_EXPRS a) (POSTFIX_STATEMENTS (TOK_INC a)))) (TOK_METHOD Go TOK_TYPE_DEFS TOK_TYPES "
+      "(TOK_STATEMENTS (TOK_PREFIX_POSTFIX (PREFIX_STATEMENTS (TOK_DEC b)) (TOK_ASSIGN (TOK_VARS x) (TOK_EXPRS b)))) "
+      "TOK_END))))";
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 200; ++round) {
+        const ParsedText parsed = parseToText(source);
+        if (parsed.tree != expectedTree || parsed.errors != 0 || parsed.calls.size() != 5) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(parseToText(source).tree, expectedTree);
 }
 
 }  // namespace

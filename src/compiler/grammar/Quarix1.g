@@ -44,10 +44,6 @@ options {
   ANTLR3_BOOLEAN stackExhausted;
 }
 
-@parser::apifuncs {
-  RECOGNIZER->state->tokenNames = quarixTokenNameTable();
-}
-
 @parser::members {
 
 static void resetParseState(pQuarix1Parser ctx)

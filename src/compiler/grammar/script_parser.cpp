@@ -212,6 +212,7 @@ SyntaxNode ScriptParser::parse(std::string_view source, const std::string& strea
   impl_->parser->session = impl_.get();
   pANTLR3_BASE_RECOGNIZER recognizer = impl_->parser->pParser->rec;
   recognizer->state->userp = impl_.get();
+  recognizer->state->tokenNames = quarixTokenNameTable();
   recognizer->displayRecognitionError = displayParserError;
   impl_->parser->stackBase = static_cast<const char*>(__builtin_frame_address(0));
   return impl_->parser->program(impl_->parser).tree;
