@@ -4,13 +4,16 @@
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/IR/Constants.h>
+#include <llvm/IR/Function.h>
 #include <llvm/IR/GlobalVariable.h>
+#include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Module.h>
 #include <llvm/IR/Verifier.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/grammar/token_types.h"
+#include "compiler/types/jit.h"
 #include "compiler/types/name_table.h"
 #include "fake_tree.h"
 #include "types_fixture.h"
@@ -217,6 +220,47 @@ TEST_F(BuiltinTypesTest, RecordsAreStrippedBeforeTheJitCompiles) {
     EXPECT_FALSE(global.getName().starts_with(".arr")) << global.getName().str();
   }
   EXPECT_TRUE(types.submitModule());
+}
+
+int32_t plusOne(int32_t v) { return v + 1; }
+int32_t timesTen(int32_t v) { return v * 10; }
+
+// The program: main returns native(counter).
+void declareBindings(Types& types, void* native, int32_t* counter) {
+  types.declareNative(native, "step", kTypeInt32, {kTypeInt32, 0});
+  types.defineModuleGlobal("counter", kTypeInt32, counter);
+}
+
+TEST(CompiledPrograms, BitcodeIsBoundToTheLoadingLayersNativesAndGlobals) {
+  int32_t writerCounter = 1;
+  Types writer;
+  writer.beginModule("program");
+  writer.pushScope();
+  writer.declareBuiltinTypes();
+  declareBindings(writer, nativeAddress(&plusOne), &writerCounter);
+  auto& builder = Jit::instance().builder();
+  auto* main = llvm::cast<llvm::Function>(writer.mainFunction->value);
+  builder.SetInsertPoint(llvm::BasicBlock::Create(writer.context(), "entry", main));
+  llvm::Function* step = writer.currentModule()->getFunction("step__i__i");
+  llvm::Value* counter = builder.CreateLoad(writer.llvmType(kTypeInt32), writer.lookupInnermostScope("counter")->value);
+  builder.CreateRet(builder.CreateCall(step->getFunctionType(), step, {counter}));
+  writer.emitTypesMetadata();
+  writer.emitGlobalsMetadata();
+  const std::string bitcode = bitcodeOf(*writer.currentModule());
+
+  int32_t readerCounter = 7;
+  Types reader;
+  auto loaded = llvm::parseBitcodeFile(llvm::MemoryBufferRef(bitcode, "program"), reader.context());
+  ASSERT_TRUE(static_cast<bool>(loaded)) << llvm::toString(loaded.takeError());
+  reader.adoptModule(std::move(*loaded));
+  reader.pushScope();
+  reader.declareBuiltinTypes();
+  declareBindings(reader, nativeAddress(&timesTen), &readerCounter);
+  reader.readMetadata(*reader.currentModule());
+  ASSERT_TRUE(reader.submitModule());
+  auto* entry = reinterpret_cast<int32_t (*)()>(reader.lookupSymbol("main__i__v"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(), 70) << "no address of the writing process is baked into the code";
 }
 
 }  // namespace
