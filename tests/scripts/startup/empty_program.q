@@ -1,0 +1,1 @@
+// A program with nothing to run logs only the version line.
