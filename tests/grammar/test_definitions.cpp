@@ -62,14 +62,14 @@ const HookCase kHookCases[] = {
      "a METHOD that recovered by assuming a missing token still ends and is queued"},
 };
 
-TEST(Definitions, HookCallsInOrder) {
+TEST(GrammarDefinitions, HookCallsInOrder) {
   for (const HookCase& c : kHookCases) {
     const ParsedText parsed = parseToText(c.source);
     EXPECT_EQ(parsed.calls, c.calls) << c.why << "\nsource: " << escapedText(c.source);
   }
 }
 
-TEST(Definitions, ClassNodesHoldTheirClass) {
+TEST(GrammarDefinitions, ClassNodesHoldTheirClass) {
   RecordingHooks hooks;
   ScriptParser parser(hooks);
   SyntaxNode root = parser.parse("DEFINE visobj_2d Button\nINSTANCE button Ok\nEND\nEND\n", "test");
@@ -84,7 +84,7 @@ TEST(Definitions, ClassNodesHoldTheirClass) {
       << "the instance's class, not the class named after the instance";
 }
 
-TEST(Definitions, ParsesKeepTheirOwnState) {
+TEST(GrammarDefinitions, ParsesKeepTheirOwnState) {
   // A parse that stops inside a class body leaves its class behind; the next
   // parse starts outside any class.
   RecordingHooks first;
@@ -105,7 +105,7 @@ TEST(Definitions, ParsesKeepTheirOwnState) {
 namespace quarix::test {
 namespace {
 
-TEST(Definitions, ParsesOnSeveralThreadsAtOnce) {
+TEST(GrammarDefinitions, ParsesOnSeveralThreadsAtOnce) {
   // Each parser keeps its own class, property flag and increment lists.
   const std::string source =
       "DEFINE visobj_2d Button\nPROPERTY INT w = a++\nMETHOD Go()\nx = --b\nEND\nEND\n";

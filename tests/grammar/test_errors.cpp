@@ -45,7 +45,7 @@ const ErrorCase kErrorCases[] = {
     {"x = \"open\n", 1, "an unterminated string leaves the statement without its value"},
 };
 
-TEST(Errors, CountsOfBrokenPrograms) {
+TEST(GrammarErrors, CountsOfBrokenPrograms) {
   for (const ErrorCase& c : kErrorCases) {
     RecordingHooks hooks;
     ScriptParser parser(hooks);
@@ -55,7 +55,7 @@ TEST(Errors, CountsOfBrokenPrograms) {
   }
 }
 
-TEST(Errors, TheDisplayHookGetsTheError) {
+TEST(GrammarErrors, TheDisplayHookGetsTheError) {
   RecordingHooks hooks;
   ScriptParser parser(hooks);
   parser.parse("x = 1\n  y = (2\n", "prog.q");
@@ -71,7 +71,7 @@ TEST(Errors, TheDisplayHookGetsTheError) {
   EXPECT_EQ(recognitionPositionMessage(error), error.message + ", at offset 8");
 }
 
-TEST(Errors, MessageTexts) {
+TEST(GrammarErrors, MessageTexts) {
   RecognitionError error;
   error.message = "msg";
   error.charPositionInLine = 4;
@@ -120,7 +120,7 @@ TEST(Errors, MessageTexts) {
   EXPECT_EQ(expectedSetListing(error), "");
 }
 
-TEST(Errors, DeepNestingIsAnErrorNotACrash) {
+TEST(GrammarErrors, DeepNestingIsAnErrorNotACrash) {
   const std::string parens = "x = " + std::string(100000, '(') + "1" + std::string(100000, ')') + "\n";
   std::string blocks;
   for (int i = 0; i < 3000; ++i) blocks += "IF a\n";
@@ -141,7 +141,7 @@ TEST(Errors, DeepNestingIsAnErrorNotACrash) {
   EXPECT_EQ(parseToText(fifty).errors, 0);
 }
 
-TEST(Errors, RandomBytesNeverCrash) {
+TEST(GrammarErrors, RandomBytesNeverCrash) {
   std::mt19937 random(12345);
   const std::string alphabet = "abIF END()[]{}=+-*/\\\"'`;#.,\n\r\t01x9_$<>!&|^~%:";
   for (int round = 0; round < 300; ++round) {

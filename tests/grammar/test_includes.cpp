@@ -17,7 +17,7 @@ std::vector<std::string> placedTokens(RecordingHooks& hooks, const std::string& 
   return placed;
 }
 
-TEST(Includes, NestedFilesReturnToEachIncludingFileInTurn) {
+TEST(GrammarIncludes, NestedFilesReturnToEachIncludingFileInTurn) {
   RecordingHooks hooks;
   hooks.files["a.q"] = "a1\ninclude \"b.q\" ; note\na2";  // last line without a line end
   hooks.files["b.q"] = "b1";
@@ -33,7 +33,7 @@ TEST(Includes, NestedFilesReturnToEachIncludingFileInTurn) {
   EXPECT_EQ(placedTokens(hooks, "x\nINCLUDE \"a.q\"\ny\n"), expected);
 }
 
-TEST(Includes, AnIncludedLastLineDoesNotRunIntoTheIncludingLine) {
+TEST(GrammarIncludes, AnIncludedLastLineDoesNotRunIntoTheIncludingLine) {
   RecordingHooks hooks;
   hooks.files["a.q"] = "x = 1";
   const ParsedText parsed = parseToText("INCLUDE \"a.q\"\ny = 2\n", &hooks);
@@ -41,7 +41,7 @@ TEST(Includes, AnIncludedLastLineDoesNotRunIntoTheIncludingLine) {
   EXPECT_EQ(parsed.tree, "(TOK_STATEMENTS (TOK_ASSIGN (TOK_VARS x) (TOK_EXPRS 1)) (TOK_ASSIGN (TOK_VARS y) (TOK_EXPRS 2)))");
 }
 
-TEST(Includes, AnIncludeOnTheLastLineWithoutLineEnd) {
+TEST(GrammarIncludes, AnIncludeOnTheLastLineWithoutLineEnd) {
   RecordingHooks hooks;
   hooks.files["a.q"] = "x = 1\n";
   const ParsedText parsed = parseToText("y = 2\nINCLUDE \"a.q\"", &hooks);
@@ -49,7 +49,7 @@ TEST(Includes, AnIncludeOnTheLastLineWithoutLineEnd) {
   EXPECT_EQ(parsed.tree, "(TOK_STATEMENTS (TOK_ASSIGN (TOK_VARS y) (TOK_EXPRS 2)) (TOK_ASSIGN (TOK_VARS x) (TOK_EXPRS 1)))");
 }
 
-TEST(Includes, HooksGetTheLiteralAsWritten) {
+TEST(GrammarIncludes, HooksGetTheLiteralAsWritten) {
   RecordingHooks hooks;
   hooks.files["a.q"] = "x = 1\n";
   const ParsedText parsed = parseToText(
@@ -64,7 +64,7 @@ TEST(Includes, HooksGetTheLiteralAsWritten) {
             "(TOK_STATEMENTS (TOK_ASSIGN (TOK_VARS x) (TOK_EXPRS 1)) (TOK_ASSIGN (TOK_VARS x) (TOK_EXPRS 1)))");
 }
 
-TEST(Includes, AFileThatIncludesItselfStopsAtTheNestingBound) {
+TEST(GrammarIncludes, AFileThatIncludesItselfStopsAtTheNestingBound) {
   RecordingHooks hooks;
   hooks.files["self.q"] = "n = 1\nINCLUDE \"self.q\"\n";
   ScriptParser parser(hooks);
@@ -74,7 +74,7 @@ TEST(Includes, AFileThatIncludesItselfStopsAtTheNestingBound) {
   EXPECT_EQ(nodeChildCount(root), kMaxIncludeDepth) << "one statement per file that was read";
 }
 
-TEST(Includes, ErrorsInAnIncludedFileNameItsStream) {
+TEST(GrammarIncludes, ErrorsInAnIncludedFileNameItsStream) {
   RecordingHooks hooks;
   hooks.files["bad.q"] = "\n\nx = (1\n";
   ScriptParser parser(hooks);

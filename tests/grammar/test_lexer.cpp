@@ -76,7 +76,7 @@ const LexCase kLexCases[] = {
     {"\x01 a\n", "IDENTIFIER(a) NL", 1, "a control character begins no token; the blank after it is skipped too"},
 };
 
-TEST(Lexer, TokenListsOfTheEdgeCases) {
+TEST(GrammarLexer, TokenListsOfTheEdgeCases) {
   for (const LexCase& c : kLexCases) {
     int errors = -1;
     EXPECT_EQ(lexToText(c.source, &errors), c.tokens) << c.why << "\nsource: " << escapedText(c.source);
@@ -84,7 +84,7 @@ TEST(Lexer, TokenListsOfTheEdgeCases) {
   }
 }
 
-TEST(Lexer, LineNumbersCountTheLinesACommentCovers) {
+TEST(GrammarLexer, LineNumbersCountTheLinesACommentCovers) {
   RecordingHooks hooks;
   const auto tokens = ScriptParser::lex(hooks, "x = 1 /* a\nb\nc */ + 2\nz\n", "test");
   ASSERT_GE(tokens.size(), 2u);
@@ -101,7 +101,7 @@ TEST(Lexer, LineNumbersCountTheLinesACommentCovers) {
   EXPECT_TRUE(sawPlus);
 }
 
-TEST(TokenTable, NamesAndNumbersAgreeWithThePinnedTokensFile) {
+TEST(GrammarTokenTable, NamesAndNumbersAgreeWithThePinnedTokensFile) {
   EXPECT_STREQ(tokenName(TOK_DATETIME64), "TOK_DATETIME64");
   EXPECT_EQ(TOK_DATETIME64, 100);
   EXPECT_STREQ(tokenName(0), "<invalid>");

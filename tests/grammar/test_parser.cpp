@@ -120,7 +120,7 @@ const TreeCase kTreeCases[] = {
     {"END\nx = 1\n", "TOK_STATEMENTS", "a stray END ends the program silently"},
     {"x = 1\nINCLUDE \"missing.q\"\ny = 2\n", "(TOK_STATEMENTS (TOK_ASSIGN (TOK_VARS x) (TOK_EXPRS 1)) (TOK_ASSIGN (TOK_VARS y) (TOK_EXPRS 2)))", "an include line adds no statement"},};
 
-TEST(Parser, TreesOfTheEdgeCases) {
+TEST(GrammarParser, TreesOfTheEdgeCases) {
   for (const TreeCase& c : kTreeCases) {
     const ParsedText parsed = parseToText(c.source);
     EXPECT_EQ(parsed.tree, c.tree) << c.why << "\nsource: " << escapedText(c.source);
@@ -128,7 +128,7 @@ TEST(Parser, TreesOfTheEdgeCases) {
   }
 }
 
-TEST(Parser, EmptySourceGivesAnEmptyStatementList) {
+TEST(GrammarParser, EmptySourceGivesAnEmptyStatementList) {
   const ParsedText parsed = parseToText("");
   EXPECT_EQ(parsed.tree, "TOK_STATEMENTS");
   EXPECT_EQ(parsed.errors, 0);
@@ -177,7 +177,7 @@ const TextCase kTextCases[] = {
     {"x = -a\n", TOK_UNARY_MINUS, 0, "TOK_UNARY_MINUS", "unary minus"},
 };
 
-TEST(Parser, NodeTextsOfTokenAndImaginaryNodes) {
+TEST(GrammarParser, NodeTextsOfTokenAndImaginaryNodes) {
   for (const TextCase& c : kTextCases) {
     RecordingHooks hooks;
     ScriptParser parser(hooks);
@@ -189,7 +189,7 @@ TEST(Parser, NodeTextsOfTokenAndImaginaryNodes) {
   }
 }
 
-TEST(Parser, AnImpliedTypeCopiesTheLastTypeWithItsPosition) {
+TEST(GrammarParser, AnImpliedTypeCopiesTheLastTypeWithItsPosition) {
   RecordingHooks hooks;
   ScriptParser parser(hooks);
   SyntaxNode root = parser.parse("\nMyClass a[2], b\n", "test");
@@ -205,7 +205,7 @@ TEST(Parser, AnImpliedTypeCopiesTheLastTypeWithItsPosition) {
   EXPECT_EQ(nodeChildCount(second), 0) << "b has none of a's dimensions";
 }
 
-TEST(Parser, TreeDumpWritesOneIndentedLinePerNode) {
+TEST(GrammarParser, TreeDumpWritesOneIndentedLinePerNode) {
   RecordingHooks hooks;
   ScriptParser parser(hooks);
   SyntaxNode root = parser.parse("x = 1\n", "test");
@@ -216,7 +216,7 @@ TEST(Parser, TreeDumpWritesOneIndentedLinePerNode) {
   EXPECT_EQ(treeDumpLines(nullptr), std::vector<std::string>{"; (null)"});
 }
 
-TEST(Parser, AParserParsesOnce) {
+TEST(GrammarParser, AParserParsesOnce) {
   RecordingHooks hooks;
   ScriptParser parser(hooks);
   EXPECT_NE(parser.parse("x = 1\n", "test"), nullptr);
