@@ -143,6 +143,29 @@ TEST_F(BuiltinTypesTest, FunctionPipelinePromotesLocals) {
   EXPECT_EQ(entry(9), 9);
 }
 
+TEST_F(BuiltinTypesTest, PointerConstantsOfTwoClassesKeepTheirOwnAddresses) {
+  int32_t first = 5;
+  int32_t second = 6;
+  const TypeCode pointer = types.pointerTypeOfCode(kTypeInt32);
+  ConstantRecord* a = types.declareConstant(types.typeDescriptor(kClassIo), "instance", pointer, static_cast<const void*>(&first));
+  ConstantRecord* b = types.declareConstant(types.typeDescriptor(kClassWindow), "instance", pointer, static_cast<const void*>(&second));
+  ConstantRecord* c = types.declareConstant(nullptr, "instance", pointer, static_cast<const void*>(&first));
+  ConstantRecord* d = types.declareConstant(nullptr, "instance", pointer, static_cast<const void*>(&second));
+  auto* type = llvm::FunctionType::get(types.llvmType(kTypeInt32), {}, false);
+  const std::pair<const char*, ConstantRecord*> readers[] = {{"a", a}, {"b", b}, {"c", c}, {"d", d}};
+  for (auto [name, record] : readers) {
+    beginFunction(types, name, type);
+    builder().CreateRet(builder().CreateLoad(types.llvmType(kTypeInt32), record->value->value));
+  }
+  ASSERT_TRUE(types.submitModule());
+  const std::pair<const char*, int32_t> expected[] = {{"a", 5}, {"b", 6}, {"c", 5}, {"d", 6}};
+  for (auto [name, value] : expected) {
+    auto* entry = reinterpret_cast<int32_t (*)()>(types.lookupSymbol(name));
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry(), value) << name;
+  }
+}
+
 struct ColorCase {
   const char* member;
   uint8_t value;

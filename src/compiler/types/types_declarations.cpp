@@ -145,9 +145,15 @@ ConstantRecord* Types::declareConstant(TypeDescriptor* owner, const std::string&
     // A named global of the pointee's type, bound to the address in this layer's dylib.
     llvm::Type* pointee = descriptor->components.empty() ? nullptr : descriptor->components[0]->llvmType;
     if (pointee == nullptr || pointee->isVoidTy() || pointee->isFunctionTy()) pointee = llvm::Type::getInt8Ty(ctx);
-    llvm::GlobalVariable* global = module->getNamedGlobal(name);
+    // Named by the constant, qualified by its owner: two classes may each
+    // have a constant of the same name at different addresses.
+    std::string symbol = owner != nullptr ? owner->name + "." + name : name;
+    if (auto known = absoluteSymbols_.find(symbol); known != absoluteSymbols_.end() && known->second != value.pointer) {
+      symbol += "." + std::to_string(absoluteSymbols_.size());
+    }
+    llvm::GlobalVariable* global = module->getNamedGlobal(symbol);
     if (global == nullptr) {
-      global = new llvm::GlobalVariable(*module, pointee, false, llvm::GlobalValue::ExternalLinkage, nullptr, name);
+      global = new llvm::GlobalVariable(*module, pointee, false, llvm::GlobalValue::ExternalLinkage, nullptr, symbol);
     }
     defineAbsoluteSymbol(global->getName().str(), value.pointer);
     constant = global;
