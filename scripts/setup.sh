@@ -9,7 +9,8 @@ packages=(
   antlr3 libantlr3c-dev default-jre-headless
   zlib1g-dev libbz2-dev
   googletest libgtest-dev
-  libglm-dev tzdata
+  libjsoncpp-dev libsqlite3-dev
+  libglm-dev tzdata libffi-dev
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
