@@ -3,6 +3,10 @@
 # file logs what running the source logs.
 #   compile_round_trip.sh QUARIX SCRIPT.q
 set -u
+# The engine keeps its layers on the collected heap until the process ends;
+# the leak checker cannot see into that heap, so it would report everything
+# those layers hold.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 quarix=$1
 script=$2
 work=$(mktemp -d)

@@ -10,6 +10,10 @@
 #                added at the end) and @WORK@ for the scratch folder
 # The engine starts in the scratch folder.
 set -u
+# The engine keeps its layers on the collected heap until the process ends;
+# the leak checker cannot see into that heap, so it would report everything
+# those layers hold.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 quarix=$1
 base=$2
 script=$base.q
