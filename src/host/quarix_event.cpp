@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "objects/matrix_ops.h"
+
 namespace quarix {
 
 namespace {
@@ -36,52 +38,18 @@ constexpr int32_t kMouseLeave = eventKindOf("on_mouse_leave");
 std::atomic<uint64_t> eventsAllocated{0};
 std::atomic<uint64_t> eventsFreed{0};
 
-// Element (row, column) of a column-major matrix.
-constexpr int at(int row, int column) { return 4 * column + row; }
-
-struct Affine {
-  float m[16];
-};
-
-Affine multiply(const Mat4Layout& a, const Mat4Layout& b) {
-  Affine out{};
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a.m[at(r, k)] * b.m[at(k, c)];
-      out.m[at(r, c)] = sum;
-    }
+// The inverse of the affine part of view · world (view may be null);
+// false when the transform is singular or anything comes out non-finite.
+bool invertTransform(const Mat4* view, const Mat4& world, Mat4& inverse) {
+  Mat4 transform = world;
+  if (view != nullptr) {
+    Mat4 viewCopy = *view;
+    Mat4 worldCopy = world;
+    mat4::product(viewCopy, worldCopy, transform);
   }
-  return out;
-}
-
-// The inverse of the affine part (upper 3x3 and translation); false when the
-// 3x3 part is singular or anything comes out non-finite.
-bool invertAffine(const Affine& in, Affine& out) {
-  const float* m = in.m;
-  const float c00 = m[at(1, 1)] * m[at(2, 2)] - m[at(1, 2)] * m[at(2, 1)];
-  const float c01 = m[at(1, 2)] * m[at(2, 0)] - m[at(1, 0)] * m[at(2, 2)];
-  const float c02 = m[at(1, 0)] * m[at(2, 1)] - m[at(1, 1)] * m[at(2, 0)];
-  const float determinant = m[at(0, 0)] * c00 + m[at(0, 1)] * c01 + m[at(0, 2)] * c02;
-  if (determinant == 0.0f || !std::isfinite(determinant)) return false;
-  const float s = 1.0f / determinant;
-  float* o = out.m;
-  o[at(0, 0)] = c00 * s;
-  o[at(1, 0)] = c01 * s;
-  o[at(2, 0)] = c02 * s;
-  o[at(0, 1)] = (m[at(0, 2)] * m[at(2, 1)] - m[at(0, 1)] * m[at(2, 2)]) * s;
-  o[at(1, 1)] = (m[at(0, 0)] * m[at(2, 2)] - m[at(0, 2)] * m[at(2, 0)]) * s;
-  o[at(2, 1)] = (m[at(0, 1)] * m[at(2, 0)] - m[at(0, 0)] * m[at(2, 1)]) * s;
-  o[at(0, 2)] = (m[at(0, 1)] * m[at(1, 2)] - m[at(0, 2)] * m[at(1, 1)]) * s;
-  o[at(1, 2)] = (m[at(0, 2)] * m[at(1, 0)] - m[at(0, 0)] * m[at(1, 2)]) * s;
-  o[at(2, 2)] = (m[at(0, 0)] * m[at(1, 1)] - m[at(0, 1)] * m[at(1, 0)]) * s;
-  for (int r = 0; r < 3; ++r) {
-    o[at(r, 3)] = -(o[at(r, 0)] * m[12] + o[at(r, 1)] * m[13] + o[at(r, 2)] * m[14]);
-  }
-  o[3] = o[7] = o[11] = 0.0f;
-  o[15] = 1.0f;
-  for (float element : out.m) {
-    if (!std::isfinite(element)) return false;
+  mat4::inverseAffine(transform, inverse);
+  for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14}) {
+    if (!std::isfinite(inverse.m[i])) return false;
   }
   return true;
 }
@@ -93,34 +61,26 @@ bool truncateToInt32(float value, int32_t& out) {
   return true;
 }
 
-LocalPoint apply(const Affine& inverse, float x, float y, bool asDirection) {
-  const float* o = inverse.m;
-  float lx = o[at(0, 0)] * x + o[at(0, 1)] * y;
-  float ly = o[at(1, 0)] * x + o[at(1, 1)] * y;
-  if (!asDirection) {
-    lx += o[12];
-    ly += o[13];
+LocalPoint apply(const Mat4& inverse, float x, float y, bool asDirection) {
+  Vec3 v{x, y, 0.0f};
+  if (asDirection) {
+    mat4::transformVector(inverse, v);
+  } else {
+    mat4::transformPoint(inverse, v);
   }
   LocalPoint point{false, 0, 0};
-  point.valid = truncateToInt32(lx, point.x) && truncateToInt32(ly, point.y);
+  point.valid = truncateToInt32(v.x, point.x) && truncateToInt32(v.y, point.y);
   return point;
 }
 
 // The inverse of the target's transform when the target is a 2-D object.
-bool targetInverse(const ScriptObject* target, EventTargetSpace* space, bool withView, Affine& inverse) {
+bool targetInverse(const ScriptObject* target, EventTargetSpace* space, bool withView, Mat4& inverse) {
   if (target == nullptr || space == nullptr || !space->isObject2d(*target)) return false;
-  const Mat4Layout& world = space->worldMatrix(*target);
-  Affine transform{};
-  if (withView) {
-    transform = multiply(space->viewMatrix(*target), world);
-  } else {
-    for (int i = 0; i < 16; ++i) transform.m[i] = world.m[i];
-  }
-  return invertAffine(transform, inverse);
+  return invertTransform(withView ? &space->viewMatrix(*target) : nullptr, space->worldMatrix(*target), inverse);
 }
 
 void mapPoint(const ScriptObject* target, EventTargetSpace* space, bool withView, int32_t& x, int32_t& y) {
-  Affine inverse{};
+  Mat4 inverse{};
   if (!targetInverse(target, space, withView, inverse)) return;
   const LocalPoint local = apply(inverse, static_cast<float>(x), static_cast<float>(y), false);
   if (!local.valid) return;
@@ -156,15 +116,9 @@ EventClass eventClassOf(int32_t kind) {
   return EventClass::System;
 }
 
-LocalPoint mapToLocalSpace(const Mat4Layout* view, const Mat4Layout& world, float x, float y, bool asDirection) {
-  Affine transform{};
-  if (view != nullptr) {
-    transform = multiply(*view, world);
-  } else {
-    for (int i = 0; i < 16; ++i) transform.m[i] = world.m[i];
-  }
-  Affine inverse{};
-  if (!invertAffine(transform, inverse)) return {false, 0, 0};
+LocalPoint mapToLocalSpace(const Mat4* view, const Mat4& world, float x, float y, bool asDirection) {
+  Mat4 inverse{};
+  if (!invertTransform(view, world, inverse)) return {false, 0, 0};
   return apply(inverse, x, y, asDirection);
 }
 
@@ -239,7 +193,7 @@ size_t QuarixPenEvent::appendPayload(std::array<HandlerArgument, kMaxArguments>&
 QuarixTouchEvent::QuarixTouchEvent(int32_t kind, const ScriptObject* target, int32_t x, int32_t y, int32_t width,
                                    int32_t height, int32_t id, EventTargetSpace* space)
     : QuarixEvent(kind, target), x(x), y(y), width(width), height(height), id(id) {
-  Affine inverse{};
+  Mat4 inverse{};
   if (!targetInverse(target, space, false, inverse)) return;
   const LocalPoint point = apply(inverse, static_cast<float>(x), static_cast<float>(y), false);
   const LocalPoint size = apply(inverse, static_cast<float>(width), static_cast<float>(height), true);

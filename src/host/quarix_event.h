@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "compiler/types/record_layouts.h"
+#include "objects/value_types.h"
 
 namespace quarix {
 
@@ -103,8 +104,9 @@ public:
   virtual ~EventTargetSpace() = default;
   // A visobj_2d or a class derived from it.
   virtual bool isObject2d(const ScriptObject& target) = 0;
-  virtual const Mat4Layout& viewMatrix(const ScriptObject& target) = 0;
-  virtual const Mat4Layout& worldMatrix(const ScriptObject& target) = 0;
+  // The view_matrix and world_matrix members.
+  virtual const Mat4& viewMatrix(const ScriptObject& target) = 0;
+  virtual const Mat4& worldMatrix(const ScriptObject& target) = 0;
 };
 
 // Process-wide event statistics, safe to bump from any thread.
@@ -249,6 +251,6 @@ struct LocalPoint {
 };
 // transform := view · world (view may be null); the point is (x, y, 0) and
 // is translated unless asDirection.
-LocalPoint mapToLocalSpace(const Mat4Layout* view, const Mat4Layout& world, float x, float y, bool asDirection);
+LocalPoint mapToLocalSpace(const Mat4* view, const Mat4& world, float x, float y, bool asDirection);
 
 }  // namespace quarix
