@@ -8,9 +8,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "compiler/types/builtin_natives.h"
+#include "compiler/types/types.h"
 #include "host/application.h"
 #include "host/command_line.h"
+#include "host/llvm_options.h"
 #include "host/quarix_context.h"
+#include "objects/map_support.h"
 #include "support/clock.h"
 #include "support/file_cache.h"
 #include "support/log.h"
@@ -70,6 +74,20 @@ std::u16string resolveStartScript(const std::vector<std::string>& words, const C
   return baseName(path);
 }
 
+// The runtime natives that the built-in declarations bind by address.
+void installBuiltinNatives() {
+  BuiltinNatives natives;
+  natives.mapLength = nativeAddress(&mapLength);
+  natives.mapClear = nativeAddress(&mapClear);
+  natives.mapKeys = nativeAddress(&mapKeys);
+  natives.mapValues = nativeAddress(&mapValues);
+  natives.i32Index = nativeAddress(&i32Index);
+  natives.strIndex = nativeAddress(&strIndex);
+  natives.i32IndexCreate = nativeAddress(&i32IndexCreate);
+  natives.strIndexCreate = nativeAddress(&strIndexCreate);
+  setBuiltinNatives(natives);
+}
+
 bool isPackagePath(const std::u16string& path) {
   const char16_t* extension = fileExtension(path);
   if (extension == nullptr) return false;
@@ -85,12 +103,14 @@ int runEngine(int argc, char** argv) {
   currentMilliseconds();  // fixes the clock's origin for the process
   gcInit();
   QuarixContext& context = createContext();
+  installBuiltinNatives();
   recordProcessFacts(context, words);
 
   CommandLineOptions options = parseCommandLine(words);
   applyOptions(context, options);
 
   logPrintf(kLogInfo, "%s version %s", "glimmerdesk", wideStringToUtf8(context.versionText).c_str());
+  applyLlvmOptions(llvmArguments(words.empty() ? std::string() : words[0], options), !options.notFast);
   context.scriptPath = resolveStartScript(words, options);
 
   if (isPackagePath(context.scriptPath)) {

@@ -1,0 +1,24 @@
+#include "host/llvm_options.h"
+
+#include <llvm/Support/CommandLine.h>
+#include <llvm/Support/raw_ostream.h>
+
+#include "compiler/types/jit.h"
+#include "support/log.h"
+
+namespace quarix {
+
+void applyLlvmOptions(const std::vector<std::string>& arguments, bool fastInstructionSelection) {
+  Jit::setFastInstructionSelection(fastInstructionSelection);
+  if (arguments.size() <= 1) return;
+  std::vector<const char*> words;
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  std::string problems;
+  llvm::raw_string_ostream problemStream(problems);
+  if (!llvm::cl::ParseCommandLineOptions(static_cast<int>(words.size()), words.data(),
+                                         "quarix2 llvm modular optimizer\n", &problemStream)) {
+    logPrintf(kLogWarning, "LLVM refused its options: %s", problemStream.str().c_str());
+  }
+}
+
+}  // namespace quarix

@@ -1,0 +1,13 @@
+#pragma once
+// Hands the options that follow from the command line to LLVM's own option
+// parser and chooses the JIT's instruction selection.
+
+#include <string>
+#include <vector>
+
+namespace quarix {
+
+// Call once, before the first compilation. Unknown options are logged.
+void applyLlvmOptions(const std::vector<std::string>& arguments, bool fastInstructionSelection);
+
+}  // namespace quarix
