@@ -203,12 +203,47 @@ private:
 
 const PosterRow& posterRow(PosterId id);
 
-// Building blocks for the layer's named poster operations:
-//   virtual bool post##Name(QUARIX_POSTER_PARAMETERS_##shape);
-//   bool Layer::post##Name(QUARIX_POSTER_PARAMETERS_##shape) {
-//     return posters_.post(PosterId::Name, QUARIX_POSTER_ARGUMENTS_##shape);
-//   }
-// The two TargetFormat posters are variadic and forward to postFormatted.
+// The layer's named poster operations, generated from the list:
+//   #define DECLARE(Name, handler, shape) virtual QUARIX_POSTER_DECLARATION(Name, shape)
+//   QUARIX_EVENT_POSTERS(DECLARE)                           // in the class
+//   #define DEFINE(Name, handler, shape) QUARIX_POSTER_DEFINITION(Layer, posters_, Name, shape)
+//   QUARIX_EVENT_POSTERS(DEFINE)                            // in a source file
+// where posters_ is the class's EventPosters. Each forwards to post (the two
+// formatted ones to postFormatted).
+#define QUARIX_POSTER_DECLARATION(Name, shape) bool post##Name(QUARIX_POSTER_PARAMETERS_##shape);
+#define QUARIX_POSTER_DEFINITION(Class, member, Name, shape) \
+  bool Class::post##Name(QUARIX_POSTER_PARAMETERS_##shape) { QUARIX_POSTER_BODY_##shape(member, Name, shape) }
+
+#define QUARIX_POSTER_PLAIN_BODY(member, Name, shape) \
+  return member.post(::quarix::PosterId::Name, QUARIX_POSTER_ARGUMENTS_##shape);
+#define QUARIX_POSTER_FORMAT_BODY(member, Name, shape)                                  \
+  va_list arguments;                                                                    \
+  va_start(arguments, format);                                                          \
+  const bool queued = member.postFormatted(::quarix::PosterId::Name, target, format, arguments); \
+  va_end(arguments);                                                                    \
+  return queued;
+#define QUARIX_POSTER_BODY_TargetNone QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerNone QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_TargetText QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_TargetProgress QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_Key QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerPoint QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_TargetPoint QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerWheel QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_TargetWheel QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerDrop QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_TargetDrop QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerPen QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerPenPressure QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerPenGesture QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerRaw QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerRawWheel QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_LayerTouch QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_TargetTouch QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_TargetRequest QUARIX_POSTER_PLAIN_BODY
+#define QUARIX_POSTER_BODY_TargetFormat QUARIX_POSTER_FORMAT_BODY
+
+#define QUARIX_POSTER_PARAMETERS_TargetFormat const ::quarix::ScriptObject* target, const char* format, ...
 #define QUARIX_POSTER_PARAMETERS_TargetNone const ::quarix::ScriptObject* target
 #define QUARIX_POSTER_ARGUMENTS_TargetNone target, {}
 #define QUARIX_POSTER_PARAMETERS_LayerNone

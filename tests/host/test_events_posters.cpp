@@ -170,6 +170,38 @@ TEST_F(PosterTest, EveryPosterInOrderReachesItsHandlerWithItsArguments) {
   }
 }
 
+// A class with the layer's 101 named posters, generated the layer's way.
+class NamedPosters {
+public:
+  explicit NamedPosters(EventPosters& posters) : posters_(posters) {}
+  virtual ~NamedPosters() = default;
+#define QUARIX_TEST_DECLARE(Name, handler, shape) virtual QUARIX_POSTER_DECLARATION(Name, shape)
+  QUARIX_EVENT_POSTERS(QUARIX_TEST_DECLARE)
+#undef QUARIX_TEST_DECLARE
+
+private:
+  EventPosters& posters_;
+};
+#define QUARIX_TEST_DEFINE(Name, handler, shape) QUARIX_POSTER_DEFINITION(NamedPosters, posters_, Name, shape)
+QUARIX_EVENT_POSTERS(QUARIX_TEST_DEFINE)
+#undef QUARIX_TEST_DEFINE
+
+TEST_F(PosterTest, GeneratedNamedPostersForwardTheirArguments) {
+  NamedPosters named(posters);
+  named.postMouseWheelTo(&target, 1, 2, 3, 4);
+  named.postRawMouseWheel(1, 2, 3, 9, 4);
+  named.postDropTo(&target, 5, 6, "f", "t");
+  named.postPenDown(7, 8, 0.5f);
+  named.postProgress(&target, 1, 2);
+  named.postWebRequest(&target, &request);
+  named.postError(&target, "%d%s", 4, "x");
+  named.postSessionLock();
+  EXPECT_EQ(drain(), (std::vector<std::string>{"on_mouse_wheel(T, 1, 2, 3, 4)", "on_raw_mouse_wheel(1, 2, 3, 9, 4)",
+                                                "on_drop(T, 5, 6, \"f\", \"t\")", "on_pen_down(7, 8, 0.5)",
+                                                "on_progress(T, 1, 2)", "on_web_request(T, R)",
+                                                "on_error(T, \"4x\")", "on_session_lock()"}));
+}
+
 TEST_F(PosterTest, OperationNamesFollowTheLayerOrder) {
   EXPECT_STREQ(kPosterTable[0].operation, "postCollisionEnd");
   EXPECT_STREQ(kPosterTable[40].operation, "postMouseUp");
