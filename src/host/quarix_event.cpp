@@ -61,13 +61,18 @@ bool truncateToInt32(float value, int32_t& out) {
   return true;
 }
 
-LocalPoint apply(const Mat4& inverse, float x, float y, bool asDirection) {
+Vec3 applyExact(const Mat4& inverse, float x, float y, bool asDirection) {
   Vec3 v{x, y, 0.0f};
   if (asDirection) {
     mat4::transformVector(inverse, v);
   } else {
     mat4::transformPoint(inverse, v);
   }
+  return v;
+}
+
+LocalPoint apply(const Mat4& inverse, float x, float y, bool asDirection) {
+  const Vec3 v = applyExact(inverse, x, y, asDirection);
   LocalPoint point{false, 0, 0};
   point.valid = truncateToInt32(v.x, point.x) && truncateToInt32(v.y, point.y);
   return point;
@@ -120,6 +125,15 @@ LocalPoint mapToLocalSpace(const Mat4* view, const Mat4& world, float x, float y
   Mat4 inverse{};
   if (!invertTransform(view, world, inverse)) return {false, 0, 0};
   return apply(inverse, x, y, asDirection);
+}
+
+bool mapToLocalSpaceExact(const Mat4* view, const Mat4& world, float x, float y, bool asDirection, Vec2& local) {
+  Mat4 inverse{};
+  if (!invertTransform(view, world, inverse)) return false;
+  const Vec3 v = applyExact(inverse, x, y, asDirection);
+  if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+  local = {v.x, v.y};
+  return true;
 }
 
 EventCounts eventCounts() {

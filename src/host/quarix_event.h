@@ -250,7 +250,10 @@ struct LocalPoint {
   int32_t x, y;
 };
 // transform := view · world (view may be null); the point is (x, y, 0) and
-// is translated unless asDirection.
+// is translated unless asDirection. Results truncate toward zero.
 LocalPoint mapToLocalSpace(const Mat4* view, const Mat4& world, float x, float y, bool asDirection);
+// The same without truncation, for hit tests: false (a miss) when the
+// transform is singular or the local point is not finite.
+bool mapToLocalSpaceExact(const Mat4* view, const Mat4& world, float x, float y, bool asDirection, Vec2& local);
 
 }  // namespace quarix

@@ -255,6 +255,12 @@ TEST(LocalSpace, MapsDirectionsWithoutTranslation) {
   EXPECT_EQ(direction.x, 2);
   EXPECT_EQ(direction.y, 2);
   EXPECT_FALSE(mapToLocalSpace(nullptr, scaleTranslate(1, 0, 0, 0), 1, 1, false).valid);
+
+  Vec2 exact{};
+  EXPECT_TRUE(mapToLocalSpaceExact(nullptr, world, 101, 101, false, exact));
+  EXPECT_FLOAT_EQ(exact.x, 0.25f) << "not truncated";
+  EXPECT_FLOAT_EQ(exact.y, 0.5f);
+  EXPECT_FALSE(mapToLocalSpaceExact(nullptr, scaleTranslate(0, 0, 0, 0), 1, 1, false, exact)) << "singular: a miss";
 }
 
 }  // namespace
