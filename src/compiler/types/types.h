@@ -17,6 +17,7 @@
 
 #include <llvm/ExecutionEngine/Orc/Core.h>
 
+#include "compiler/types/compiled_call.h"
 #include "compiler/types/type_code.h"
 #include "compiler/types/type_descriptor.h"
 
@@ -25,7 +26,9 @@ class APInt;
 class Constant;
 class FunctionType;
 class GlobalValue;
+class BasicBlock;
 class GlobalVariable;
+class Instruction;
 class LLVMContext;
 class Module;
 class StructType;
@@ -277,6 +280,269 @@ public:
   void* lookupSymbol(const std::string& name);
   void runFunctionPasses(llvm::Function& function);
   void runModulePasses();
+
+  // --- scopes and statements ---
+  // Symbol tables. Entries are only appended; searches run newest first and
+  // compare interned ids. A hidden macro has its id set to -1.
+  virtual void defineMacro(const std::string& name, TypedValue* value);
+  virtual TypedValue* findMacro(const std::string& name) const;
+  virtual void undefineMacro(const std::string& name);
+  virtual void defineGlobalSymbol(const std::string& name, TypedValue* value);
+  // The newest global symbol of the name, else the newest visible macro.
+  virtual TypedValue* findGlobalSymbol(const std::string& name) const;
+  // What a name denotes here: the scopes innermost first, then the global
+  // symbols, then the macros. (`lookupSymbol` is the JIT's address lookup.)
+  virtual TypedValue* lookupName(const std::string& name) const;
+  virtual TypedValue* findScopedValueOfType(const std::vector<TypeCode>& codes) const;
+  virtual void cacheStringGlobal(const std::string& text, TypedValue* value);
+  virtual TypedValue* findStringGlobal(const std::string& text) const;
+  // Emits "D1" for every string or var temporary of the statement, then
+  // empties the list.
+  virtual void destroyTemporaries();
+  // Moves a parameter into a stack slot before the alloca point; the load
+  // of the slot, or null when `parameter` is not a function argument.
+  virtual TypedValue* localizeArgument(TypedValue* parameter);
+  // Reports (level 1) each entry of the innermost frame whose type never
+  // resolved; `popScope` of the frame follows.
+  void reportUnresolvedScopeSymbols();
+
+  // Syntax-tree access; nodeType and nodeChild keep the source position.
+  virtual int32_t nodeType(void* node);
+  virtual int32_t nodeChildCount(void* node);
+  virtual void* nodeChild(void* node, int32_t index);
+  // The node's text lower-cased in place (names are case-insensitive).
+  virtual std::string nodeTextLower(void* node);
+  virtual std::string nodeText(void* node);
+  // The type a type node names, dimensions applied (a size of 0 or a
+  // dimension without a constant size makes a map); kTypeNone when none.
+  virtual TypeCode typeCodeOfTypeNode(void* node);
+  virtual void decodeStringLiteral(std::string& out, void* node);
+  virtual TypedValue* emitStringLiteral(void* node);
+  // One hexadecimal digit's value; 0 for any other character.
+  static int hexDigitValue(char c);
+
+  // Diagnostics (printf format; written to the log as warnings with the
+  // source position) and the debug dumps.
+  virtual void report(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  virtual bool checkUnreachable(void* node);
+  virtual void dumpTree(void* node, int depth);
+  virtual void dumpGlobals();
+  virtual void dumpMapContents(const std::string& name, const void* map);
+  virtual void dumpMapVariable(TypeDescriptor* element, const std::string& name, const std::string& decorated,
+                               const void* map);
+  virtual void dumpArrayContents(const std::string& name, const void* address, TypeCode arrayType);
+  virtual void dumpArrayVariable(TypeDescriptor* element, const std::string& name, const std::string& decorated,
+                                 const void* address, TypeCode arrayType);
+
+  // Statements.
+  virtual void emitStatement(void* node);
+  virtual void emitIf(void* node);
+  virtual void emitLoop(void* node);
+  virtual void emitExitLoop(void* node);
+  virtual void emitSwitch(void* node);
+  virtual void emitWith(void* node);
+  virtual void emitReturn(void* node);
+  virtual void emitHashIf(void* node);
+  virtual void emitHashDefine(void* node);
+  virtual void emitHashUndefine(void* node);
+  virtual void optimizeFunction(llvm::Function* function);
+  void emitLineHook();
+  void emitStatementList(void* node);
+  void emitWrappedStatement(void* node);
+  void emitExpressionStatement(void* node);
+  // The statements that declare and change data, and the definitions.
+  void emitDataStatement(void* node);
+  void emitIncrementStatement(void* node, int32_t op);
+  // The condition of IF and LOOP as a bool; a condition without a value is
+  // reported and counts as false.
+  llvm::Value* emitCondition(void* node);
+  // Temporaries that must outlive their statement (a WITH name's value, a
+  // SWITCH value): moved off `temporaries`, destroyed when the block ends
+  // and on the RETURN and EXITLOOP paths that leave it.
+  struct HeldTemporary {
+    TypedValue* value = nullptr;
+    TypedValue* function = nullptr;  // the function whose code made it
+  };
+  bool holdTemporary(TypedValue* value);
+  void releaseHeldTemporaries(size_t mark);
+  void destroyHeldTemporariesFrom(size_t mark, const TypedValue* kept);
+
+  std::vector<ScopedSymbol> macros;
+  std::vector<ScopedSymbol> globalSymbols;
+  // String and var results of native calls in the current statement.
+  std::vector<TypedValue*> temporaries;
+  // The "alloca point" markers of the functions being emitted, innermost last.
+  std::vector<llvm::Instruction*> allocaPoints;
+  // Position of the node last read: stream name (UTF-16) and line.
+  std::u16string sourceFile;
+  int32_t sourceLine = 0;
+  const void* lastStream = nullptr;
+  std::vector<HeldTemporary> heldTemporaries;
+  std::map<llvm::BasicBlock*, size_t> loopHeldMarks;  // loop exit -> held count at its start
+
+  // --- expressions and names ---
+  // Operators are passed as `OperatorCode`s (compiler/types/operator_code.h).
+  // Nodes are syntax-tree nodes (pANTLR3_BASE_TREE). A null result means
+  // "no value": the enclosing expression yields none in turn.
+  virtual TypeCode commonType(TypeCode a, TypeCode b);
+  virtual TypedValue* loadValue(TypedValue* value);
+  virtual TypedValue* convertValue(TypedValue* value, TypeCode target);
+  // Converts both to their common type in place; kTypeNone when either is null.
+  virtual TypeCode unifyOperands(TypedValue*& left, TypedValue*& right);
+  virtual void collectValues(void* node, std::vector<TypedValue*>& values, bool asAddress);
+  virtual TypedValue* emitLogical(void* node, int32_t op);
+  virtual TypedValue* emitBinary(void* node, int32_t op);
+  virtual TypedValue* emitCompare(TypedValue* left, TypedValue* right, int32_t op);
+  virtual TypedValue* emitCompareNode(void* node, int32_t op);
+  virtual TypedValue* emitUnary(void* node, int32_t op);
+  virtual TypedValue* emitExpression(void* node);
+
+  virtual TypedValue* emitCallNode(void* node, bool resultRequired, TypedValue* receiver);
+  virtual TypedValue* memberByName(const std::string& name, TypedValue* object, bool queue);
+  virtual TypedValue* memberById(int32_t nameId, TypedValue* object, bool queue);
+  virtual TypedValue* resolveMember(int32_t nameId, TypedValue* object, TypeDescriptor* descriptor, bool queue);
+  virtual TypedValue* memberByNode(void* declarationNode, TypedValue* object);
+  virtual TypedValue* findEvent(TypeDescriptor* owner, TypedValue* object, int32_t nameId, bool variadic,
+                                TypeCode returnCode, const std::vector<TypeCode>& paramCodes);
+  // Emits the raise of the best-fitting event (a null check, then the call
+  // through the event's function pointer); a marker value (-61), or null.
+  virtual TypedValue* resolveEventOverload(TypeDescriptor* owner, int32_t nameId, bool variadicAllowed,
+                                           TypeCode returnCode, const std::vector<TypedValue*>& arguments);
+  virtual TypedValue* eventByName(const std::string& name, TypedValue* object);
+  virtual TypedValue* eventById(int32_t nameId, TypedValue* object);
+  virtual TypedValue* resolveEventMember(int32_t nameId, TypedValue* object, TypeDescriptor* descriptor);
+  virtual TypedValue* constantByName(const std::string& name, TypedValue* value);
+  virtual TypedValue* constantById(int32_t nameId, TypedValue* value);
+  virtual TypedValue* eventOverloadByName(TypeDescriptor* owner, const std::string& name, bool variadicAllowed,
+                                          TypeCode returnCode, const std::vector<TypedValue*>& arguments);
+  virtual TypedValue* emitNameExpression(void* node, TypedValue* receiver, bool asAddress);
+
+  // The element-index path of the member being resolved (starts as {0}).
+  std::vector<int32_t> memberPath;
+  // (on-set native, object) pairs queued while an assignment's targets are
+  // resolved; no pair twice. The assignment empties it and calls each after
+  // its store.
+  std::vector<std::pair<TypedValue*, TypedValue*>> pendingOnSetCalls;
+
+private:
+  // Helpers of the expression and name emitters.
+  TypedValue* conversionNative(TypedValue* value, TypeCode target);
+  TypedValue* foldConstant(TypedValue* value, TypeCode target);
+  TypedValue* emitPrefixPostfix(void* node);
+  TypedValue* concatenateConstants(TypedValue* left, TypedValue* right);
+  TypedValue* emitArithmetic(TypedValue* left, TypedValue* right, int32_t op, TypeCode common);
+  llvm::Value* emitIntegerDivision(llvm::Value* left, llvm::Value* right, bool quotient, bool isUnsigned);
+  llvm::Function* divisionFaultFunction();
+  TypedValue* nameResult(TypedValue* value, bool asAddress);
+  TypedValue* resolveReceiverName(const std::string& name, TypedValue* receiver, bool asAddress);
+  TypedValue* resolveFreeName(const std::string& name);
+  TypeDescriptor* objectDescriptor(TypedValue* object);
+  void queueOnSet(TypedValue* onSet, TypedValue* object);
+  TypedValue* memberAddress(TypedValue* object, TypeCode memberCode);
+  TypedValue* fieldAddress(MemberRecord* field, TypedValue* object, TypeDescriptor* owner, bool queue);
+  TypeDescriptor* eventFunctor(const MemberRecord* member) const;
+  TypedValue* emitIndexExpression(void* node, TypedValue* receiver, bool asAddress);
+  TypedValue* indexString(TypedValue* text, TypedValue* index, bool asAddress);
+  llvm::Type* memberRootType_ = nullptr;  // the object type the member path indexes
+
+public:
+
+  // --- calls, variables and methods ---
+  // Result selectors of the matching operations: any result, void included;
+  // any result but void. Any other code asks for that result type.
+  static constexpr TypeCode kAnyResult = -2;
+  static constexpr TypeCode kAnyResultButVoid = -3;
+  // Cost of passing a `from` where a `to` is expected: 0 to 3, -1 for never.
+  virtual int32_t conversionRank(TypeCode from, TypeCode to);
+  // Score of a call of `functor` with these arguments (lower is better), -1
+  // when it does not fit.
+  virtual int32_t matchSignature(const TypeDescriptor* functor, bool variadicAllowed, TypeCode result,
+                                 const std::vector<TypeCode>& arguments);
+  virtual int32_t matchSignatureValues(const TypeDescriptor* functor, bool variadicAllowed, TypeCode result,
+                                       const std::vector<TypedValue*>& arguments);
+  // The best function of the name for the arguments, or null ("method '%s'
+  // not found." when `reportMissing`).
+  virtual TypedValue* resolveFunction(const std::string& name, bool variadicAllowed, TypeCode result,
+                                      const std::vector<TypeCode>& arguments, bool reportMissing);
+  virtual TypedValue* resolveFunctionValues(const std::string& name, bool variadicAllowed, TypeCode result,
+                                            const std::vector<TypedValue*>& arguments, bool reportMissing);
+  virtual bool functionExists(TypeDescriptor* owner, const std::string& name, bool variadicAllowed, TypeCode result,
+                              const std::vector<TypeCode>& arguments);
+  virtual bool classMethodExists(TypeDescriptor* owner, int32_t nameId, bool variadicAllowed, TypeCode result,
+                                 const std::vector<TypeCode>& arguments);
+  // Resolves and emits a call; null when no function fits (reported).
+  virtual TypedValue* callByName(const std::string& name, bool variadicAllowed, TypeCode result,
+                                 const std::vector<TypedValue*>& arguments);
+  // Emits a call of `function` with the arguments converted to its
+  // parameters; string and var results of natives become temporaries.
+  virtual TypedValue* emitCall(TypedValue* function, const std::vector<TypedValue*>& arguments);
+
+  // Run time: calls of compiled functions from C++ with constant arguments
+  // (int32Constant, real32Constant, runtimeTextArgument, runtimeObjectArgument ...).
+  // Runs every compiled function of the name that fits; with a class, its
+  // methods and its bases'.
+  virtual void invokeByName(TypeDescriptor* owner, const std::string& name, bool variadicAllowed, TypeCode result,
+                            const std::vector<TypedValue*>& arguments);
+  virtual void invokeMethodsByName(TypeDescriptor* owner, int32_t nameId, bool variadicAllowed, TypeCode result,
+                                   const std::vector<TypedValue*>& arguments);
+  // Whether the object's class (or a base) has a method of the handler's
+  // name and event signature; without an object, any function of the name.
+  virtual bool hasEventHandler(const std::string& handlerName, const void* object);
+  // Runs the function now; its result when `resultWanted`. A function
+  // without a body in this layer is skipped.
+  virtual CompiledResult callCompiled(TypedValue* function, const std::vector<TypedValue*>& arguments,
+                                      bool resultWanted);
+  // Calls the machine code directly (SysV x86-64 through libffi) under the
+  // exception guard; false when the arguments do not allow a direct call.
+  virtual bool callCompiledDirect(const std::string& callText, const TypeDescriptor* functor,
+                                  const std::vector<TypedValue*>& arguments);
+  // Compiles a stub unit that makes the call, runs it and frees it.
+  virtual CompiledResult callViaStub(const TypeDescriptor* functor, TypedValue* function,
+                                     const std::vector<TypedValue*>& arguments);
+  // Argument constants that need no module: the address is the value.
+  TypedValue* runtimeTextArgument(const char* text);
+  TypedValue* runtimeObjectArgument(const void* record);
+  // The callee of a functor in the module being built: its own function, or
+  // a declaration of it by name when it was emitted in another unit.
+  llvm::Function* calleeInCurrentModule(const TypeDescriptor* functor, llvm::Value* known);
+  // The functor of a class member that is a method (declared or pending), or null.
+  TypeDescriptor* methodFunctorOf(const MemberRecord* member) const;
+
+  // Variables and simple statements. Nodes are syntax-tree nodes.
+  virtual TypedValue* createVariable(TypeCode code, const std::string& name);
+  virtual void emitLocal(void* node);
+  virtual void emitConstantStatement(void* node);
+  virtual void emitAssignment(void* node, int32_t op);
+  // `op` is kOpAdd for ++ and kOpSub for --.
+  virtual void emitIncrement(void* node, int32_t op);
+  virtual void emitProperty(void* node);
+  virtual void emitMemberReset(void* node);
+  virtual void emitDelete(void* node);
+  virtual void emitPrint(void* node);
+  virtual void emitPrintln(void* node);
+  virtual void emitRaise(void* node);
+  virtual void emitTimed(void* node);
+  // Pads or cuts a value list to `targets` entries (the last value repeats;
+  // an empty list gets one absent value), reporting discarded values.
+  void completeValueList(std::vector<TypedValue*>& values, size_t targets, bool reportDiscarded);
+  void emitPendingOnSetCalls();
+
+  // Functions, methods, classes and instances.
+  virtual void declareScriptFunction(DeclarationEntry& entry);
+  virtual void emitMethod(void* node);
+  virtual void emitClassDefinition(void* node);
+  virtual void emitInstance(void* node);
+  // Functors whose function got a body in this layer; run-time calls skip the others.
+  std::set<TypeCode> compiledFunctors;
+  int32_t stubCounter = 0;
+  // The functions of the module being built (refreshed when it changes) and
+  // the symbol names of every function seen, so that a call can name a
+  // function whose unit was already handed to the JIT.
+  const llvm::Module* knownFunctionsModule = nullptr;
+  const void* knownFunctionsFirst = nullptr;
+  size_t knownFunctionsCount = 0;
+  std::set<const llvm::Value*> knownFunctions;
+  std::map<const llvm::Value*, std::string> functionSymbolNames;
 
   // ---- State (fields of the code generator) ----
   std::map<TypeCode, TypeDescriptor*> builtinTypes;

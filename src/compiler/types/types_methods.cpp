@@ -1,0 +1,285 @@
+// Types: script functions (METHOD and EVENT declarations, method bodies and
+// their binding to event members), class constructors from DEFINE and the
+// objects that INSTANCE creates.
+#include <llvm/IR/Constants.h>
+#include <llvm/IR/Function.h>
+#include <llvm/IR/IRBuilder.h>
+#include <llvm/IR/Instructions.h>
+#include <llvm/IR/Module.h>
+
+#include "compiler/grammar/parser_hooks.h"
+#include "compiler/types/jit.h"
+#include "compiler/types/name_table.h"
+#include "compiler/types/types.h"
+
+namespace quarix {
+namespace {
+
+llvm::IRBuilder<>& builder() { return Jit::instance().builder(); }
+
+void* userPointer(void* node) { return node ? static_cast<SyntaxNode>(node)->u : nullptr; }
+
+// Where the builder was, to come back to after a nested function body.
+struct SavedInsertion {
+  llvm::BasicBlock* block = builder().GetInsertBlock();
+  void restore() const {
+    if (block != nullptr) {
+      builder().SetInsertPoint(block);
+    } else {
+      builder().ClearInsertionPoint();
+    }
+  }
+};
+
+// Opens the entry block of `function` with its "alloca point" marker.
+llvm::Instruction* openEntryBlock(Types& types, llvm::Function* function) {
+  llvm::LLVMContext& context = types.context();
+  builder().SetInsertPoint(llvm::BasicBlock::Create(context, "entry", function));
+  llvm::Type* int32 = llvm::Type::getInt32Ty(context);
+  return llvm::CastInst::Create(llvm::Instruction::BitCast, llvm::ConstantInt::get(int32, 0), int32, "alloca point",
+                                builder().GetInsertBlock());
+}
+
+bool blockOpen() {
+  llvm::BasicBlock* block = builder().GetInsertBlock();
+  return block != nullptr && block->getTerminator() == nullptr;
+}
+
+bool storesInto(const llvm::Function& function, const llvm::Value* address) {
+  for (const llvm::BasicBlock& block : function) {
+    for (const llvm::Instruction& instruction : block) {
+      if (const auto* store = llvm::dyn_cast<llvm::StoreInst>(&instruction); store && store->getPointerOperand() == address) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void Types::declareScriptFunction(DeclarationEntry& entry) {
+  void* node = entry.node;
+  if (node == nullptr) return;
+  std::vector<TypeCode> params;
+  if (entry.owner != nullptr) params.push_back(pointerTypeOf(entry.owner));
+  void* parameters = nodeChild(node, 1);
+  for (int32_t i = 0; i < nodeChildCount(parameters); ++i) {
+    TypeCode code = typeCodeOfTypeNode(nodeChild(nodeChild(parameters, i), 0));
+    if (isArray(code)) code = pointerTypeOfCode(code);  // fixed arrays are passed by address
+    params.push_back(code);
+  }
+  void* results = nodeChild(node, 2);
+  const TypeCode result = nodeChildCount(results) > 0 ? typeCodeOfTypeNode(nodeChild(results, 0)) : kTypeVoid;
+  TypedValue* function = declareFunction(node, nullptr, nodeTextLower(nodeChild(node, 0)), false, result, params, nullptr);
+  entry.function = function;
+  recordDeclaredFunction(node, function);
+  static_cast<SyntaxNode>(node)->u = function;
+}
+
+void Types::emitMethod(void* node) {
+  TypedValue* method = declaredFunctionOf(node);
+  const TypeDescriptor* functor = method ? typeDescriptor(method->code) : nullptr;
+  if (functor == nullptr || functor->kind != TypeKind::functor) return;
+  llvm::Function* function = calleeInCurrentModule(functor, method->value);
+  if (function == nullptr) return;
+  if (!function->isDeclaration()) function->deleteBody();
+  pushScope();
+
+  // Parameters: the receiver of a class method first, then the script's.
+  auto argument = function->arg_begin();
+  size_t paramIndex = 0;
+  TypedValue* self = nullptr;
+  if (currentClass != nullptr && argument != function->arg_end() && !functor->paramCodes.empty()) {
+    argument->setName("self");
+    self = makeValue(functor->paramCodes[paramIndex++], &*argument);
+    defineLocalSymbol("self", self);
+    ++argument;
+  }
+  std::vector<std::pair<TypedValue*, std::string>> parameters;
+  void* declarations = nodeChild(node, 1);
+  for (int32_t i = 0; i < nodeChildCount(declarations) && argument != function->arg_end(); ++i, ++argument) {
+    const std::string name = nodeTextLower(nodeChild(declarations, i));
+    argument->setName(name);
+    TypedValue* parameter = makeValue(functor->paramCodes[paramIndex++], &*argument);
+    defineLocalSymbol(name, parameter);
+    parameters.emplace_back(parameter, name);
+  }
+
+  TypedValue* savedFunction = currentFunction;
+  SavedInsertion saved;
+  currentFunction = method;
+  allocaPoints.push_back(openEntryBlock(*this, function));
+  const bool savedInFunction = inFunction;
+  TypedValue* savedSelf = currentSelf;
+  currentSelf = self;
+  inFunction = true;
+  emitStatement(nodeChild(node, 3));
+
+  if (blockOpen()) {
+    if (functor->returnCode == kTypeVoid) {
+      destroyTemporaries();
+      builder().CreateRetVoid();
+    } else {
+      nodeType(nodeChild(node, 4));  // the report carries the END line
+      report(2, "no return at end of method.");
+      destroyTemporaries();
+      llvm::Type* type = function->getReturnType();
+      builder().CreateRet(llvm::Constant::getNullValue(type));
+    }
+  }
+  for (auto& [parameter, name] : parameters) {
+    auto* llvmArgument = llvm::dyn_cast<llvm::Argument>(parameter->value);
+    if (llvmArgument == nullptr) continue;
+    if (llvmArgument->use_empty()) {
+      llvmArgument->setName(name + "_unused");
+    } else if (storesInto(*function, llvmArgument)) {
+      localizeArgument(parameter);
+    }
+  }
+
+  allocaPoints.pop_back();
+  inFunction = savedInFunction;
+  currentSelf = savedSelf;
+  saved.restore();
+  currentFunction = savedFunction;
+  compiledFunctors.insert(method->code);
+  optimizeFunction(function);
+  reportUnresolvedScopeSymbols();
+  popScope();
+
+  const std::string name = nodeTextLower(nodeChild(node, 0));
+  defineLocalSymbol(name, method);
+
+  // In a class body: a method named like an event of the class becomes
+  // every object's handler of that event.
+  if (currentSelf != nullptr && currentClass != nullptr) {
+    TypedValue* member = findEvent(currentClass, currentSelf, internName(name), functor->variadic,
+                                   functor->returnCode, functor->paramCodes);
+    if (member != nullptr && member->value != nullptr && member->value->getType()->isPointerTy()) {
+      builder().CreateStore(function, member->value);
+    }
+  }
+}
+
+void Types::emitClassDefinition(void* node) {
+  auto* klass = static_cast<TypeDescriptor*>(userPointer(node));
+  if (klass == nullptr || klass->kind != TypeKind::klass) return;
+  TypeDescriptor* savedClass = currentClass;
+  TypedValue* savedFunction = currentFunction;
+  currentClass = klass;
+  const TypeCode selfCode = pointerTypeOf(klass);
+  if (klass->constructor == nullptr) declareMethod(klass, nullptr, "C1", kTypeVoid, {selfCode, 0});
+  const TypeDescriptor* functor = typeDescriptor(klass->constructor->code);
+  llvm::Function* constructor = calleeInCurrentModule(functor, klass->constructor->value);
+  if (constructor == nullptr || constructor->arg_empty()) {
+    currentClass = savedClass;
+    return;
+  }
+  if (!constructor->isDeclaration()) constructor->deleteBody();  // a class defined again gets a new constructor
+  pushScope();
+  llvm::Argument* selfArgument = constructor->getArg(0);
+  selfArgument->setName("self");
+  TypedValue* self = makeValue(selfCode, selfArgument);
+  defineLocalSymbol("self", self);
+
+  SavedInsertion saved;
+  currentFunction = klass->constructor;
+  allocaPoints.push_back(openEntryBlock(*this, constructor));
+  for (size_t i = 0; i < klass->bases.size(); ++i) {
+    TypeDescriptor* base = klass->bases[i];
+    if (base->constructor == nullptr) continue;
+    llvm::Function* baseConstructor = calleeInCurrentModule(typeDescriptor(base->constructor->code), base->constructor->value);
+    if (baseConstructor == nullptr) continue;
+    llvm::Value* part = builder().CreateStructGEP(klass->llvmType, selfArgument, static_cast<unsigned>(i));
+    builder().CreateCall(baseConstructor, {part})->setDoesNotThrow();
+  }
+  callByName("set_ty", false, kTypeVoid, {self, int32Constant(klass->code)});
+
+  TypedValue* savedSelf = currentSelf;
+  const bool savedInFunction = inFunction;
+  currentSelf = self;
+  inFunction = true;
+  emitStatement(nodeChild(node, 2));
+  inFunction = savedInFunction;
+  currentSelf = savedSelf;
+
+  allocaPoints.pop_back();
+  if (blockOpen()) {
+    destroyTemporaries();
+    builder().CreateRetVoid();
+  }
+  saved.restore();
+  compiledFunctors.insert(klass->constructor->code);
+  optimizeFunction(constructor);
+  reportUnresolvedScopeSymbols();
+  popScope();
+  currentFunction = savedFunction;
+  currentClass = savedClass;
+}
+
+void Types::emitInstance(void* node) {
+  auto* klass = static_cast<TypeDescriptor*>(userPointer(node));
+  if (klass == nullptr || klass->kind != TypeKind::klass) return;
+  klass->definition = node;
+  TypeDescriptor* savedClass = currentClass;
+  currentClass = klass;
+  if (klass->bases.empty()) {
+    report(2, "object type '%s' not defined.", nodeText(nodeChild(node, 0)).c_str());
+    currentClass = savedClass;
+    return;
+  }
+  if (klass->constructor != nullptr) {
+    // The statements are compiled in place instead of in a constructor.
+    const TypeDescriptor* functor = typeDescriptor(klass->constructor->code);
+    if (llvm::Function* constructor = calleeInCurrentModule(functor, klass->constructor->value);
+        constructor != nullptr && !constructor->isDeclaration()) {
+      constructor->deleteBody();
+    }
+    klass->constructor = nullptr;
+  }
+  const std::string name = nodeTextLower(nodeChild(node, 1));
+  const TypeCode selfCode = pointerTypeOf(klass);
+  TypedValue* variable = currentSelf ? memberByName(name, currentSelf, false) : createVariable(selfCode, name);
+
+  const auto size = static_cast<int32_t>(typeSize(klass->code));
+  TypedValue* allocated = emitCall(gcmallocFunction, {int32Constant(size)});
+  if (allocated == nullptr || allocated->value == nullptr) {
+    currentClass = savedClass;
+    return;
+  }
+  TypedValue* object = makeValue(selfCode, allocated->value);
+  callByName("Attach", false, kTypeVoid, {currentSelf ? currentSelf : nullObjectValue, object});
+  if (variable != nullptr && variable->value != nullptr) {
+    builder().CreateStore(object->value, variable->value);
+    defineLocalSymbol(name, variable);
+  }
+
+  pushScope();
+  TypedValue* self = object;
+  if (variable != nullptr && variable->value != nullptr) {
+    self = makeValue(selfCode, builder().CreateLoad(llvmType(selfCode), variable->value, "self"));
+  }
+  defineLocalSymbol("self", self);
+  for (size_t i = 0; i < klass->bases.size(); ++i) {
+    TypeDescriptor* base = klass->bases[i];
+    if (base->constructor == nullptr) continue;
+    llvm::Function* baseConstructor = calleeInCurrentModule(typeDescriptor(base->constructor->code), base->constructor->value);
+    if (baseConstructor == nullptr) continue;
+    llvm::Value* part = builder().CreateStructGEP(klass->llvmType, self->value, static_cast<unsigned>(i));
+    builder().CreateCall(baseConstructor, {part})->setDoesNotThrow();
+  }
+  callByName("rename", false, kTypeVoid, {self, cstrLiteral(name)});
+  callByName("set_ty", false, kTypeVoid, {self, int32Constant(klass->code)});
+  destroyTemporaries();
+
+  TypedValue* savedSelf = currentSelf;
+  currentSelf = self;
+  emitStatement(nodeChild(node, 2));
+  currentSelf = savedSelf;
+  reportUnresolvedScopeSymbols();
+  popScope();
+  currentClass = savedClass;
+}
+
+}  // namespace quarix

@@ -1,0 +1,70 @@
+#pragma once
+// Recording natives for the call, variable and method tests: scripts hand
+// values to `note`, `notef` and `notes`, and the test reads what arrived.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codegen/codegen_harness.h"
+#include "support/script_string.h"
+
+namespace quarix::test {
+
+struct Notes {
+  std::vector<std::string> lines;
+  static Notes& get() {
+    static Notes notes;
+    return notes;
+  }
+};
+
+inline void noteInt(int64_t value) { Notes::get().lines.push_back(std::to_string(value)); }
+inline void noteUnsigned(uint64_t value) { Notes::get().lines.push_back("u" + std::to_string(value)); }
+inline void noteReal(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  Notes::get().lines.push_back(text);
+}
+inline void noteText(const ScriptString* text) {
+  Notes::get().lines.push_back(text ? "'" + toUtf8OrEmpty(text) + "'" : "null");
+}
+
+// Declares note(int64), noteu(uint64), notef(real64) and notes(string).
+inline void declareNotes(Types& types) {
+  Notes::get().lines.clear();
+  types.declareNative(nativeAddress(&noteInt), "note", kTypeVoid, {kTypeInt64, 0});
+  types.declareNative(nativeAddress(&noteUnsigned), "noteu", kTypeVoid, {kTypeUint64, 0});
+  types.declareNative(nativeAddress(&noteReal), "notef", kTypeVoid, {kTypeReal64, 0});
+  types.declareNative(nativeAddress(&noteText), "notes", kTypeVoid, {kTypeString, 0});
+}
+
+// Compiles and runs `source` with the recording natives (and `more`).
+inline CodegenRun runNoted(const std::string& source, std::function<void(Types&)> more = {},
+                           std::function<void(Types&)> inspect = {}) {
+  CodegenOptions options;
+  options.prepare = [more](Types& types) {
+    declareNotes(types);
+    if (more) more(types);
+  };
+  options.inspect = std::move(inspect);
+  return compileAndRun(source, options);
+}
+
+inline std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : " ") + line;
+  return text;
+}
+
+inline std::string notes() { return joined(Notes::get().lines); }
+
+inline bool hasDiagnostic(const CodegenRun& run, const std::string& text) {
+  for (const std::string& line : run.diagnostics) {
+    if (line.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace quarix::test
