@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "compiler/types/name_table.h"
 #include "objects/rt_gc.h"
 #include "objects/script_host.h"
 #include "support/log.h"

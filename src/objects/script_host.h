@@ -88,14 +88,4 @@ public:
 void setScriptWindowHost(ScriptWindowHost* host);
 ScriptWindowHost* scriptWindowHost();
 
-// The process's table of interned names (the context's). Without one the
-// natives use a table of their own, so they also work before start-up.
-struct NameTable {
-  int32_t (*intern)(const std::string& name) = nullptr;
-  std::string (*nameOf)(int32_t id) = nullptr;
-};
-void setNameTable(const NameTable& table);
-int32_t internName(const std::string& name);
-std::string internedName(int32_t id);  // "" for an id never handed out
-
 }  // namespace quarix

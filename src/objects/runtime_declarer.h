@@ -1,0 +1,36 @@
+#pragma once
+// The class-definition functions of the runtime library: the global natives
+// and constants of the primitive types, class "object" with its natives, the
+// object-tree globals and the collector natives. Each registers under its
+// position of the registration order (kDeclarerOrder).
+
+#include <cstddef>
+
+#include "compiler/types/builtin_natives.h"
+
+namespace quarix {
+
+class Types;
+struct TypeDescriptor;
+
+TypeDescriptor* declareRuntimeSupport(Types& types);    // "globals:runtime"
+TypeDescriptor* declareObjectClass(Types& types);       // "object"
+TypeDescriptor* declareObjectFunctions(Types& types);   // "globals:object_tree"
+TypeDescriptor* declareGcRuntime(Types& types);         // "globals:collector"
+
+// The number of native declarations declareRuntimeSupport makes, and the
+// number its last run made.
+inline constexpr size_t kRuntimeNativeCount = 229;
+size_t lastRuntimeNativeCount();
+
+// Natives of the runtime table that other units implement (the messaging
+// natives "broadcast", "broadcast_sync", "broadcast_async" and "send"):
+// they hand their address over during static initialisation; a name without
+// one is declared without an address and gets the compiler's logging stub.
+void provideRuntimeNative(const char* name, void* address);
+
+// Sets the collector entries ("gcroot", "gcmalloc", "gcfree") of the
+// natives that the compiler's built-in declarations bind.
+void addCollectorNatives(BuiltinNatives& natives);
+
+}  // namespace quarix
