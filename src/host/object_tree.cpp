@@ -125,6 +125,15 @@ void ObjectTree::unmapSubtree(Node* node, ObjectList& left) {
   }
 }
 
+void ObjectTree::unmapSubtree(Node* node) {
+  if (node == nullptr) return;
+  ObjectList left;
+  unmapSubtree(node, left);
+  if (leaveListener_) {
+    for (const ScriptObject* gone : left) leaveListener_(gone);
+  }
+}
+
 // Unlinks the node and clears every link of its subtree, so that a walk
 // still holding one of these nodes ends instead of wandering.
 void ObjectTree::detach(Node* node) {

@@ -62,6 +62,12 @@ public:
   // not in the tree: a top-level child).
   void removeChild(const ScriptObject* parent, const ScriptObject* child);
 
+  // For every descendant of the node: erase its map entry and clear its
+  // object. The node itself keeps its entry. removeObject does this itself.
+  void unmapSubtree(Node* node);
+  // The object's node, null when it is not in the tree.
+  Node* nodeOf(const ScriptObject* object) const;
+
   bool contains(const ScriptObject* object) const { return map_.count(object) != 0; }
   size_t size() const { return map_.size(); }
 
@@ -111,7 +117,6 @@ private:
                            gc_allocator<std::pair<const ScriptObject* const, Node*>>>;
   using Filter = std::function<bool(const ScriptObject*)>;
 
-  Node* nodeOf(const ScriptObject* object) const;
   static Node* newNode(const ScriptObject* object);
   void appendUnder(Node* parent, Node* node);
   static void unlink(Node* node);
@@ -119,7 +124,7 @@ private:
   static void insertBefore(Node* position, Node* node);
   // The node after node in pre-order, staying inside stop's subtree.
   Node* nextInPreOrder(Node* node, const Node* stop, bool skipChildren) const;
-  // Erases the map entries of every descendant and clears their objects.
+  // unmapSubtree, collecting the objects that left.
   void unmapSubtree(Node* node, ObjectList& left);
   void detach(Node* node);
   ObjectList listChildren(const ScriptObject* object, const Filter& keep) const;
