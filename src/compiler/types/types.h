@@ -438,7 +438,7 @@ private:
   TypedValue* resolveFreeName(const std::string& name);
   TypeDescriptor* objectDescriptor(TypedValue* object);
   void queueOnSet(TypedValue* onSet, TypedValue* object);
-  TypedValue* memberAddress(TypedValue* object, TypeCode memberCode);
+  TypedValue* memberPathAddress(TypedValue* object, TypeCode memberCode);
   TypedValue* fieldAddress(MemberRecord* field, TypedValue* object, TypeDescriptor* owner, bool queue);
   TypeDescriptor* eventFunctor(const MemberRecord* member) const;
   TypedValue* emitIndexExpression(void* node, TypedValue* receiver, bool asAddress);
