@@ -3,8 +3,6 @@
 #include <atomic>
 #include <bit>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "compiler/types/declarer_registry.h"
@@ -12,6 +10,7 @@
 #include "objects/file_natives.h"
 #include "objects/json_natives.h"
 #include "objects/math_natives.h"
+#include "objects/messaging.h"
 #include "objects/misc_natives.h"
 #include "objects/registry_natives.h"
 #include "objects/rt_gc.h"
@@ -25,18 +24,6 @@ namespace quarix {
 namespace {
 
 std::atomic<size_t> lastNativeCount{0};
-std::mutex providedMutex;
-std::map<std::string, void*>& providedNatives() {
-  static std::map<std::string, void*> natives;
-  return natives;
-}
-
-void* providedNative(const char* name) {
-  std::lock_guard<std::mutex> lock(providedMutex);
-  auto entry = providedNatives().find(name);
-  return entry == providedNatives().end() ? nullptr : entry->second;
-}
-
 template <typename F>
 void* at(F* function) {
   return nativeAddress(function);
@@ -130,9 +117,10 @@ void declareStringAndConversionNatives(NativeTable& n, Types& types, TypeCode ma
   n(at(&printList), "print", kVoid, {kS, kMore});
   n(at(&printLine), "println", kVoid, {kS, kMore});
   n(at(&flushAll), "flushall", kVoid, {kEnd});
-  for (const char* name : {"broadcast", "broadcast_sync", "broadcast_async", "send"}) {
-    n(providedNative(name), name, kB, {kS, kEnd});
-  }
+  n(at(&messagingBroadcast), "broadcast", kB, {kS, kEnd});
+  n(at(&messagingBroadcastSync), "broadcast_sync", kB, {kS, kEnd});
+  n(at(&messagingBroadcastAsync), "broadcast_async", kB, {kS, kEnd});
+  n(at(&messagingSend), "send", kB, {kS, kEnd});
 
   n(at(&boolToString), "to", kS, {kB, kEnd});
   n(at(&int8ToString), "to", kS, {kI8, kEnd});
@@ -377,11 +365,6 @@ void declareMathAndSystemNatives(NativeTable& n, Types& types, TypeCode mapOfStr
 const DeclarerRegistrar registrar("globals:runtime", declareRuntimeSupport);
 
 }  // namespace
-
-void provideRuntimeNative(const char* name, void* address) {
-  std::lock_guard<std::mutex> lock(providedMutex);
-  providedNatives()[name] = address;
-}
 
 size_t lastRuntimeNativeCount() { return lastNativeCount.load(); }
 

@@ -23,12 +23,6 @@ TypeDescriptor* declareGcRuntime(Types& types);         // "globals:collector"
 inline constexpr size_t kRuntimeNativeCount = 229;
 size_t lastRuntimeNativeCount();
 
-// Natives of the runtime table that other units implement (the messaging
-// natives "broadcast", "broadcast_sync", "broadcast_async" and "send"):
-// they hand their address over during static initialisation; a name without
-// one is declared without an address and gets the compiler's logging stub.
-void provideRuntimeNative(const char* name, void* address);
-
 // Sets the collector entries ("gcroot", "gcmalloc", "gcfree") of the
 // natives that the compiler's built-in declarations bind.
 void addCollectorNatives(BuiltinNatives& natives);
