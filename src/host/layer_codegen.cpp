@@ -2,23 +2,26 @@
 
 #include <llvm/IR/Function.h>
 #include <llvm/IR/IRBuilder.h>
+#include <llvm/IR/InstrTypes.h>
 
-#include "compiler/grammar/syntax_tree.h"
 #include "compiler/types/jit.h"
 #include "host/quarix_layer.h"
-#include "support/log.h"
 
 namespace quarix {
 
-// The statement compiler has not landed yet: only empty programs compile.
-void declareQueuedFunctions(Layer&) {}
+void declareQueuedFunctions(Layer& layer) {
+  for (DeclarationEntry& entry : layer.methodDeclarations) layer.declareScriptFunction(entry);
+  for (DeclarationEntry& entry : layer.eventDeclarations) layer.declareScriptFunction(entry);
+}
 
-bool emitProgramStatements(Layer&, SyntaxNode statements) {
-  for (int i = 0; i < nodeChildCount(statements); ++i) {
-    if (nodeText(nodeChild(statements, i)) == "NL") continue;
-    logPrintf(kLogError, "%s", "statements cannot be compiled by this build yet.");
-    return false;
-  }
+bool emitProgramStatements(Layer& layer, SyntaxNode statements) {
+  llvm::IRBuilder<>& builder = Jit::instance().builder();
+  // Local variables of the entry function are allocated before this marker.
+  llvm::Instruction* allocaPoint =
+      llvm::CastInst::Create(llvm::Instruction::BitCast, layer.zeroValue->value, layer.llvmType(kTypeInt32),
+                             "alloca point", builder.GetInsertBlock());
+  layer.allocaPoints.push_back(allocaPoint);
+  layer.emitStatement(statements);
   return true;
 }
 
@@ -26,11 +29,15 @@ void finishEntryFunction(Layer& layer, llvm::Function* function) {
   llvm::IRBuilder<>& builder = Jit::instance().builder();
   llvm::BasicBlock* block = builder.GetInsertBlock();
   if (block != nullptr && block->getTerminator() == nullptr) {
+    layer.destroyTemporaries();
     builder.CreateRet(llvm::ConstantInt::get(function->getReturnType(), 0));
   }
-  if (layer.optimize) layer.runFunctionPasses(*function);
+  if (!layer.allocaPoints.empty()) layer.allocaPoints.pop_back();
+  layer.optimizeFunction(function);
 }
 
-void defineGlobalValue(Layer&, const std::string&, TypedValue*) {}
+void defineGlobalValue(Layer& layer, const std::string& name, TypedValue* value) {
+  layer.defineGlobalSymbol(name, value);
+}
 
 }  // namespace quarix

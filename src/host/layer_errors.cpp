@@ -1,28 +1,29 @@
 // The parser's error display: the position and kind texts of each syntax
-// error go to the log with the place they concern; a mismatched set also
-// lists what was expected on the standard error stream.
+// error go through the compiler's diagnostics, at the place they concern; a
+// mismatched set also lists what was expected on the standard error stream.
 #include <cstdio>
 
 #include "compiler/grammar/recognition_error.h"
 #include "host/quarix_layer.h"
-#include "support/log.h"
+#include "support/text_encoding.h"
 
 namespace quarix {
-namespace {
-
-void syntaxDiagnostic(const RecognitionError& error, const std::string& text) {
-  if (text.empty()) return;
-  logPrintf(kLogWarning, "%s(%d): %s", error.streamName.c_str(), error.line, text.c_str());
-}
-
-}  // namespace
 
 // The runtime has counted the error already; nothing is counted here.
 void Layer::reportRecognitionError(const RecognitionError& error) {
-  syntaxDiagnostic(error, recognitionPositionMessage(error));
-  syntaxDiagnostic(error, recognitionKindMessage(error));
-  std::string expected = expectedSetListing(error);
+  const std::u16string savedFile = sourceFile;
+  const int32_t savedLine = sourceLine;
+  sourceLine = error.line;
+  if (!error.streamName.empty()) sourceFile = utf8StringToWide(error.streamName);
+
+  const std::string position = recognitionPositionMessage(error);
+  if (!position.empty()) report(1, "%s", position.c_str());
+  report(1, "%s", recognitionKindMessage(error).c_str());
+  const std::string expected = expectedSetListing(error);
   if (!expected.empty()) std::fputs(expected.c_str(), stderr);
+
+  sourceFile = savedFile;
+  sourceLine = savedLine;
 }
 
 }  // namespace quarix
