@@ -139,6 +139,35 @@ TEST(ControlFlow, ReturnAndUnreachableCode) {
   for (const Case& c : cases) expectCase(c);
 }
 
+TEST(ControlFlow, ReturnInMethods) {
+  const Case cases[] = {
+      {"a value in a method without a result", "METHOD f()\nRETURN 5\nEND\nf()\nRETURN 1\n", 1, {},
+       {"warning: test.q:2: method has no return type, ignoring."}},
+      {"no value in a method with a result", "METHOD g() RETURNS INT\nRETURN\nEND\nnote(g())\n", 0, {0},
+       {"warning: test.q:2: no return value, returning zero."}},
+      {"RETURN inside nested loops of a method", "METHOD h() RETURNS INT\nLOOP\nLOOP\nRETURN 8\nEND LOOP\nEND LOOP\nEND\nnote(h())\n",
+       0, {8}, {"warning: test.q:7: no return at end of method."}},  // the loop's exit block has no predecessor
+  };
+  for (const Case& c : cases) expectCase(c);
+}
+
+// String values made by a statement are temporaries: the block that names
+// them (WITH) or tests them (SWITCH) keeps them alive to its end.
+TEST(ControlFlow, BlockValuesOutliveTheirFirstStatement) {
+  ProgramResult with = runProgram("STRING t = \"b\"\nWITH s = \"a\" + t\nPRINTLN s\nPRINTLN s + \"!\"\nEND WITH\n");
+  ASSERT_TRUE(with.run.verified) << with.run.verifierText << with.run.ir;
+  EXPECT_EQ(with.run.printed, "ab\nab!\n") << with.run.log;
+
+  const Case cases[] = {
+      {"string cases use the chain of equality tests",
+       "STRING s = \"two\"\nSWITCH s\nCASE \"one\"\nnote(1)\nCASE \"two\", \"zwei\"\nnote(2)\nELSE\nnote(0)\nEND SWITCH\n", 0,
+       {2}, {}},
+      {"a made string value is tested by every case",
+       "STRING s = \"t\"\nSWITCH s + \"wo\"\nCASE \"one\"\nnote(1)\nCASE \"two\"\nnote(2)\nEND SWITCH\n", 0, {2}, {}},
+  };
+  for (const Case& c : cases) expectCase(c);
+}
+
 TEST(ConditionalSections, OnlyTheChosenBranchCompiles) {
   const Case cases[] = {
       {"#IF 0 takes the #ELSE list", "#IF 0\nnote(1)\n#ELSE\nnote(2)\n#END\n", 0, {2}, {}},
