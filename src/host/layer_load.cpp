@@ -56,6 +56,8 @@ void* processRecord(void*& slot, Types& types, TypeCode code) {
 
 void Layer::declareProgramGlobals() {
   QuarixContext& context = quarixContext();
+  // The records are allocated in the size of their class layout.
+  layoutPendingClasses(true);
   defineModuleGlobal("system", kClassSystem, processRecord(context.systemRecord, *this, kClassSystem));
   defineModuleGlobal("io", kClassIo, processRecord(context.ioRecord, *this, kClassIo));
   defineModuleGlobal("window", kClassWindow, processRecord(context.windowRecord, *this, kClassWindow));

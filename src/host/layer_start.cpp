@@ -2,13 +2,9 @@
 // "on_init", then "main".
 #include <exception>
 
-#include <llvm/IR/Constants.h>
-#include <llvm/IR/DataLayout.h>
-#include <llvm/IR/DerivedTypes.h>
-
-#include "compiler/types/jit.h"
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
+#include "host/record_members.h"
 #include "objects/map_support.h"
 #include "support/log.h"
 #include "support/script_string.h"
@@ -28,23 +24,6 @@ void runGuarded(void* address, const char* name) {
   } catch (...) {
     logPrintf(kLogError, "Runtime exception caught while executing '%s'", name);
   }
-}
-
-// The address of a named member of a record of the given class; null when
-// the class has no such member or is not laid out.
-void* memberAddress(Types& types, void* record, TypeCode owner, const std::string& name) {
-  TypeDescriptor* descriptor = types.typeDescriptor(owner);
-  auto* structType = descriptor ? llvm::dyn_cast_or_null<llvm::StructType>(descriptor->llvmType) : nullptr;
-  if (record == nullptr || structType == nullptr || structType->isOpaque()) return nullptr;
-  for (MemberRecord* member : descriptor->members) {
-    if (member->name != name || member->indexPath.empty()) continue;
-    llvm::Type* i32 = llvm::Type::getInt32Ty(types.context());
-    std::vector<llvm::Value*> indices{llvm::ConstantInt::get(i32, 0)};
-    for (int32_t index : member->indexPath) indices.push_back(llvm::ConstantInt::get(i32, index));
-    uint64_t offset = Jit::instance().dataLayout().getIndexedOffsetInType(structType, indices);
-    return static_cast<char*>(record) + offset;
-  }
-  return nullptr;
 }
 
 void storeString(void* slot, const std::u16string& text) {

@@ -7,7 +7,8 @@
 #   NAME.status  the exit status (default 0)
 #   NAME.args    command-line words, one per line, put before the script;
 #                @SCRIPT@ stands for the script's path (then it is not
-#                added at the end) and @WORK@ for the scratch folder
+#                added at the end), @WORK@ for the scratch folder and
+#                @ROOT@ for the source tree
 # The engine starts in the scratch folder.
 set -u
 # The engine keeps its layers on the collected heap until the process ends;
@@ -16,6 +17,7 @@ set -u
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 quarix=$1
 base=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
 script=$base.q
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +28,7 @@ if [ -f "$base.args" ]; then
   while IFS= read -r word || [ -n "$word" ]; do
     [ "$word" = "@SCRIPT@" ] && script_placed=1
     word=${word//@WORK@/$work}
+    word=${word//@ROOT@/$root}
     args+=("${word//@SCRIPT@/$script}")
   done < "$base.args"
 fi
