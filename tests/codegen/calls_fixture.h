@@ -10,6 +10,8 @@
 #include "codegen/codegen_harness.h"
 #include "support/script_string.h"
 
+#include <gc/gc.h>
+
 namespace quarix::test {
 
 struct Notes {
@@ -31,9 +33,18 @@ inline void noteText(const ScriptString* text) {
   Notes::get().lines.push_back(text ? "'" + toUtf8OrEmpty(text) + "'" : "null");
 }
 
-// Declares note(int64), noteu(uint64), notef(real64) and notes(string).
+inline void* collectedBlock(int32_t size) { return GC_MALLOC(static_cast<size_t>(size > 0 ? size : 1)); }
+
+// Declares note(int64), noteu(uint64), notef(real64) and notes(string), and
+// makes sure objects can be allocated.
 inline void declareNotes(Types& types) {
   Notes::get().lines.clear();
+  if (types.gcmallocFunction != nullptr) {
+    const TypeDescriptor* gcmalloc = types.typeDescriptor(types.gcmallocFunction->code);
+    if (gcmalloc != nullptr && gcmalloc->nativeAddress == nullptr) {
+      types.defineAbsoluteSymbol(gcmalloc->mangledName, nativeAddress(&collectedBlock));
+    }
+  }
   types.declareNative(nativeAddress(&noteInt), "note", kTypeVoid, {kTypeInt64, 0});
   types.declareNative(nativeAddress(&noteUnsigned), "noteu", kTypeVoid, {kTypeUint64, 0});
   types.declareNative(nativeAddress(&noteReal), "notef", kTypeVoid, {kTypeReal64, 0});

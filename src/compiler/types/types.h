@@ -502,9 +502,11 @@ public:
   // Argument constants that need no module: the address is the value.
   TypedValue* runtimeTextArgument(const char* text);
   TypedValue* runtimeObjectArgument(const void* record);
-  // The callee of a functor in the module being built: its own function, or
-  // a declaration of it by name when it was emitted in another unit.
-  llvm::Function* calleeInCurrentModule(const TypeDescriptor* functor, llvm::Value* known);
+  // The callee of a functor in the module being built, found by its symbol
+  // name (declared there when its code is in another unit). Functions of
+  // units already handed to the JIT are gone, so no LLVM function pointer of
+  // a descriptor is trusted here.
+  llvm::Function* calleeInCurrentModule(const TypeDescriptor* functor);
   // The functor of a class member that is a method (declared or pending), or null.
   TypeDescriptor* methodFunctorOf(const MemberRecord* member) const;
 
@@ -535,14 +537,6 @@ public:
   // Functors whose function got a body in this layer; run-time calls skip the others.
   std::set<TypeCode> compiledFunctors;
   int32_t stubCounter = 0;
-  // The functions of the module being built (refreshed when it changes) and
-  // the symbol names of every function seen, so that a call can name a
-  // function whose unit was already handed to the JIT.
-  const llvm::Module* knownFunctionsModule = nullptr;
-  const void* knownFunctionsFirst = nullptr;
-  size_t knownFunctionsCount = 0;
-  std::set<const llvm::Value*> knownFunctions;
-  std::map<const llvm::Value*, std::string> functionSymbolNames;
 
   // ---- State (fields of the code generator) ----
   std::map<TypeCode, TypeDescriptor*> builtinTypes;

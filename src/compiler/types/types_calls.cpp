@@ -167,33 +167,15 @@ TypedValue* Types::callByName(const std::string& name, bool variadicAllowed, Typ
   return function ? emitCall(function, arguments) : nullptr;
 }
 
-llvm::Function* Types::calleeInCurrentModule(const TypeDescriptor* functor, llvm::Value* known) {
-  if (module == nullptr || functor == nullptr) return nullptr;
-  // Refresh the set of this module's functions when the module changed.
-  const void* first = module->empty() ? nullptr : &*module->begin();
-  if (knownFunctionsModule != module || knownFunctionsCount != module->size() || knownFunctionsFirst != first) {
-    knownFunctions.clear();
-    for (llvm::Function& function : *module) {
-      knownFunctions.insert(&function);
-      functionSymbolNames[&function] = function.getName().str();
-    }
-    knownFunctionsModule = module;
-    knownFunctionsCount = module->size();
-    knownFunctionsFirst = first;
-  }
-  if (known != nullptr && knownFunctions.count(known) != 0) return llvm::cast<llvm::Function>(known);
-  // A function of another unit: declare it here under its symbol name.
-  std::string name = functor->mangledName;
-  if (auto seen = functionSymbolNames.find(known); known != nullptr && seen != functionSymbolNames.end()) {
-    name = seen->second;
-  }
+llvm::Function* Types::calleeInCurrentModule(const TypeDescriptor* functor) {
+  if (module == nullptr || functor == nullptr || functor->llvmType == nullptr) return nullptr;
   auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
-  llvm::Function* function = module->getFunction(name);
-  if (function == nullptr || function->getFunctionType() != type) {
-    function = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, name, module);
-    function->addFnAttr(llvm::Attribute::NoUnwind);
-    if (functor->returnZeroExtended) function->addRetAttr(llvm::Attribute::ZExt);
+  if (llvm::Function* function = module->getFunction(functor->mangledName)) {
+    return function->getFunctionType() == type ? function : nullptr;
   }
+  llvm::Function* function = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, functor->mangledName, module);
+  function->addFnAttr(llvm::Attribute::NoUnwind);
+  if (functor->returnZeroExtended) function->addRetAttr(llvm::Attribute::ZExt);
   return function;
 }
 
@@ -214,7 +196,7 @@ TypedValue* Types::emitCall(TypedValue* function, const std::vector<TypedValue*>
     if (converted == nullptr || converted->value == nullptr) return nullptr;
     values.push_back(converted->value);
   }
-  llvm::Function* callee = calleeInCurrentModule(functor, function->value);
+  llvm::Function* callee = calleeInCurrentModule(functor);
   if (callee == nullptr || callee->getFunctionType()->getNumParams() > values.size()) return nullptr;
   llvm::CallInst* call = builder.CreateCall(callee->getFunctionType(), callee, values);
   call->setDoesNotThrow();

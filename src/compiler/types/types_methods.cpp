@@ -56,6 +56,13 @@ bool storesInto(const llvm::Function& function, const llvm::Value* address) {
   return false;
 }
 
+// The address of a class's base element in an object: the first element
+// starts where the object does, so no layout is needed for it.
+llvm::Value* baseElement(const TypeDescriptor* klass, llvm::Value* object, size_t index) {
+  if (index == 0) return object;
+  return builder().CreateStructGEP(klass->llvmType, object, static_cast<unsigned>(index));
+}
+
 }  // namespace
 
 void Types::declareScriptFunction(DeclarationEntry& entry) {
@@ -81,7 +88,7 @@ void Types::emitMethod(void* node) {
   TypedValue* method = declaredFunctionOf(node);
   const TypeDescriptor* functor = method ? typeDescriptor(method->code) : nullptr;
   if (functor == nullptr || functor->kind != TypeKind::functor) return;
-  llvm::Function* function = calleeInCurrentModule(functor, method->value);
+  llvm::Function* function = calleeInCurrentModule(functor);
   if (function == nullptr) return;
   if (!function->isDeclaration()) function->deleteBody();
   pushScope();
@@ -171,7 +178,7 @@ void Types::emitClassDefinition(void* node) {
   const TypeCode selfCode = pointerTypeOf(klass);
   if (klass->constructor == nullptr) declareMethod(klass, nullptr, "C1", kTypeVoid, {selfCode, 0});
   const TypeDescriptor* functor = typeDescriptor(klass->constructor->code);
-  llvm::Function* constructor = calleeInCurrentModule(functor, klass->constructor->value);
+  llvm::Function* constructor = calleeInCurrentModule(functor);
   if (constructor == nullptr || constructor->arg_empty()) {
     currentClass = savedClass;
     return;
@@ -189,9 +196,9 @@ void Types::emitClassDefinition(void* node) {
   for (size_t i = 0; i < klass->bases.size(); ++i) {
     TypeDescriptor* base = klass->bases[i];
     if (base->constructor == nullptr) continue;
-    llvm::Function* baseConstructor = calleeInCurrentModule(typeDescriptor(base->constructor->code), base->constructor->value);
+    llvm::Function* baseConstructor = calleeInCurrentModule(typeDescriptor(base->constructor->code));
     if (baseConstructor == nullptr) continue;
-    llvm::Value* part = builder().CreateStructGEP(klass->llvmType, selfArgument, static_cast<unsigned>(i));
+    llvm::Value* part = baseElement(klass, selfArgument, i);
     builder().CreateCall(baseConstructor, {part})->setDoesNotThrow();
   }
   callByName("set_ty", false, kTypeVoid, {self, int32Constant(klass->code)});
@@ -232,7 +239,7 @@ void Types::emitInstance(void* node) {
   if (klass->constructor != nullptr) {
     // The statements are compiled in place instead of in a constructor.
     const TypeDescriptor* functor = typeDescriptor(klass->constructor->code);
-    if (llvm::Function* constructor = calleeInCurrentModule(functor, klass->constructor->value);
+    if (llvm::Function* constructor = calleeInCurrentModule(functor);
         constructor != nullptr && !constructor->isDeclaration()) {
       constructor->deleteBody();
     }
@@ -264,9 +271,9 @@ void Types::emitInstance(void* node) {
   for (size_t i = 0; i < klass->bases.size(); ++i) {
     TypeDescriptor* base = klass->bases[i];
     if (base->constructor == nullptr) continue;
-    llvm::Function* baseConstructor = calleeInCurrentModule(typeDescriptor(base->constructor->code), base->constructor->value);
+    llvm::Function* baseConstructor = calleeInCurrentModule(typeDescriptor(base->constructor->code));
     if (baseConstructor == nullptr) continue;
-    llvm::Value* part = builder().CreateStructGEP(klass->llvmType, self->value, static_cast<unsigned>(i));
+    llvm::Value* part = baseElement(klass, self->value, i);
     builder().CreateCall(baseConstructor, {part})->setDoesNotThrow();
   }
   callByName("rename", false, kTypeVoid, {self, cstrLiteral(name)});

@@ -276,7 +276,7 @@ void Types::emitDelete(void* node) {
   const TypeDescriptor* functor = gcfreeFunction ? typeDescriptor(gcfreeFunction->code) : nullptr;
   for (TypedValue* address : addresses) {
     if (address == nullptr || address->value == nullptr || !address->value->getType()->isPointerTy()) continue;
-    if (llvm::Function* gcfree = calleeInCurrentModule(functor, gcfreeFunction->value)) {
+    if (llvm::Function* gcfree = calleeInCurrentModule(functor)) {
       builder().CreateCall(gcfree->getFunctionType(), gcfree, {address->value})->setDoesNotThrow();
     }
   }
