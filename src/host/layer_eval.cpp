@@ -41,7 +41,7 @@ void runEvaluation(void* address) {
 
 }  // namespace
 
-int Layer::eval(const std::string& text) {
+int32_t Layer::eval(const std::string& text) {
   makeCompiling();
   methodDeclarations.clear();
   eventDeclarations.clear();

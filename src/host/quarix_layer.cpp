@@ -21,7 +21,10 @@ std::u16string includeName(const std::string& literal) {
 
 }  // namespace
 
-Layer::Layer() { frameClock_.pause(); }
+Layer::Layer() {
+  frameClock_.pause();
+  tree_.setLeaveListener([this](const ScriptObject* left) { focus_.objectLeft(left); });
+}
 
 Layer::~Layer() = default;
 

@@ -11,6 +11,11 @@
 
 #include "compiler/grammar/parser_hooks.h"
 #include "compiler/types/types.h"
+#include "host/focus_capture.h"
+#include "host/object_tree.h"
+#include "objects/script_host.h"
+#include "objects/timer.h"
+#include "objects/tween.h"
 #include "support/file_cache.h"
 #include "support/frame_clock.h"
 
@@ -22,7 +27,7 @@ namespace quarix {
 
 class ScriptParser;
 
-class Layer : public Types, public gc_cleanup, public ParserHooks {
+class Layer : public Types, public gc_cleanup, public ParserHooks, public ScriptLayerHost, public TimerHost {
 public:
   Layer();
   ~Layer() override;
@@ -34,7 +39,7 @@ public:
 
   // Compiles script text into this layer and runs it once. 0 after the run,
   // -1 when the text had syntax errors or did not compile.
-  int eval(const std::string& text);
+  int32_t eval(const std::string& text) override;
 
   void pause() { frameClock_.pause(); }
   void resume() { frameClock_.resume(); }
@@ -67,6 +72,48 @@ public:
   void parserAddEventDeclaration(SyntaxNode node, TypeDescriptor* owner) override;
   void reportRecognitionError(const RecognitionError& error) override;
 
+  // ScriptLayerHost: what the runtime natives ask of the layer that owns a record.
+  void setParent(void* parent, void* child) override;
+  void removeObject(void* record) override;
+  void removeChild(void* parent, void* child) override;
+  void* parentOf(void* record) override;
+  void* firstChildOf(void* record) override;
+  void* lastChildOf(void* record) override;
+  void* firstSiblingOf(void* record) override;
+  void* lastSiblingOf(void* record) override;
+  void* nextSiblingOf(void* record) override;
+  void* previousSiblingOf(void* record) override;
+  void bringForward(void* record) override;
+  void sendBackward(void* record) override;
+  void bringToFront(void* record) override;
+  void sendToBack(void* record) override;
+  std::vector<void*> children(void* record) override;
+  std::vector<void*> childrenIfNameof(void* record, const std::string& name) override;
+  std::vector<void*> childrenIfTypeof(void* record, const std::string& className) override;
+  std::vector<void*> siblings(void* record) override;
+  std::vector<void*> siblingsIfNameof(void* record, const std::string& name) override;
+  std::vector<void*> siblingsIfTypeof(void* record, const std::string& className) override;
+  void setFocus(void* record) override;
+  void* focusObject() override;
+  std::vector<void*> hitTest(float x, float y) override;
+  void removeTweensOf(void* record) override;
+  const TypeDescriptor* typeDescriptor(TypeCode code) override;
+  bool memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>& path, uint64_t* offset) override;
+  bool invokeByName(void* record, const std::string& method, const std::vector<VAR*>& arguments) override;
+  using Types::invokeByName;
+
+  // TimerHost: the layer's clock and tree for its timers.
+  uint32_t timeMilliseconds() override;
+  bool isInObjectTree(const TimerRecord* timer) override;
+  void postTimer(TimerRecord* timer) override;
+
+  ObjectTree& objectTree() { return tree_; }
+  TweenList& tweens() { return tweens_; }
+  TimerList& timers() { return timers_; }
+
+  // Connects the runtime library to the layers: run once at start-up.
+  static void installRuntimeHooks();
+
   // Names included with INCLUDE_ONCE, in order; kept for the layer's life.
   std::vector<std::u16string> includedFiles;
 
@@ -79,8 +126,14 @@ private:
   void fillProgramRecord();
   std::optional<IncludedSource> readInclude(const std::u16string& name);
 
+  std::string className(int32_t code);
+
   std::string name_;
   FrameClock frameClock_;
+  ObjectTree tree_;
+  FocusCapture focus_;
+  TweenList tweens_;
+  TimerList timers_;
   void* programRecord_ = nullptr;
   void* serviceManagerRecord_ = nullptr;
   FileCachePointer scriptEntry_;

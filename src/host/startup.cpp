@@ -14,7 +14,9 @@
 #include "host/command_line.h"
 #include "host/llvm_options.h"
 #include "host/quarix_context.h"
+#include "host/quarix_layer.h"
 #include "objects/map_support.h"
+#include "objects/runtime_declarer.h"
 #include "support/clock.h"
 #include "support/file_cache.h"
 #include "support/log.h"
@@ -85,7 +87,9 @@ void installBuiltinNatives() {
   natives.strIndex = nativeAddress(&strIndex);
   natives.i32IndexCreate = nativeAddress(&i32IndexCreate);
   natives.strIndexCreate = nativeAddress(&strIndexCreate);
+  addCollectorNatives(natives);
   setBuiltinNatives(natives);
+  Layer::installRuntimeHooks();
 }
 
 bool isPackagePath(const std::u16string& path) {

@@ -1,0 +1,134 @@
+// The layer as the runtime library sees it: its object tree, focus, tweens,
+// timers, descriptors and run-time calls, reached from a record's LAYER.
+#include <llvm/IR/DataLayout.h>
+#include <llvm/IR/DerivedTypes.h>
+
+#include "compiler/types/jit.h"
+#include "compiler/types/name_table.h"
+#include "host/quarix_layer.h"
+#include "support/memory.h"
+#include "support/value_text.h"
+
+namespace quarix {
+namespace {
+
+const ScriptObject* object(void* record) { return static_cast<const ScriptObject*>(record); }
+void* record(const ScriptObject* object) { return const_cast<ScriptObject*>(object); }
+
+std::vector<void*> records(const ObjectList& list) {
+  std::vector<void*> result;
+  result.reserve(list.size());
+  for (const ScriptObject* item : list) result.push_back(record(item));
+  return result;
+}
+
+Layer* asLayer(void* layer) { return static_cast<Layer*>(layer); }
+
+}  // namespace
+
+std::string Layer::className(int32_t code) {
+  const TypeDescriptor* descriptor = Types::typeDescriptor(code);
+  return descriptor ? descriptor->name : std::string();
+}
+
+void Layer::setParent(void* parent, void* child) { tree_.setParent(object(parent), object(child)); }
+void Layer::removeObject(void* target) { tree_.removeObject(object(target)); }
+void Layer::removeChild(void* parent, void* child) { tree_.removeChild(object(parent), object(child)); }
+void* Layer::parentOf(void* target) { return record(tree_.parentOf(object(target))); }
+void* Layer::firstChildOf(void* target) { return record(tree_.firstChildOf(object(target))); }
+void* Layer::lastChildOf(void* target) { return record(tree_.lastChildOf(object(target))); }
+void* Layer::firstSiblingOf(void* target) { return record(tree_.firstSiblingOf(object(target))); }
+void* Layer::lastSiblingOf(void* target) { return record(tree_.lastSiblingOf(object(target))); }
+void* Layer::nextSiblingOf(void* target) { return record(tree_.nextSiblingOf(object(target))); }
+void* Layer::previousSiblingOf(void* target) { return record(tree_.previousSiblingOf(object(target))); }
+void Layer::bringForward(void* target) { tree_.bringForward(object(target)); }
+void Layer::sendBackward(void* target) { tree_.sendBackward(object(target)); }
+void Layer::bringToFront(void* target) { tree_.bringToFront(object(target)); }
+void Layer::sendToBack(void* target) { tree_.sendToBack(object(target)); }
+
+std::vector<void*> Layer::children(void* target) { return records(tree_.children(object(target))); }
+std::vector<void*> Layer::childrenIfNameof(void* target, const std::string& name) {
+  return records(tree_.childrenIfNameof(object(target), internName(name)));
+}
+std::vector<void*> Layer::childrenIfTypeof(void* target, const std::string& name) {
+  return records(tree_.childrenIfTypeof(object(target), name, [this](int32_t code) { return className(code); }));
+}
+std::vector<void*> Layer::siblings(void* target) { return records(tree_.siblings(object(target))); }
+std::vector<void*> Layer::siblingsIfNameof(void* target, const std::string& name) {
+  return records(tree_.siblingsIfNameof(object(target), internName(name)));
+}
+std::vector<void*> Layer::siblingsIfTypeof(void* target, const std::string& name) {
+  return records(tree_.siblingsIfTypeof(object(target), name, [this](int32_t code) { return className(code); }));
+}
+
+// A focus change posts its lost and gain events; the layer has no event
+// queue yet, so focus stays where it is.
+void Layer::setFocus(void*) {}
+void* Layer::focusObject() { return record(focus_.focusObject()); }
+
+// Nothing is drawn without a renderer, so nothing is under a point.
+std::vector<void*> Layer::hitTest(float, float) { return {}; }
+
+void Layer::removeTweensOf(void* target) { tweens_.removeTweensOf(target, gcObjectSize(target)); }
+
+const TypeDescriptor* Layer::typeDescriptor(TypeCode code) { return Types::typeDescriptor(code); }
+
+bool Layer::memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>& path, uint64_t* offset) {
+  auto* structType = owner ? llvm::dyn_cast_or_null<llvm::StructType>(owner->llvmType) : nullptr;
+  if (structType == nullptr || structType->isOpaque() || path.empty() || offset == nullptr) return false;
+  llvm::Type* i32 = llvm::Type::getInt32Ty(context());
+  std::vector<llvm::Value*> indices{llvm::ConstantInt::get(i32, 0)};
+  llvm::Type* walk = structType;
+  for (int32_t index : path) {
+    auto* inner = llvm::dyn_cast<llvm::StructType>(walk);
+    if (inner == nullptr || index < 0 || static_cast<unsigned>(index) >= inner->getNumElements()) return false;
+    indices.push_back(llvm::ConstantInt::get(i32, index));
+    walk = inner->getElementType(static_cast<unsigned>(index));
+  }
+  *offset = Jit::instance().dataLayout().getIndexedOffsetInType(structType, indices);
+  return true;
+}
+
+// Calls of compiled methods by name from natives arrive with the script
+// values boxed; the code generator's invokers take them from here.
+bool Layer::invokeByName(void* target, const std::string& method, const std::vector<VAR*>& arguments) {
+  const ScriptObject* header = object(target);
+  TypeDescriptor* owner = header ? Types::typeDescriptor(header->type) : nullptr;
+  if (owner == nullptr) return false;
+  std::vector<TypedValue*> values{objectConstant(target)};
+  (void)arguments;  // boxed arguments are not passed on yet
+  Types::invokeByName(owner, method, false, kTypeVoid, values);
+  return true;
+}
+
+uint32_t Layer::timeMilliseconds() { return static_cast<uint32_t>(frameClock_.layerTimeMilliseconds()); }
+bool Layer::isInObjectTree(const TimerRecord* timer) {
+  return tree_.contains(reinterpret_cast<const ScriptObject*>(timer));
+}
+// Timer events go out through the layer's event queue once it has one.
+void Layer::postTimer(TimerRecord*) {}
+
+void Layer::installRuntimeHooks() {
+  setLayerHostResolver([](void* layer) -> ScriptLayerHost* { return asLayer(layer); });
+  setRunningTweenListLookup([]() -> TweenList* {
+    Layer* layer = running();
+    return layer ? &layer->tweens() : nullptr;
+  });
+  setRunningLayerClock([]() -> uint32_t {
+    Layer* layer = running();
+    return layer ? layer->timeMilliseconds() : 0;
+  });
+  TimerLayerAccess timers;
+  timers.hostOf = [](void* layer) -> TimerHost* { return asLayer(layer); };
+  timers.listOf = [](void* layer) -> TimerList* { return layer ? &asLayer(layer)->timers() : nullptr; };
+  setTimerLayerAccess(timers);
+  setTypeNameLookup([](TypeCode code, std::string* name) {
+    Layer* layer = running();
+    const TypeDescriptor* descriptor = layer ? layer->Types::typeDescriptor(code) : nullptr;
+    if (descriptor == nullptr) return false;
+    *name = descriptor->name;
+    return true;
+  });
+}
+
+}  // namespace quarix
