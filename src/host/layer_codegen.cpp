@@ -25,7 +25,7 @@ bool emitProgramStatements(Layer& layer, SyntaxNode statements) {
   return true;
 }
 
-void finishEntryFunction(Layer& layer, llvm::Function* function) {
+void terminateEntryFunction(Layer& layer, llvm::Function* function) {
   llvm::IRBuilder<>& builder = Jit::instance().builder();
   llvm::BasicBlock* block = builder.GetInsertBlock();
   if (block != nullptr && block->getTerminator() == nullptr) {
@@ -33,6 +33,10 @@ void finishEntryFunction(Layer& layer, llvm::Function* function) {
     builder.CreateRet(llvm::ConstantInt::get(function->getReturnType(), 0));
   }
   if (!layer.allocaPoints.empty()) layer.allocaPoints.pop_back();
+}
+
+void finishEntryFunction(Layer& layer, llvm::Function* function) {
+  terminateEntryFunction(layer, function);
   layer.optimizeFunction(function);
 }
 

@@ -19,8 +19,9 @@ void declareQueuedFunctions(Layer& layer);
 // Compiles the statement list into the current function. False when it
 // cannot be compiled.
 bool emitProgramStatements(Layer& layer, SyntaxNode statements);
-// Ends the current function with "return 0" unless it already ends, then
-// optimises it.
+// Ends the current function with "return 0" unless it already ends.
+void terminateEntryFunction(Layer& layer, llvm::Function* function);
+// terminateEntryFunction, then optimises the function.
 void finishEntryFunction(Layer& layer, llvm::Function* function);
 // A name that denotes a value everywhere in the program ("pi").
 void defineGlobalValue(Layer& layer, const std::string& name, TypedValue* value);

@@ -2,6 +2,7 @@
 // module of its own with a uniquely named entry function, and run once.
 #include <string>
 
+#include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/Function.h>
 #include <llvm/IR/Module.h>
 #include <llvm/IR/Verifier.h>
@@ -56,9 +57,10 @@ int32_t Layer::eval(const std::string& text) {
 
   const std::string entryName = "eval__i__v." + std::to_string(++evaluationCount_);
   beginModule("eval");
-  auto* prototype = llvm::cast<llvm::Function>(evalFunction->value);
-  auto* entry = llvm::Function::Create(prototype->getFunctionType(), llvm::GlobalValue::ExternalLinkage, entryName,
-                                       module);
+  // The program's own "eval" declaration went to the JIT with its module:
+  // each evaluation makes its entry function (int32, no parameters) anew.
+  auto* entryType = llvm::FunctionType::get(llvmType(kTypeInt32), {}, false);
+  auto* entry = llvm::Function::Create(entryType, llvm::GlobalValue::ExternalLinkage, entryName, module);
   currentClass = nullptr;
   currentFunction = makeValue(evalFunction->code, entry);
   currentSelf = nullptr;
@@ -67,8 +69,10 @@ int32_t Layer::eval(const std::string& text) {
   declareQueuedFunctions(*this);
   layoutPendingClasses(true);
   bool compiled = emitProgramStatements(*this, tree);
-  if (compiled) finishEntryFunction(*this, entry);
+  if (compiled) terminateEntryFunction(*this, entry);
 
+  // References to earlier units become declarations before anything looks
+  // at the code; only then is it verified and optimised.
   std::string problems;
   llvm::raw_string_ostream problemStream(problems);
   if (!compiled || !bindForeignGlobals(*module) || llvm::verifyModule(*module, &problemStream)) {
@@ -76,9 +80,12 @@ int32_t Layer::eval(const std::string& text) {
     beginModule("");  // the broken unit is dropped, never compiled
     return -1;
   }
+  optimizeFunction(entry);
 
+  // A unit that defines globals or functions stays, and later evaluations
+  // refer to it; one that only ran is freed after the run.
   const bool keep = definesMoreThan(*module, *entry);
-  ModuleTracker tracker = submitModule();
+  ModuleTracker tracker = keep ? submitModuleKeepingOriginal() : submitModule();
   if (!tracker) return -1;
   makeRunning();
   if (void* address = lookupSymbol(entryName)) runEvaluation(address);

@@ -45,7 +45,7 @@ void Layer::fillProgramRecord() {
 }
 
 int Layer::startProgram(bool windowed) {
-  programTracker_ = submitModule();
+  programTracker_ = submitModuleKeepingOriginal();
   if (!programTracker_) {
     logPrintf(kLogError, "%s", "the compiled program could not be made machine code.");
     return -1;

@@ -275,6 +275,10 @@ public:
   // a logging stub for a missing one) and hands it to the JIT under its own
   // tracker. Null when the JIT refused it.
   ModuleTracker submitModule();
+  // The same, but the JIT gets a copy and this `Types` keeps the module: the
+  // values that name its functions and globals stay valid, so later units
+  // (evaluations) can refer to them by name.
+  ModuleTracker submitModuleKeepingOriginal();
   // Frees the code of a submitted unit.
   bool releaseModule(const ModuleTracker& tracker);
   void* lookupSymbol(const std::string& name);
@@ -605,6 +609,7 @@ private:
   std::map<void*, TypedValue*> declaredFunctions_;
   std::vector<std::function<void()>> retainedTrees_;
   std::unique_ptr<llvm::Module> ownedModule_;
+  std::vector<std::unique_ptr<llvm::Module>> keptModules_;  // submitted as copies
   llvm::orc::JITDylib* dylib_ = nullptr;
   std::map<std::string, const void*> absoluteSymbols_;  // everything defined for this layer
   std::vector<std::string> unboundSymbols_;             // not yet in the dylib

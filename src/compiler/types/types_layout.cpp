@@ -43,7 +43,10 @@ int Types::layoutClass(TypeDescriptor* owner, bool useFallbackName) {
       }
       auto* tree = static_cast<pANTLR3_BASE_TREE>(member->declaration);
       void* typeNode = tree->getChildCount(tree) > 0 ? tree->getChild(tree, 0) : nullptr;
-      member->code = typeCodeOfNode(typeNode);
+      // Type keywords and class names, with array dimensions; a bare name
+      // the full reader does not know gets the plain lookup.
+      member->code = typeCodeOfTypeNode(typeNode);
+      if (member->code == kTypeNone) member->code = typeCodeOfNode(typeNode);
       if (member->code == kTypeNone) logPrintf(kLogWarning, "Unknown type");
     }
     const TypeDescriptor* type = typeDescriptor(member->code);

@@ -4,6 +4,7 @@
 #include <llvm/IR/Function.h>
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Module.h>
+#include <llvm/Transforms/Utils/Cloning.h>
 
 #include "compiler/types/jit.h"
 #include "compiler/types/pass_pipelines.h"
@@ -106,6 +107,17 @@ ModuleTracker Types::submitModule() {
   bindPendingSymbols();
   module = nullptr;
   return Jit::instance().addModule(dylib(), std::move(ownedModule_));
+}
+
+ModuleTracker Types::submitModuleKeepingOriginal() {
+  if (module == nullptr || ownedModule_ == nullptr) return nullptr;
+  stripMetadataRecords(*module);
+  defineMissingNatives();
+  bindPendingSymbols();
+  std::unique_ptr<llvm::Module> copy = llvm::CloneModule(*module);
+  keptModules_.push_back(std::move(ownedModule_));
+  module = nullptr;
+  return Jit::instance().addModule(dylib(), std::move(copy));
 }
 
 bool Types::releaseModule(const ModuleTracker& tracker) {
