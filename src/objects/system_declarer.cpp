@@ -1,6 +1,6 @@
 // The Declarers of TIMER and its two subclasses, SYSTEM with its embedded
-// STATE and TUNING records, PROGRAM, SERVICEMANAGER, and the tween and
-// messaging globals.
+// STATE and TUNING records, PROGRAM, SERVICEMANAGER, and the tween
+// globals. The messaging globals are in the runtime table.
 
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/types.h"
@@ -37,7 +37,6 @@ const DeclarerRegistrar systemRegistrar("SYSTEM", declareSystem);
 const DeclarerRegistrar programRegistrar("PROGRAM", declareProgram);
 const DeclarerRegistrar serviceManagerRegistrar("SERVICEMANAGER", declareServiceManager);
 const DeclarerRegistrar tweenRegistrar("globals:tween", declareTweenGlobals);
-const DeclarerRegistrar messagingRegistrar("globals:runtime", declareMessagingGlobals);
 
 TypeDescriptor* objectClass(Types& types) { return types.typeDescriptor(kClassObject); }
 
@@ -240,12 +239,5 @@ TypeDescriptor* declareTweenGlobals(Types& types) {
   return nullptr;
 }
 
-TypeDescriptor* declareMessagingGlobals(Types& types) {
-  types.declareNative(at(&messagingSend), "send", kB, {kS, kEnd});
-  types.declareNative(at(&messagingBroadcast), "broadcast", kB, {kS, kEnd});
-  types.declareNative(at(&messagingBroadcastAsync), "broadcast_async", kB, {kS, kEnd});
-  types.declareNative(at(&messagingBroadcastSync), "broadcast_sync", kB, {kS, kEnd});
-  return nullptr;
-}
 
 }  // namespace quarix

@@ -1,6 +1,6 @@
 #pragma once
 // The Declarers of TIMER (and its subclasses), SYSTEM, STATE, TUNING,
-// PROGRAM, SERVICEMANAGER and the tween and messaging globals.
+// PROGRAM, SERVICEMANAGER and the tween globals.
 
 #include "compiler/types/type_descriptor.h"
 
@@ -16,7 +16,6 @@ TypeDescriptor* declareTuning(Types& types);
 TypeDescriptor* declareSystem(Types& types);
 TypeDescriptor* declareProgram(Types& types);
 TypeDescriptor* declareServiceManager(Types& types);
-TypeDescriptor* declareTweenGlobals(Types& types);      // sets of globals: null
-TypeDescriptor* declareMessagingGlobals(Types& types);
+TypeDescriptor* declareTweenGlobals(Types& types);  // a set of globals: null
 
 }  // namespace quarix
