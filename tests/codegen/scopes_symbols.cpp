@@ -105,8 +105,7 @@ TEST_F(SymbolTablesTest, UnresolvedEntriesAreReportedOncePerEntryOldestFirst) {
   types.defineLocalSymbol("first", types.makeValue(kTypeNone, nullptr));
   types.defineLocalSymbol("fine", number(1));
   types.defineLocalSymbol("second", types.makeValue(kTypeNone, nullptr));
-  types.reportUnresolvedScopeSymbols();
-  types.popScope();
+  types.popScope();  // closing the scope reports its unresolved entries
   setLogFilePath("");
   EXPECT_EQ(test::readFile(folder.file("log.txt")),
             "warning: :0: 'first' not defined.\nwarning: :0: 'second' not defined.\n");

@@ -86,7 +86,6 @@ void Types::emitIf(void* node) {
       destroyTemporaries();
       builder().CreateBr(endBlock);
     }
-    reportUnresolvedScopeSymbols();
     popScope();
   };
   emitBranch(thenBlock, nodeChild(node, 1));
@@ -134,7 +133,6 @@ void Types::emitLoop(void* node) {
       builder().CreateBr(head);
     }
   }
-  reportUnresolvedScopeSymbols();
   popScope();
   loopHeldMarks.erase(exitBlock);
   builder().SetInsertPoint(exitBlock);
@@ -171,7 +169,6 @@ void Types::emitSwitch(void* node) {
       destroyTemporaries();
       builder().CreateBr(endBlock);
     }
-    reportUnresolvedScopeSymbols();
     popScope();
     return block;
   };
@@ -254,7 +251,6 @@ void Types::emitWith(void* node) {
   pushScope();
   for (int32_t i = 0; i < names; ++i) defineLocalSymbol(nodeTextLower(nodeChild(ids, i)), values[static_cast<size_t>(i)]);
   emitStatement(nodeChild(node, 2));
-  reportUnresolvedScopeSymbols();
   popScope();
   releaseHeldTemporaries(heldMark);
 }

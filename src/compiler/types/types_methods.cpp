@@ -152,7 +152,6 @@ void Types::emitMethod(void* node) {
   currentFunction = savedFunction;
   compiledFunctors.insert(method->code);
   optimizeFunction(function);
-  reportUnresolvedScopeSymbols();
   popScope();
 
   const std::string name = nodeTextLower(nodeChild(node, 0));
@@ -219,7 +218,6 @@ void Types::emitClassDefinition(void* node) {
   saved.restore();
   compiledFunctors.insert(klass->constructor->code);
   optimizeFunction(constructor);
-  reportUnresolvedScopeSymbols();
   popScope();
   currentFunction = savedFunction;
   currentClass = savedClass;
@@ -284,7 +282,6 @@ void Types::emitInstance(void* node) {
   currentSelf = self;
   emitStatement(nodeChild(node, 2));
   currentSelf = savedSelf;
-  reportUnresolvedScopeSymbols();
   popScope();
   currentClass = savedClass;
 }

@@ -12,7 +12,9 @@ namespace quarix {
 void Types::pushScope() { scopes.emplace_back(); }
 
 void Types::popScope() {
-  if (!scopes.empty()) scopes.pop_back();
+  if (scopes.empty()) return;
+  reportUnresolvedScopeSymbols();
+  scopes.pop_back();
 }
 
 void Types::defineLocalSymbol(const std::string& name, TypedValue* value) {
