@@ -3,6 +3,7 @@
 
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/types.h"
+#include "objects/declarer_shorthand.h"
 #include "objects/object_natives.h"
 #include "objects/rt_gc.h"
 #include "objects/runtime_declarer.h"
@@ -11,12 +12,8 @@ namespace quarix {
 
 namespace {
 
-template <typename F>
-void* at(F* function) {
-  return nativeAddress(function);
-}
+using namespace declarer_shorthand;
 
-constexpr TypeCode kEnd = 0;
 
 const DeclarerRegistrar objectRegistrar("object", declareObjectClass);
 const DeclarerRegistrar treeRegistrar("globals:object_tree", declareObjectFunctions);

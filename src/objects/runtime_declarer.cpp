@@ -7,6 +7,7 @@
 
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/types.h"
+#include "objects/declarer_shorthand.h"
 #include "objects/file_natives.h"
 #include "objects/json_natives.h"
 #include "objects/math_natives.h"
@@ -24,28 +25,8 @@ namespace quarix {
 namespace {
 
 std::atomic<size_t> lastNativeCount{0};
-template <typename F>
-void* at(F* function) {
-  return nativeAddress(function);
-}
+using namespace declarer_shorthand;
 
-constexpr TypeCode kVoid = kTypeVoid;
-constexpr TypeCode kB = kTypeBool;
-constexpr TypeCode kI8 = kTypeInt8;
-constexpr TypeCode kU8 = kTypeUint8;
-constexpr TypeCode kI16 = kTypeInt16;
-constexpr TypeCode kU16 = kTypeUint16;
-constexpr TypeCode kI32 = kTypeInt32;
-constexpr TypeCode kU32 = kTypeUint32;
-constexpr TypeCode kI64 = kTypeInt64;
-constexpr TypeCode kU64 = kTypeUint64;
-constexpr TypeCode kF = kTypeReal32;
-constexpr TypeCode kD = kTypeReal64;
-constexpr TypeCode kS = kTypeString;
-constexpr TypeCode kC = kTypeCstr;
-constexpr TypeCode kV = kTypeVar;
-constexpr TypeCode kEnd = 0;
-constexpr TypeCode kMore = kVariadicMarker;
 
 // Declares natives and counts them.
 class NativeTable {

@@ -4,6 +4,7 @@
 
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/types.h"
+#include "objects/declarer_shorthand.h"
 #include "objects/system_declarer.h"
 #include "objects/messaging.h"
 #include "objects/program_record.h"
@@ -16,17 +17,8 @@ namespace quarix {
 
 namespace {
 
-template <typename F>
-void* at(F* function) {
-  return nativeAddress(function);
-}
+using namespace declarer_shorthand;
 
-constexpr TypeCode kEnd = 0;
-constexpr TypeCode kB = kTypeBool;
-constexpr TypeCode kI32 = kTypeInt32;
-constexpr TypeCode kU32 = kTypeUint32;
-constexpr TypeCode kS = kTypeString;
-constexpr TypeCode kVoid = kTypeVoid;
 
 const DeclarerRegistrar timerRegistrar("TIMER", declareTimer);
 const DeclarerRegistrar oneShotRegistrar("timer_oneshot", declareTimerOneShot);

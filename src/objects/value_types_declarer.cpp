@@ -5,6 +5,7 @@
 
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/types.h"
+#include "objects/declarer_shorthand.h"
 #include "objects/value_types_declarer.h"
 #include "objects/color.h"
 #include "objects/color_constants.h"
@@ -17,20 +18,8 @@ namespace quarix {
 
 namespace {
 
-template <typename F>
-void* at(F* function) {
-  return nativeAddress(function);
-}
+using namespace declarer_shorthand;
 
-constexpr TypeCode kEnd = 0;
-constexpr TypeCode kB = kTypeBool;
-constexpr TypeCode kI32 = kTypeInt32;
-constexpr TypeCode kU32 = kTypeUint32;
-constexpr TypeCode kI64 = kTypeInt64;
-constexpr TypeCode kF = kTypeReal32;
-constexpr TypeCode kS = kTypeString;
-constexpr TypeCode kV = kTypeVar;
-constexpr TypeCode kVoid = kTypeVoid;
 
 const DeclarerRegistrar vec2Registrar("vec2", declareVec2);
 const DeclarerRegistrar vec3Registrar("vec3", declareVec3);
