@@ -8,8 +8,9 @@
 #   NAME.args    command-line words, one per line, put before the script;
 #                @SCRIPT@ stands for the script's path (then it is not
 #                added at the end), @WORK@ for the scratch folder and
-#                @ROOT@ for the source tree
-# The engine starts in the scratch folder.
+#                @ROOT@ for the source tree; @NO_SCRIPT@ passes no script
+#                and starts the engine in the script's folder
+# Otherwise the engine starts in the scratch folder.
 set -u
 # The engine keeps its layers on the collected heap until the process ends;
 # the leak checker cannot see into that heap, so it would report everything
@@ -24,9 +25,15 @@ trap 'rm -rf "$work"' EXIT
 
 args=(--renderer=null "--output=$work/log")
 script_placed=0
+start_folder=$work
 if [ -f "$base.args" ]; then
   while IFS= read -r word || [ -n "$word" ]; do
     [ "$word" = "@SCRIPT@" ] && script_placed=1
+    if [ "$word" = "@NO_SCRIPT@" ]; then
+      script_placed=1
+      start_folder=$(dirname "$script")
+      continue
+    fi
     word=${word//@WORK@/$work}
     word=${word//@ROOT@/$root}
     args+=("${word//@SCRIPT@/$script}")
@@ -35,7 +42,7 @@ fi
 [ $script_placed -eq 1 ] || args+=("$script")
 
 status=0
-(cd "$work" && exec "$quarix" "${args[@]}") >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
+(cd "$start_folder" && exec "$quarix" "${args[@]}") >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
 
 expected_status=0
 [ -f "$base.status" ] && expected_status=$(tr -d '[:space:]' < "$base.status")

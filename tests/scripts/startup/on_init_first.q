@@ -1,0 +1,4 @@
+METHOD on_init()
+  PRINTLN "init runs first"
+END
+PRINTLN "main runs second"
