@@ -56,6 +56,15 @@ TypedValue* untypedMapCall(Types& types, const std::vector<TypedValue*>& argumen
   return callNative(types, Name, ResultCode, {arguments.at(0)->value});
 }
 
+// "keys" and "values" of a typed map: the native's untyped map is the map
+// of strings that the declaration promises.
+template <const char* Name>
+TypedValue* stringMapCall(Types& types, const std::vector<TypedValue*>& arguments) {
+  TypedValue* result = callNative(types, Name, kTypeMap, {arguments.at(0)->value});
+  if (result == nullptr) return nullptr;
+  return types.makeValue(types.mapTypeOf(kTypeString), result->value);
+}
+
 constexpr char kLength[] = "length";
 constexpr char kClear[] = "clear";
 constexpr char kKeys[] = "keys";
@@ -249,8 +258,8 @@ void Types::declareMapMethods(TypeDescriptor* map, TypeCode element) {
   const TypeCode stringMap = mapTypeOf(kTypeString);
   declareFunction(nullptr, nullptr, "length", false, kTypeInt32, {mapCode}, untypedMapCall<kLength, kTypeInt32>);
   declareFunction(nullptr, nullptr, "clear", false, kTypeVoid, {mapCode}, untypedMapCall<kClear, kTypeVoid>);
-  declareFunction(nullptr, nullptr, "keys", false, stringMap, {mapCode}, untypedMapCall<kKeys, kTypeMap>);
-  declareFunction(nullptr, nullptr, "values", false, stringMap, {mapCode}, untypedMapCall<kValues, kTypeMap>);
+  declareFunction(nullptr, nullptr, "keys", false, stringMap, {mapCode}, stringMapCall<kKeys>);
+  declareFunction(nullptr, nullptr, "values", false, stringMap, {mapCode}, stringMapCall<kValues>);
   const TypeCode value = isArray(element) ? pointerTypeOfCode(element) : element;
   const TypeCode pointerToMap = pointerTypeOfCode(mapCode);
   for (TypeCode key : {kTypeInt32, kTypeString}) {
