@@ -11,14 +11,13 @@
 #include "compiler/grammar/script_parser.h"
 #include "compiler/types/jit.h"
 #include "host/foreign_globals.h"
+#include "host/guarded_call.h"
 #include "host/layer_codegen.h"
 #include "host/quarix_layer.h"
 #include "support/log.h"
 
 namespace quarix {
 namespace {
-
-using EvalEntry = int32_t (*)();
 
 // True when the module defines more than its entry function: what it
 // defines stays in the layer for later evaluations.
@@ -30,14 +29,6 @@ bool definesMoreThan(const llvm::Module& module, const llvm::Function& entry) {
     if (!variable.isDeclaration() && !variable.hasLocalLinkage()) return true;
   }
   return false;
-}
-
-void runEvaluation(void* address) {
-  try {
-    reinterpret_cast<EvalEntry>(address)();
-  } catch (...) {
-    logPrintf(kLogError, "Runtime exception caught while executing '%s'", "eval__i__v");
-  }
 }
 
 }  // namespace
@@ -88,7 +79,7 @@ int32_t Layer::eval(const std::string& text) {
   ModuleTracker tracker = keep ? submitModuleKeepingOriginal() : submitModule();
   if (!tracker) return -1;
   makeRunning();
-  if (void* address = lookupSymbol(entryName)) runEvaluation(address);
+  runEntryGuarded(lookupSymbol(entryName), "eval__i__v");
   if (!keep) releaseModule(tracker);
   return 0;
 }

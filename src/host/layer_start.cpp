@@ -1,7 +1,6 @@
 // Starting a loaded program: hand its module to the JIT, fill PROGRAM, run
 // "on_init", then "main".
-#include <exception>
-
+#include "host/guarded_call.h"
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "host/record_members.h"
@@ -11,20 +10,6 @@
 
 namespace quarix {
 namespace {
-
-using EntryFunction = void (*)();
-
-// Compiled code runs under a guard: a C++ exception never leaves it.
-void runGuarded(void* address, const char* name) {
-  if (address == nullptr) return;
-  try {
-    reinterpret_cast<EntryFunction>(address)();
-  } catch (const std::exception&) {
-    logPrintf(kLogError, "Runtime exception caught while executing '%s'", name);
-  } catch (...) {
-    logPrintf(kLogError, "Runtime exception caught while executing '%s'", name);
-  }
-}
 
 void storeString(void* slot, const std::u16string& text) {
   if (slot != nullptr) *static_cast<ScriptString**>(slot) = scriptStringFromWide(text);
@@ -57,9 +42,9 @@ int Layer::startProgram(bool windowed) {
   }
   makeRunning();
   fillProgramRecord();
-  runGuarded(lookupSymbol("on_init__v__v"), "on_init__v__v");
+  runEntryGuarded(lookupSymbol("on_init__v__v"), "on_init__v__v");
   (void)windowed;  // no window system yet: windowed starts are refused before the load
-  runGuarded(main, "main__i__v");
+  runEntryGuarded(main, "main__i__v");
   scriptEntry_.reset();
   return 0;
 }
