@@ -179,8 +179,10 @@ TEST(AThread, StopIsSafeOnIdleAndDeletingARunningThreadWaitsForItsRun) {
 
 void signalEvent(void* event) { static_cast<SyncEvent*>(event)->set(); }
 
+// A detached thread may still be inside set() when the waiter wakes: what it
+// signals lives in static storage, never on the waiting test's stack.
 TEST(StartThread, ADetachedThreadRuns) {
-  SyncEvent ran(SyncEvent::Reset::Manual, false);
+  static SyncEvent ran(SyncEvent::Reset::Manual, false);
   ASSERT_TRUE(startThread(signalEvent, &ran, 0));
   EXPECT_TRUE(ran.wait(5000));
 }
@@ -219,9 +221,11 @@ TEST(StartThread, PriorityLowersTheNiceValueOfTheNewThreadOnly) {
       {-3, 0, "an unknown priority is normal"},
   };
   const int creatorNice = platform::callingThreadNice();
-  for (const Case& c : cases) {
+  static NiceProbe probes[std::size(cases)];  // outlive the detached threads
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.why);
-    NiceProbe probe;
+    NiceProbe& probe = probes[i];
     ASSERT_TRUE(startThread(recordNice, &probe, c.priority));
     ASSERT_TRUE(probe.done.wait(5000));
     EXPECT_EQ(probe.nice, std::min(creatorNice + c.niceOffset, 19));
