@@ -13,12 +13,11 @@ bool offsetIn(const TypeDescriptor* descriptor, const std::string& name, uint64_
   auto* structType = llvm::dyn_cast_or_null<llvm::StructType>(descriptor->llvmType);
   if (structType == nullptr || structType->isOpaque()) return false;
   const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-  const size_t bases = descriptor->bases.size();
   for (size_t i = descriptor->members.size(); i-- > 0;) {
     const MemberRecord* member = descriptor->members[i];
-    if (member->name != name || member->isEvent) continue;
-    const size_t element = bases + i;
-    if (element >= structType->getNumElements()) return false;
+    if (member->name != name || member->isEvent || !member->inRecord) continue;
+    const int32_t element = recordElementOf(*descriptor, i);
+    if (element < 0 || static_cast<unsigned>(element) >= structType->getNumElements()) return false;
     offset = layout->getElementOffset(static_cast<unsigned>(element));
     return true;
   }

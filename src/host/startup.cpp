@@ -13,6 +13,7 @@
 #include "host/application.h"
 #include "host/command_line.h"
 #include "host/llvm_options.h"
+#include "host/process_records.h"
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "objects/map_support.h"
@@ -112,6 +113,7 @@ int runEngine(int argc, char** argv) {
 
   CommandLineOptions options = parseCommandLine(words);
   applyOptions(context, options);
+  initProcessRecords(context);
 
   logPrintf(kLogInfo, "%s version %s", "glimmerdesk", wideStringToUtf8(context.versionText).c_str());
   applyLlvmOptions(llvmArguments(words.empty() ? std::string() : words[0], options), !options.notFast);

@@ -85,16 +85,17 @@ public:
     const auto b = static_cast<int32_t>(klass->bases.size());
     for (size_t i = klass->members.size(); i-- > 0;) {
       const MemberRecord* member = klass->members[i];
-      if (!startsLowerCase(member->name)) continue;
+      if (!startsLowerCase(member->name) || !member->inRecord) continue;
       std::vector<int32_t> memberPath = path;
-      memberPath.push_back(b + static_cast<int32_t>(i));
+      memberPath.push_back(recordElementOf(*klass, i));
       store(member->name, member->code, memberPath);
     }
     for (size_t i = klass->fields.size(); i-- > 0;) {
       const MemberRecord* field = klass->fields[i];
       if (!startsLowerCase(field->name) || field->indexPath.empty()) continue;
       std::vector<int32_t> fieldPath = path;
-      fieldPath.push_back(b + field->indexPath.front());
+      const int32_t first = field->indexPath.front();
+      fieldPath.push_back(first >= 0 ? recordElementOf(*klass, static_cast<size_t>(first)) : b + first);
       // Further indices select inside value types, which open with no base records.
       for (size_t k = 1; k < field->indexPath.size(); ++k) fieldPath.push_back(field->indexPath[k]);
       store(field->name, field->code, fieldPath);

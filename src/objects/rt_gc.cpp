@@ -7,6 +7,7 @@
 #include <gc/gc.h>
 
 #include "compiler/types/record_layouts.h"
+#include "objects/object_natives.h"
 #include "objects/script_host.h"
 #include "support/log.h"
 #include "support/memory.h"
@@ -56,6 +57,9 @@ int8_t* gcMallocNative(int32_t size) {
   counters.bytesAllocated.fetch_add(bytes, std::memory_order_relaxed);
   counters.bytesLeaked.fetch_add(bytes, std::memory_order_relaxed);
   if (block == nullptr) return nullptr;
+  // The header is valid from the start: an INSTANCE attaches its object to
+  // its owner before the constructors run, and attaching reads the layer.
+  if (static_cast<size_t>(size) >= sizeof(ObjectHeaderLayout)) initObjectHeader(block);
   gcRegisterFinalizer(block, gcFinalizeObject);
   return static_cast<int8_t*>(block);
 }

@@ -46,27 +46,8 @@ const ClassCase kClassCases[] = {
 INSTANTIATE_TEST_SUITE_P(Classes, ClassScript, ::testing::ValuesIn(kClassCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Classes with members: their member types are resolved when the classes are
-// laid out, which needs the type-node resolution of the layer (the plain
-// `Types` of the harness resolves only type names). Enabled once the harness
-// resolves them.
-const ClassCase kMemberCases[] = {
-    {"PropertiesValueAndBlockForms",
-     "DEFINE visobj_2d P\nPROPERTY INT w = 5\nPROPERTY INT h\nnote(h)\nEND\nEND\n"
-     "INSTANCE P p1\nEND\nnote(p1.w)\nnote(p1.h)\n",
-     "0 5 0"},
-    {"MethodsSeeSelfAndMembers",
-     "DEFINE visobj_2d C\nPROPERTY INT count = 2\nMETHOD bump(INT by)\ncount += by\nEND\nEND\n"
-     "INSTANCE C c1\nEND\nc1.bump(3)\nc1.bump(4)\nnote(c1.count)\n",
-     "9"},
-    {"MemberInstancesHangUnderEveryObject",
-     "DEFINE visobj_2d Part\nnote(7)\nEND\nDEFINE visobj_2d Whole\nINSTANCE Part left\nEND\nINSTANCE Part right\nEND\nEND\n"
-     "INSTANCE Whole w1\nEND\nINSTANCE Whole w2\nEND\n",
-     "7 7 7 7"},
-};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_Members, ClassScript, ::testing::ValuesIn(kMemberCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+// Classes with members need the layer's type-node resolution: the scripts
+// under tests/scripts/codegen run them through the engine.
 
 TEST(Classes, InstanceOfAnUnknownClassIsReportedAndLaterCodeIsOutsideIt) {
   test::CodegenRun run = runNoted("INSTANCE nosuch thing\nnote(1)\nEND\nnote(2)\n");

@@ -71,9 +71,11 @@ TEST_F(DeclarerTest, SystemRecordMatchesTheNativeLayout) {
   // Up to the first embedded record: each embedded record carries a whole
   // object base of the code generator's, which the natives' records do not
   // (yet) agree on.
-  for (unsigned i = 0; i < members.size() && !members[i].className; ++i) {
+  for (unsigned i = 0; i < members.size(); ++i) {
     EXPECT_EQ(memberOffset(system, i), members[i].offset) << members[i].name;
   }
+  EXPECT_EQ(sizeOf(system), sizeof(SystemRecord));
+  EXPECT_EQ(Jit::instance().dataLayout().getTypeAllocSize(llvm::cast<llvm::StructType>(system->llvmType)->getElementType(0)), 24u);
   ASSERT_NE(member(system, "window_width"), nullptr);
   ASSERT_NE(member(system, "geographical_location"), nullptr);
   const TypeDescriptor* state = types.findClass("STATE");

@@ -45,6 +45,10 @@ struct MemberRecord {
   std::vector<int32_t> indexPath;  // element indices from the owner's data
   bool isInstance = false;
   bool isEvent = false;
+  // A method a library declares is found as a member, but its function is
+  // the native and the record gives it no element: the library's records
+  // hold only the data members after the object header.
+  bool inRecord = true;
   // METHOD, EVENT or type-definition node of a pending member. The `Types`
   // keeps the syntax tree alive for its whole life (retainSyntaxTree).
   void* declaration = nullptr;
@@ -97,5 +101,17 @@ struct TypeDescriptor {
   void* setFocusNative = nullptr;
   void* clearFocusNative = nullptr;
 };
+
+// The element of a class record (or value type) that holds the member at
+// `position` of its `members`: the bases come first, then one element per
+// member that has one. -1 for a member without an element.
+inline int32_t recordElementOf(const TypeDescriptor& owner, size_t position) {
+  if (position >= owner.members.size() || !owner.members[position]->inRecord) return -1;
+  int32_t element = owner.kind == TypeKind::klass ? static_cast<int32_t>(owner.bases.size()) : 0;
+  for (size_t i = 0; i < position; ++i) {
+    if (owner.members[i]->inRecord) ++element;
+  }
+  return element;
+}
 
 }  // namespace quarix

@@ -241,8 +241,11 @@ TypedValue* Types::convertValue(TypedValue* value, TypeCode target) {
     return value;
   }
   llvm::Type* targetType = llvmType(target);
+  // An expression that failed (already reported) converts to the zero of the
+  // target: a script never reads an undefined value, say from RETURN of an
+  // unknown name.
   if (value == nullptr) {
-    return targetType && !targetType->isVoidTy() ? makeValue(target, llvm::UndefValue::get(targetType)) : nullptr;
+    return targetType && !targetType->isVoidTy() ? makeValue(target, llvm::Constant::getNullValue(targetType)) : nullptr;
   }
   const TypeCode source = value->code;
   if (source == target || (source == kTypeString && target == kTypeCstr)) return value;

@@ -212,7 +212,7 @@ TypedValue* Types::declareMethod(TypeDescriptor* owner, void* native, const std:
   } else if (name == "cF") {
     owner->clearFocusNative = native;
   } else {
-    newMember(owner, name, pointerTypeOfCode(result->code), false);
+    newMember(owner, name, pointerTypeOfCode(result->code), false)->inRecord = false;
   }
   return result;
 }

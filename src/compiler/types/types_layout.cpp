@@ -31,6 +31,7 @@ int Types::layoutClass(TypeDescriptor* owner, bool useFallbackName) {
     elements.push_back(base->llvmType);
   }
   for (MemberRecord* member : owner->members) {
+    if (!member->inRecord) continue;
     if (member->declaration != nullptr) {
       const int32_t token = nodeTokenType(member->declaration);
       if (token == TOK_METHOD || token == TOK_EVENT) {

@@ -16,6 +16,7 @@ constexpr const char* kMetadataSection = "quarix2.metadata";
 // Member flags of the kind-7 "propFlags" form.
 constexpr int32_t kMemberIsEvent = 1;
 constexpr int32_t kMemberIsInstance = 2;
+constexpr int32_t kMemberIsNativeMethod = 4;
 
 enum RecordKind : int32_t {
   kPointerRecord = 1,
@@ -190,7 +191,8 @@ void Types::emitPropertyMetadata(TypeDescriptor* owner, MemberRecord* m) {
   llvm::LLVMContext& ctx = context();
   std::vector<llvm::Constant*> elements = {i32(ctx, kPropertyRecord), metadataString(m->name), i32(ctx, owner->code),
                                            i32(ctx, m->code)};
-  const int32_t flags = (m->isEvent ? kMemberIsEvent : 0) | (m->isInstance ? kMemberIsInstance : 0);
+  const int32_t flags = (m->isEvent ? kMemberIsEvent : 0) | (m->isInstance ? kMemberIsInstance : 0) |
+                        (m->inRecord ? 0 : kMemberIsNativeMethod);
   if (m->onSet == nullptr && flags == 0) {
     newMetadataRecord(".prop", propRecordCounter, "prop", elements);
     return;
@@ -299,6 +301,7 @@ void Types::readMetadata(llvm::Module& source) {
           const int32_t flags = record.codeAt(6);
           member->isEvent = (flags & kMemberIsEvent) != 0;
           member->isInstance = (flags & kMemberIsInstance) != 0;
+          member->inRecord = (flags & kMemberIsNativeMethod) == 0;
         }
         break;
       }

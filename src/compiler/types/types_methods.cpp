@@ -63,6 +63,21 @@ llvm::Value* baseElement(const TypeDescriptor* klass, llvm::Value* object, size_
   return builder().CreateStructGEP(klass->llvmType, object, static_cast<unsigned>(index));
 }
 
+// Runs the constructor of each base on its part of the object. A base
+// without a constructor of its own (a library class that only names a
+// kind, such as visobj_2d) passes on to the nearest ancestor that has one,
+// whose part starts at the same address: the object header is always set.
+void callBaseConstructors(Types& types, const TypeDescriptor* klass, llvm::Value* object) {
+  for (size_t i = 0; i < klass->bases.size(); ++i) {
+    const TypeDescriptor* base = klass->bases[i];
+    while (base != nullptr && base->constructor == nullptr) base = base->bases.empty() ? nullptr : base->bases.front();
+    if (base == nullptr) continue;
+    llvm::Function* baseConstructor = types.calleeInCurrentModule(types.typeDescriptor(base->constructor->code));
+    if (baseConstructor == nullptr) continue;
+    builder().CreateCall(baseConstructor, {baseElement(klass, object, i)})->setDoesNotThrow();
+  }
+}
+
 }  // namespace
 
 void Types::declareScriptFunction(DeclarationEntry& entry) {
@@ -192,14 +207,7 @@ void Types::emitClassDefinition(void* node) {
   SavedInsertion saved;
   currentFunction = klass->constructor;
   allocaPoints.push_back(openEntryBlock(*this, constructor));
-  for (size_t i = 0; i < klass->bases.size(); ++i) {
-    TypeDescriptor* base = klass->bases[i];
-    if (base->constructor == nullptr) continue;
-    llvm::Function* baseConstructor = calleeInCurrentModule(typeDescriptor(base->constructor->code));
-    if (baseConstructor == nullptr) continue;
-    llvm::Value* part = baseElement(klass, selfArgument, i);
-    builder().CreateCall(baseConstructor, {part})->setDoesNotThrow();
-  }
+  callBaseConstructors(*this, klass, selfArgument);
   callByName("set_ty", false, kTypeVoid, {self, int32Constant(klass->code)});
 
   TypedValue* savedSelf = currentSelf;
@@ -266,14 +274,7 @@ void Types::emitInstance(void* node) {
     self = makeValue(selfCode, builder().CreateLoad(llvmType(selfCode), variable->value, "self"));
   }
   defineLocalSymbol("self", self);
-  for (size_t i = 0; i < klass->bases.size(); ++i) {
-    TypeDescriptor* base = klass->bases[i];
-    if (base->constructor == nullptr) continue;
-    llvm::Function* baseConstructor = calleeInCurrentModule(typeDescriptor(base->constructor->code));
-    if (baseConstructor == nullptr) continue;
-    llvm::Value* part = baseElement(klass, self->value, i);
-    builder().CreateCall(baseConstructor, {part})->setDoesNotThrow();
-  }
+  callBaseConstructors(*this, klass, self->value);
   callByName("rename", false, kTypeVoid, {self, cstrLiteral(name)});
   callByName("set_ty", false, kTypeVoid, {self, int32Constant(klass->code)});
   destroyTemporaries();

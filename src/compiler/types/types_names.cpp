@@ -32,10 +32,6 @@ constexpr TypeKeyword kTypeKeywords[] = {
 // The type code of the value a raise yields.
 constexpr TypeCode kRaiseMarker = -61;
 
-size_t baseCount(const TypeDescriptor* descriptor) {
-  return descriptor != nullptr && descriptor->kind == TypeKind::klass ? descriptor->bases.size() : 0;
-}
-
 }  // namespace
 
 TypedValue* Types::nameResult(TypedValue* value, bool asAddress) {
@@ -158,12 +154,11 @@ TypedValue* Types::memberPathAddress(TypedValue* object, TypeCode memberCode) {
 
 TypedValue* Types::resolveMember(int32_t nameId, TypedValue* object, TypeDescriptor* descriptor, bool queue) {
   if (object == nullptr || descriptor == nullptr) return nullptr;
-  const int32_t bases = static_cast<int32_t>(baseCount(descriptor));
   for (size_t i = descriptor->members.size(); i-- > 0;) {
     MemberRecord* member = descriptor->members[i];
-    if (member->nameId != nameId || member->isEvent) continue;
+    if (member->nameId != nameId || member->isEvent || !member->inRecord) continue;
     if (queue) queueOnSet(member->onSet, object);
-    memberPath.push_back(static_cast<int32_t>(i) + bases);
+    memberPath.push_back(recordElementOf(*descriptor, i));
     return memberPathAddress(object, member->code);
   }
   for (size_t i = descriptor->fields.size(); i-- > 0;) {
@@ -183,7 +178,6 @@ TypedValue* Types::resolveMember(int32_t nameId, TypedValue* object, TypeDescrip
 
 TypedValue* Types::fieldAddress(MemberRecord* field, TypedValue* object, TypeDescriptor* owner, bool queue) {
   const std::vector<int32_t>& path = field->indexPath;
-  const int32_t bases = static_cast<int32_t>(baseCount(owner));
   const auto ownerMember = [owner](int32_t index) -> MemberRecord* {
     if (index < 0 || static_cast<size_t>(index) >= owner->members.size()) return nullptr;
     return owner->members[static_cast<size_t>(index)];
@@ -191,14 +185,19 @@ TypedValue* Types::fieldAddress(MemberRecord* field, TypedValue* object, TypeDes
   if (queue && !owner->members.empty()) {
     if (MemberRecord* named = ownerMember(path.front())) queueOnSet(named->onSet, object);
   }
-  memberPath.push_back(path.front() + bases);
+  // Indices into a class record count its members: each becomes the
+  // member's element.
+  const auto elementIn = [](const TypeDescriptor* klass, int32_t index) {
+    return index >= 0 ? recordElementOf(*klass, static_cast<size_t>(index)) : index;
+  };
+  memberPath.push_back(owner->kind == TypeKind::klass ? elementIn(owner, path.front()) : path.front());
   for (size_t k = 1; k < path.size(); ++k) {
     const int32_t previous = path[k - 1];
-    int32_t offset = 0;
+    const TypeDescriptor* inner = nullptr;
     if (previous >= 0) {
-      if (MemberRecord* member = ownerMember(previous)) offset = static_cast<int32_t>(baseCount(typeDescriptor(member->code)));
+      if (MemberRecord* member = ownerMember(previous)) inner = typeDescriptor(member->code);
     }
-    memberPath.push_back(path[k] + offset);
+    memberPath.push_back(inner != nullptr && inner->kind == TypeKind::klass ? elementIn(inner, path[k]) : path[k]);
   }
   return memberPathAddress(object, field->code);
 }
@@ -211,10 +210,10 @@ TypedValue* Types::memberByNode(void* declarationNode, TypedValue* object) {
     MemberRecord* member = klass->members[i];
     if (member->declaration != declarationNode) continue;
     const TypeCode pointer = pointerTypeOfCode(member->code);
-    if (pointer == kTypeNone) return nullptr;
-    // The one base occupies element 0.
+    const int32_t element = recordElementOf(*klass, i);
+    if (pointer == kTypeNone || element < 0) return nullptr;
     llvm::Value* address = builder().CreateInBoundsGEP(
-        klass->llvmType, object->value, {builder().getInt32(0), builder().getInt32(static_cast<uint32_t>(i) + 1)});
+        klass->llvmType, object->value, {builder().getInt32(0), builder().getInt32(static_cast<uint32_t>(element))});
     return makeValue(pointer, address);
   }
   return nullptr;
@@ -252,12 +251,11 @@ TypedValue* Types::eventById(int32_t nameId, TypedValue* object) {
 
 TypedValue* Types::resolveEventMember(int32_t nameId, TypedValue* object, TypeDescriptor* descriptor) {
   if (object == nullptr || descriptor == nullptr) return nullptr;
-  const int32_t bases = static_cast<int32_t>(baseCount(descriptor));
   for (size_t i = descriptor->members.size(); i-- > 0;) {
     MemberRecord* member = descriptor->members[i];
-    if (member->nameId != nameId || !member->isEvent) continue;
+    if (member->nameId != nameId || !member->isEvent || !member->inRecord) continue;
     queueOnSet(member->onSet, object);
-    memberPath.push_back(static_cast<int32_t>(i) + bases);
+    memberPath.push_back(recordElementOf(*descriptor, i));
     return memberPathAddress(object, member->code);
   }
   for (size_t i = descriptor->bases.size(); i-- > 0;) {
