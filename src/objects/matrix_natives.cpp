@@ -69,7 +69,7 @@ Mat4* mat4Multiply(Mat4* a, Mat4* b) {
 
 bool mat4Equal(const Mat4* a, const Mat4* b) {
   if (!operandsPresent("eq", a, b)) return false;
-  if (a->identity && b->identity) return true;
+  if (mat4::flaggedIdentity(*a) && mat4::flaggedIdentity(*b)) return true;
   for (int i = 0; i < 16; ++i) {
     if (!(a->m[i] == b->m[i])) return false;
   }

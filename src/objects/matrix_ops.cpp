@@ -22,16 +22,23 @@ void setIdentity(Mat4& m) {
   m.identity = true;
 }
 
-bool isIdentity(Mat4& m) {
-  if (m.identity) return true;
+bool nearIdentity(const Mat4& m) {
   for (int i = 0; i < 16; ++i) {
     const bool diagonal = i % 5 == 0;
     const float deviation = std::fabs(diagonal ? m.m[i] - 1.0f : m.m[i]);
     if (!(deviation <= kIdentityTolerance)) return false;  // NaN fails too
   }
-  m.identity = true;
   return true;
 }
+
+bool isIdentity(Mat4& m) {
+  // The flag is only a hint: compiled stores into "m0".."m15" write the
+  // elements and leave it as it was, so a set flag is checked again.
+  m.identity = nearIdentity(m);
+  return m.identity;
+}
+
+bool flaggedIdentity(const Mat4& m) { return m.identity && nearIdentity(m); }
 
 void assign(Mat4& destination, const Mat4& source) {
   if (&destination == &source) return;

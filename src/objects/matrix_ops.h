@@ -15,9 +15,13 @@ namespace mat4 {
 inline constexpr float kIdentityTolerance = 1e-6f;
 
 void setIdentity(Mat4& m);  // flag set
-// True when the flag is set, or when the elements are within the tolerance
-// of the identity; a successful element test sets the flag.
+// True when the elements are within the tolerance of the identity; the
+// answer is stored in the flag. A set flag alone is not trusted: element
+// stores compiled into scripts leave it as it was.
 bool isIdentity(Mat4& m);
+bool nearIdentity(const Mat4& m);
+// The flag is set and still true of the elements.
+bool flaggedIdentity(const Mat4& m);
 void assign(Mat4& destination, const Mat4& source);  // elements and flag
 // The elementwise product sum in single precision, flag cleared; the
 // operands may alias the result.

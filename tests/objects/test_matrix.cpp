@@ -139,6 +139,22 @@ TEST(Mat4Identity, ProductShortcutsCopyTheOtherOperand) {
   expectNear(*moved, glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0)) * kTurnZ);
 }
 
+TEST(Mat4Identity, AStoreIntoAnElementEndsTheShortcutsWithTheFlagStillSet) {
+  // A script's "m.m12 = 5" is a plain store: the flag stays set.
+  Mat4 stored = identity();
+  stored.m[12] = 5.0f;
+  Mat4 b = fromGlm(kTurnZ);
+  expectNear(*mat4Multiply(&stored, &b), glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0)) * kTurnZ);
+  EXPECT_FALSE(stored.identity) << "the test clears the stale flag";
+  Mat4 other = identity();
+  other.m[12] = 6.0f;
+  EXPECT_FALSE(mat4Equal(&other, &stored));
+  Mat4 flagged = identity();
+  flagged.m[12] = 6.0f;
+  Mat4 unit = identity();
+  EXPECT_FALSE(mat4Equal(&flagged, &unit)) << "both flags set, but one is no longer the identity";
+}
+
 TEST(Mat4Natives, EqualityElementwiseArithmeticAndNegation) {
   Mat4 a = identity(), b = identity();
   b.m[0] = 1.0000005f;  // both flagged: equal whatever the elements
