@@ -259,6 +259,12 @@ TypedValue* Types::convertValue(TypedValue* value, TypeCode target) {
 
   llvm::IRBuilder<>& b = builder();
   llvm::Value* v = value->value;
+  // A reference to a one-word value (a colour variable's address) gives the
+  // value itself.
+  if (isPointer(source) && componentType(source, 0) == target && !targetType->isAggregateType() &&
+      v->getType()->isPointerTy()) {
+    return makeValue(target, b.CreateLoad(targetType, v));
+  }
   if (isAggregate(target) || isAggregate(source)) {
     if (TypedValue* converted = conversionNative(value, target)) return converted;
     report(3, "needs cast.");
@@ -295,8 +301,15 @@ TypedValue* Types::convertValue(TypedValue* value, TypeCode target) {
     }
   }
   if (isMap(target) && source == kTypeMap) return makeValue(target, v);
+  // A reference to a value (a colour variable's address, say) converts
+  // through the natives that take the reference.
+  if (isPointer(source)) {
+    if (TypedValue* converted = conversionNative(value, target)) return converted;
+  }
   report(3, "needs cast.");
-  return value;
+  // A value of another machine type is never handed on as the target: a
+  // store of it would write past the target's slot.
+  return v->getType() == targetType ? value : nullptr;
 }
 
 }  // namespace quarix
