@@ -9,6 +9,7 @@
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/IRBuilder.h>
+#include <llvm/IR/Intrinsics.h>
 
 #include "compiler/types/expression_support.h"
 #include "compiler/types/jit.h"
@@ -21,16 +22,6 @@ namespace quarix {
 namespace {
 
 llvm::IRBuilder<>& builder() { return Jit::instance().builder(); }
-
-// A real constant made an int64 toward zero, as the C conversion does for
-// values in range (out-of-range values saturate instead of being undefined).
-int64_t realToInt64(const llvm::APFloat& real) {
-  llvm::APSInt result(64, false);
-  bool exact = false;
-  result.setIsSigned(true);
-  real.convertToInteger(result, llvm::APFloat::rmTowardZero, &exact);
-  return result.getSExtValue();
-}
 
 double realValue(const llvm::ConstantFP* real) {
   llvm::APFloat value = real->getValueAPF();
@@ -204,8 +195,15 @@ TypedValue* Types::foldConstant(TypedValue* value, TypeCode target) {
     if (integer != nullptr && (sourceSigned || sourceUnsigned)) {
       return makeValue(target, llvm::ConstantInt::get(targetType, integer->getValue().zextOrTrunc(width)));
     }
-    // Constant reals reach unsigned targets through the signed conversion.
-    if (sourceReal) return intConstant(realToInt64(real->getValueAPF()), true);
+    // Constant reals reach unsigned targets through the signed conversion:
+    // toward zero into 64 bits (saturating, NaN 0), then the target's width.
+    if (sourceReal) {
+      const llvm::APFloat& x = real->getValueAPF();
+      llvm::APSInt wide(64, false);
+      bool exact = false;
+      if (!x.isNaN()) x.convertToInteger(wide, llvm::APFloat::rmTowardZero, &exact);
+      return intConstant(wide.getSExtValue(), true);
+    }
     if (text) return intConstant(parseNumberToInt64(*text), isSignedInteger(target));
     return nullptr;
   }
@@ -284,7 +282,16 @@ TypedValue* Types::convertValue(TypedValue* value, TypeCode target) {
       return makeValue(target, extendSign ? b.CreateSExtOrTrunc(v, targetType) : b.CreateZExtOrTrunc(v, targetType));
     }
     if (sourceReal) {
-      llvm::Value* wide = isSignedInteger(target) ? b.CreateFPToSI(v, b.getInt64Ty()) : b.CreateFPToUI(v, b.getInt64Ty());
+      // Toward zero into 64 bits, then the target's width. The 64-bit step
+      // saturates (NaN gives 0): a plain conversion of a value out of its
+      // range, or of a negative value to unsigned, is undefined.
+      llvm::Type* i64 = b.getInt64Ty();
+      llvm::Value* wide = b.CreateIntrinsic(llvm::Intrinsic::fptosi_sat, {i64, v->getType()}, {v});
+      if (isUnsignedInteger(target)) {
+        llvm::Value* positive = b.CreateIntrinsic(llvm::Intrinsic::fptoui_sat, {i64, v->getType()}, {v});
+        llvm::Value* negative = b.CreateFCmpOLT(v, llvm::ConstantFP::get(v->getType(), 0.0));
+        wide = b.CreateSelect(negative, wide, positive);
+      }
       return makeValue(target, b.CreateTrunc(wide, targetType));
     }
   }
