@@ -22,6 +22,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 script=$base.q
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# What a script stores for the user (the registry file, say) stays in the
+# scratch folder.
+export XDG_CONFIG_HOME="$work/.config" XDG_DATA_HOME="$work/.local/share" XDG_CACHE_HOME="$work/.cache"
 
 args=(--renderer=null "--output=$work/log")
 script_placed=0
