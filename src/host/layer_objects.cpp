@@ -6,6 +6,7 @@
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/jit.h"
 #include "compiler/types/name_table.h"
+#include "host/layer_messaging.h"
 #include "host/quarix_layer.h"
 #include "support/memory.h"
 #include "support/value_text.h"
@@ -91,6 +92,7 @@ bool Layer::memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>
 }
 
 void Layer::installRuntimeHooks() {
+  installLayerMessaging();
   // Module globals are tweenable: their data is where the JIT put it.
   setDataSectionListener([](const void* start, uintptr_t size, bool added) {
     if (added) {

@@ -45,6 +45,20 @@ TEST(LayerQueue, DeliversInPostingOrderAndEventsPostedByHandlersInTheSameTurn) {
   EXPECT_EQ(pump.printed(), "") << "an empty queue delivers nothing";
 }
 
+TEST(LayerQueue, SendReachesTheLayerAsAReceiveEvent) {
+  test::FramePump pump;
+  ASSERT_TRUE(pump.load("METHOD on_mouse_click(INT x, INT y, INT buttons)\nsend(\"hello\")\nPRINTLN \"sent\"\nEND\n"
+                        "METHOD on_receive(STRING s)\nPRINTLN \"received \", s\nEND\n"))
+      << pump.printed();
+  pump.start();
+  pump.layer().postMouseClick(0, 0, 0);
+  pump.turn();
+  EXPECT_EQ(pump.printed(), "sent\nreceived hello\n");
+  pump.layer().onMessage("from the hub");
+  pump.turn();
+  EXPECT_EQ(pump.printed(), "received from the hub\n");
+}
+
 // Each gain moves the focus on, which posts three more events: without a
 // limit per turn this would never give the loop back.
 TEST(LayerQueue, AHandlerThatKeepsPostingGivesTheLoopBackAfterTheLimit) {
