@@ -60,6 +60,11 @@ std::vector<void*> Layer::childrenIfNameof(void* target, const std::string& name
 std::vector<void*> Layer::childrenIfTypeof(void* target, const std::string& name) {
   return records(tree_.childrenIfTypeof(object(target), name, [this](int32_t code) { return className(code); }));
 }
+const ScriptObject* Layer::findNamedObject(const ScriptObject* from, const std::string& name,
+                                           const std::string& className) {
+  return tree_.findNamedObject(from, internName(name), className, [this](int32_t code) { return this->className(code); });
+}
+
 std::vector<void*> Layer::siblings(void* target) { return records(tree_.siblings(object(target))); }
 std::vector<void*> Layer::siblingsIfNameof(void* target, const std::string& name) {
   return records(tree_.siblingsIfNameof(object(target), internName(name)));

@@ -163,6 +163,12 @@ public:
   void callClearFocus(const ScriptObject& object) override;
   void callSetFocus(const ScriptObject& object) override;
 
+  // The first object named `name` whose own class is named `className`
+  // exactly (both UTF-8): below `object` in pre-order, then the earlier
+  // siblings of it and of each ancestor; null: the whole tree in pre-order.
+  const ScriptObject* findNamedObject(const ScriptObject* object, const std::string& name,
+                                      const std::string& className);
+
   ObjectTree& objectTree() { return tree_; }
   TweenList& tweens() { return tweens_; }
   TimerList& timers() { return timers_; }

@@ -190,6 +190,7 @@ TEST(LayerQueue, FourThreadsPostWhileTheLayerRunsAndEachEventArrivesOnce) {
   std::vector<PostingThread> work;
   const ScriptObject* targets[] = {pump.object("a"), pump.object("b")};
   for (int32_t t = 0; t < kThreads; ++t) work.push_back({&pump.layer(), targets[t % 2], t, kPerThread});
+  const EventCounts before = eventCounts();
   std::vector<pthread_t> threads(kThreads);
   for (int32_t t = 0; t < kThreads; ++t) ASSERT_EQ(GC_pthread_create(&threads[t], nullptr, postSequence, &work[t]), 0);
   for (int i = 0; i < 20; ++i) pump.turn(1);  // draining while they post
@@ -197,6 +198,11 @@ TEST(LayerQueue, FourThreadsPostWhileTheLayerRunsAndEachEventArrivesOnce) {
   pump.layer().postReceive(nullptr, "counted");
   for (int i = 0; i < 3; ++i) pump.turn(1);
   EXPECT_EQ(pump.printed(), "counted 20000 0 5000 5000 5000 5000\n");
+  // The statistics are bumped from all five threads and lose nothing.
+  const EventCounts after = eventCounts();
+  EXPECT_EQ(after.allocated - before.allocated, 20001u);
+  EXPECT_EQ(after.freed - before.freed, 20001u);
+  EXPECT_EQ(after.live, before.live);
   EXPECT_EQ(pump.layer().eventQueue().keepAliveSize(), 0u);
 }
 
