@@ -3,8 +3,10 @@
 #include <llvm/IR/DataLayout.h>
 #include <llvm/IR/DerivedTypes.h>
 
+#include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/jit.h"
 #include "compiler/types/name_table.h"
+#include "host/layer_messaging.h"
 #include "host/quarix_layer.h"
 #include "support/memory.h"
 #include "support/value_text.h"
@@ -32,7 +34,12 @@ std::string Layer::className(int32_t code) {
 }
 
 void Layer::setParent(void* parent, void* child) { tree_.setParent(object(parent), object(child)); }
-void Layer::removeObject(void* target) { tree_.removeObject(object(target)); }
+// An object taken out of the tree, or deleted, stops being the focus or
+// capture object even when it was not in the tree.
+void Layer::removeObject(void* target) {
+  tree_.removeObject(object(target));
+  focus_.objectLeft(object(target));
+}
 void Layer::removeChild(void* parent, void* child) { tree_.removeChild(object(parent), object(child)); }
 void* Layer::parentOf(void* target) { return record(tree_.parentOf(object(target))); }
 void* Layer::firstChildOf(void* target) { return record(tree_.firstChildOf(object(target))); }
@@ -53,6 +60,11 @@ std::vector<void*> Layer::childrenIfNameof(void* target, const std::string& name
 std::vector<void*> Layer::childrenIfTypeof(void* target, const std::string& name) {
   return records(tree_.childrenIfTypeof(object(target), name, [this](int32_t code) { return className(code); }));
 }
+const ScriptObject* Layer::findNamedObject(const ScriptObject* from, const std::string& name,
+                                           const std::string& className) {
+  return tree_.findNamedObject(from, internName(name), className, [this](int32_t code) { return this->className(code); });
+}
+
 std::vector<void*> Layer::siblings(void* target) { return records(tree_.siblings(object(target))); }
 std::vector<void*> Layer::siblingsIfNameof(void* target, const std::string& name) {
   return records(tree_.siblingsIfNameof(object(target), internName(name)));
@@ -60,11 +72,6 @@ std::vector<void*> Layer::siblingsIfNameof(void* target, const std::string& name
 std::vector<void*> Layer::siblingsIfTypeof(void* target, const std::string& name) {
   return records(tree_.siblingsIfTypeof(object(target), name, [this](int32_t code) { return className(code); }));
 }
-
-// A focus change posts its lost and gain events; the layer has no event
-// queue yet, so focus stays where it is.
-void Layer::setFocus(void*) {}
-void* Layer::focusObject() { return record(focus_.focusObject()); }
 
 // Nothing is drawn without a renderer, so nothing is under a point.
 std::vector<void*> Layer::hitTest(float, float) { return {}; }
@@ -89,26 +96,16 @@ bool Layer::memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>
   return true;
 }
 
-// Calls of compiled methods by name from natives arrive with the script
-// values boxed; the code generator's invokers take them from here.
-bool Layer::invokeByName(void* target, const std::string& method, const std::vector<VAR*>& arguments) {
-  const ScriptObject* header = object(target);
-  TypeDescriptor* owner = header ? Types::typeDescriptor(header->type) : nullptr;
-  if (owner == nullptr) return false;
-  std::vector<TypedValue*> values{objectConstant(target)};
-  (void)arguments;  // boxed arguments are not passed on yet
-  Types::invokeByName(owner, method, false, kTypeVoid, values);
-  return true;
-}
-
-uint32_t Layer::timeMilliseconds() { return static_cast<uint32_t>(frameClock_.layerTimeMilliseconds()); }
-bool Layer::isInObjectTree(const TimerRecord* timer) {
-  return tree_.contains(reinterpret_cast<const ScriptObject*>(timer));
-}
-// Timer events go out through the layer's event queue once it has one.
-void Layer::postTimer(TimerRecord*) {}
-
 void Layer::installRuntimeHooks() {
+  installLayerMessaging();
+  // Module globals are tweenable: their data is where the JIT put it.
+  setDataSectionListener([](const void* start, uintptr_t size, bool added) {
+    if (added) {
+      addTweenableRange(start, size);
+    } else {
+      removeTweenableRange(start);
+    }
+  });
   setLayerHostResolver([](void* layer) -> ScriptLayerHost* { return asLayer(layer); });
   setRunningTweenListLookup([]() -> TweenList* {
     Layer* layer = running();

@@ -81,7 +81,10 @@ LocalPoint apply(const Mat4& inverse, float x, float y, bool asDirection) {
 // The inverse of the target's transform when the target is a 2-D object.
 bool targetInverse(const ScriptObject* target, EventTargetSpace* space, bool withView, Mat4& inverse) {
   if (target == nullptr || space == nullptr || !space->isObject2d(*target)) return false;
-  return invertTransform(withView ? &space->viewMatrix(*target) : nullptr, space->worldMatrix(*target), inverse);
+  const Mat4* world = space->worldMatrix(*target);
+  const Mat4* view = withView ? space->viewMatrix(*target) : nullptr;
+  if (world == nullptr || (withView && view == nullptr)) return false;
+  return invertTransform(view, *world, inverse);
 }
 
 void mapPoint(const ScriptObject* target, EventTargetSpace* space, bool withView, int32_t& x, int32_t& y) {

@@ -104,9 +104,10 @@ public:
   virtual ~EventTargetSpace() = default;
   // A visobj_2d or a class derived from it.
   virtual bool isObject2d(const ScriptObject& target) = 0;
-  // The view_matrix and world_matrix members.
-  virtual const Mat4& viewMatrix(const ScriptObject& target) = 0;
-  virtual const Mat4& worldMatrix(const ScriptObject& target) = 0;
+  // The view_matrix and world_matrix members; null when the object has
+  // none, and its points then stay in window coordinates.
+  virtual const Mat4* viewMatrix(const ScriptObject& target) = 0;
+  virtual const Mat4* worldMatrix(const ScriptObject& target) = 0;
 };
 
 // Process-wide event statistics, safe to bump from any thread.

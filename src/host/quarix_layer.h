@@ -1,9 +1,12 @@
 #pragma once
 // A Layer is one loaded script program: its code generator state and
-// compiled code, and (as the engine grows) its object tree, tweens, timers
-// and event queue. Layers live on the collected heap and are finalised when
+// compiled code, its object tree, event queue, focus, tweens, timers and
+// frame clock. Layers live on the collected heap and are finalised when
 // unreachable; root layers stay reachable through the root layer list.
 
+#include <deque>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,8 @@
 
 #include "compiler/grammar/parser_hooks.h"
 #include "compiler/types/types.h"
+#include "host/event_posters.h"
+#include "host/event_queue.h"
 #include "host/focus_capture.h"
 #include "host/object_tree.h"
 #include "objects/script_host.h"
@@ -27,7 +32,14 @@ namespace quarix {
 
 class ScriptParser;
 
-class Layer : public Types, public gc_cleanup, public ParserHooks, public ScriptLayerHost, public TimerHost {
+class Layer : public Types,
+              public gc_cleanup,
+              public ParserHooks,
+              public ScriptLayerHost,
+              public TimerHost,
+              public HandlerInvoker,
+              public EventTargetSpace,
+              public FocusNatives {
 public:
   Layer();
   ~Layer() override;
@@ -41,10 +53,44 @@ public:
   // -1 when the text had syntax errors or did not compile.
   int32_t eval(const std::string& text) override;
 
+  // The frame clock: a new layer is paused until it is started.
   void pause() { frameClock_.pause(); }
   void resume() { frameClock_.resume(); }
   bool isPaused() const { return frameClock_.isPaused(); }
+  // 0 makes the clock free-running.
   void setFrameRate(int32_t rate) { frameClock_.setFrameRate(rate); }
+  FrameClock& frameClock() { return frameClock_; }
+
+  // The per-frame steps, in the order the main loop runs them on the window
+  // thread (see runLayerTurn). tickFrame waits for the frame, advances the
+  // layer time and returns the paused flag.
+  bool tickFrame() { return frameClock_.tick(); }
+  void updateTweens();
+  // Moves every visobj_3d of the root's subtree (null: the whole tree) by
+  // its velocity over the last frame time.
+  void update3dObjects(const ScriptObject* root);
+  // Delivers the queued events, those posted meanwhile included, up to the
+  // per-turn limit; the rest waits for the next turn. Returns 0.
+  int32_t dispatchEvents();
+  void fireTimers();
+
+  // Queues an event from any thread; the layer owns it from here.
+  bool postEvent(std::unique_ptr<QuarixEvent> event);
+  EventQueue& eventQueue() { return events_; }
+  EventPosters& posters() { return posters_; }
+  // The posters, one operation per row of the poster table.
+#define QUARIX_LAYER_POSTER(Name, handler, shape) QUARIX_POSTER_DECLARATION(Name, shape)
+  QUARIX_EVENT_POSTERS(QUARIX_LAYER_POSTER)
+#undef QUARIX_LAYER_POSTER
+  // A message handed to this layer by the message hub: on_receive aimed at the layer.
+  void onMessage(const std::string& text) { postReceive(nullptr, text); }
+
+  // Mouse capture (window thread only); the focus is set through
+  // ScriptLayerHost::setFocus. Both are forgotten when their object leaves
+  // the tree.
+  void setMouseCapture(const ScriptObject* object) { focus_.setMouseCapture(object); }
+  const ScriptObject* mouseCaptureObject() const { return focus_.mouseCaptureObject(); }
+  void releaseMouseCapture() { focus_.releaseMouseCapture(); }
 
   const std::string& name() const { return name_; }
   void setName(const std::string& name) { name_ = name; }
@@ -107,6 +153,22 @@ public:
   bool isInObjectTree(const TimerRecord* timer) override;
   void postTimer(TimerRecord* timer) override;
 
+  // HandlerInvoker: delivery of an event to the compiled handlers of its name.
+  void invokeHandler(const char* name, std::span<const HandlerArgument> arguments) override;
+  // EventTargetSpace: a target's 2-D kind and matrices, asked of its own layer.
+  bool isObject2d(const ScriptObject& target) override;
+  const Mat4* viewMatrix(const ScriptObject& target) override;
+  const Mat4* worldMatrix(const ScriptObject& target) override;
+  // FocusNatives: the nearest class focus native of an object's class.
+  void callClearFocus(const ScriptObject& object) override;
+  void callSetFocus(const ScriptObject& object) override;
+
+  // The first object named `name` whose own class is named `className`
+  // exactly (both UTF-8): below `object` in pre-order, then the earlier
+  // siblings of it and of each ancestor; null: the whole tree in pre-order.
+  const ScriptObject* findNamedObject(const ScriptObject* object, const std::string& name,
+                                      const std::string& className);
+
   ObjectTree& objectTree() { return tree_; }
   TweenList& tweens() { return tweens_; }
   TimerList& timers() { return timers_; }
@@ -127,11 +189,16 @@ private:
   std::optional<IncludedSource> readInclude(const std::u16string& name);
 
   std::string className(int32_t code);
+  // A boxed script value as a constant argument of a run-time call; null
+  // when values of its type cannot be passed. Texts are kept in `texts`.
+  TypedValue* boxedArgument(const VAR* value, std::deque<std::string>& texts);
 
   std::string name_;
   FrameClock frameClock_;
   ObjectTree tree_;
   FocusCapture focus_;
+  EventQueue events_;
+  EventPosters posters_{events_, focus_, this};
   TweenList tweens_;
   TimerList timers_;
   void* programRecord_ = nullptr;

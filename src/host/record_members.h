@@ -17,5 +17,7 @@ bool memberOffset(Types& types, TypeCode owner, const std::string& name, uint64_
 
 // The address of the member in a record of that class; null when unknown.
 void* memberAddress(Types& types, void* record, TypeCode owner, const std::string& name);
+// The same, and null too when the member is not of that type.
+void* typedMemberAddress(Types& types, void* record, TypeCode owner, const std::string& name, TypeCode type);
 
 }  // namespace quarix

@@ -21,6 +21,8 @@ void appendRootLayer(Layer* layer) {
   rootLayerList().push_back(layer);
 }
 
+const LayerList& rootLayers() { return rootLayerList(); }
+
 LayerList rootLayersSnapshot() {
   RwLock::ReadHolder hold(rootLayerListLock());
   return rootLayerList();

@@ -18,6 +18,8 @@ using LayerList = std::vector<Layer*, gc_allocator<Layer*>>;
 void appendRootLayer(Layer* layer);
 // A copy of the list taken under the reader side.
 LayerList rootLayersSnapshot();
+// The list itself: read it only while holding the reader side.
+const LayerList& rootLayers();
 RwLock& rootLayerListLock();
 
 }  // namespace quarix

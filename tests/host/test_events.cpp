@@ -181,8 +181,8 @@ class FixedSpace : public EventTargetSpace {
 public:
   FixedSpace(const ScriptObject* flat, Mat4 view, Mat4 world) : flat_(flat), view_(view), world_(world) {}
   bool isObject2d(const ScriptObject& target) override { return &target == flat_; }
-  const Mat4& viewMatrix(const ScriptObject&) override { return view_; }
-  const Mat4& worldMatrix(const ScriptObject&) override { return world_; }
+  const Mat4* viewMatrix(const ScriptObject&) override { return &view_; }
+  const Mat4* worldMatrix(const ScriptObject&) override { return &world_; }
 
 private:
   const ScriptObject* flat_;

@@ -55,7 +55,7 @@ inline std::string describeArgument(const HandlerArgument& a) {
       return a.object == nullptr ? std::string("null") : std::string(1, static_cast<char>(a.object->nameRef));
     case HandlerArgument::Type::Int32: std::snprintf(buffer, sizeof buffer, "%d", a.int32); return buffer;
     case HandlerArgument::Type::Real32: std::snprintf(buffer, sizeof buffer, "%g", a.real32); return buffer;
-    case HandlerArgument::Type::Text: return "\"" + std::string(a.text) + "\"";
+    case HandlerArgument::Type::Text: return std::string("\"").append(a.text).append("\"");
   }
   return "?";
 }
@@ -64,7 +64,10 @@ class RecordingInvoker : public HandlerInvoker {
 public:
   void invokeHandler(const char* name, std::span<const HandlerArgument> arguments) override {
     std::string call = std::string(name) + "(";
-    for (size_t i = 0; i < arguments.size(); ++i) call += (i ? ", " : "") + describeArgument(arguments[i]);
+    for (size_t i = 0; i < arguments.size(); ++i) {
+      if (i > 0) call += ", ";
+      call += describeArgument(arguments[i]);
+    }
     call += ")";
     {
       std::lock_guard<std::mutex> guard(mutex_);

@@ -7,11 +7,15 @@
 namespace quarix {
 namespace {
 std::atomic<int64_t> rootCount{0};
-}
+std::atomic<DataSectionListener> dataSectionListener{nullptr};
+}  // namespace
+
+void setDataSectionListener(DataSectionListener listener) { dataSectionListener = listener; }
 
 GcRootingMemoryManager::~GcRootingMemoryManager() {
   // The base class frees the memory after this body: unregister first.
   for (auto [start, size] : roots_) {
+    if (DataSectionListener listener = dataSectionListener.load()) listener(start, size, false);
     GC_remove_roots(start, start + size);
     --rootCount;
   }
@@ -25,6 +29,7 @@ uint8_t* GcRootingMemoryManager::allocateDataSection(uintptr_t size, unsigned al
   GC_add_roots(start, start + size);
   roots_.emplace_back(start, size);
   ++rootCount;
+  if (DataSectionListener listener = dataSectionListener.load()) listener(start, size, true);
   return start;
 }
 

@@ -11,6 +11,11 @@
 
 namespace quarix {
 
+// Told of every writable data range of compiled code after it is added and
+// before it goes (the runtime host makes module globals tweenable with it).
+using DataSectionListener = void (*)(const void* start, uintptr_t size, bool added);
+void setDataSectionListener(DataSectionListener listener);
+
 class GcRootingMemoryManager : public llvm::SectionMemoryManager {
 public:
   GcRootingMemoryManager() = default;

@@ -1,0 +1,37 @@
+// What the messaging natives ask of the runtime host: "send" reaches every
+// root layer as on_receive, upload progress reaches the record's layer.
+#include "host/layer_messaging.h"
+
+#include "host/quarix_layer.h"
+#include "host/root_layers.h"
+#include "objects/messaging.h"
+
+namespace quarix {
+namespace {
+
+class LayerMessaging : public MessagingHost {
+public:
+  void postReceiveToRootLayers(const std::string& utf8) override {
+    RwLock::ReadHolder guard(rootLayerListLock());
+    for (Layer* layer : rootLayers()) layer->postReceive(nullptr, utf8);
+  }
+
+  QuarixRuntime::ServiceManager* runningServiceManager() override {
+    Layer* layer = Layer::running();
+    auto* record = layer ? static_cast<ServiceManagerRecord*>(layer->serviceManagerRecord()) : nullptr;
+    return record ? record->manager.get() : nullptr;
+  }
+
+  void postProgress(void* layer, void* target, int32_t done, int32_t total) override {
+    if (layer != nullptr) static_cast<Layer*>(layer)->postProgress(static_cast<ScriptObject*>(target), done, total);
+  }
+};
+
+}  // namespace
+
+void installLayerMessaging() {
+  static LayerMessaging messaging;
+  setMessagingHost(&messaging);
+}
+
+}  // namespace quarix
