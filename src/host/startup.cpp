@@ -8,16 +8,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "compiler/types/builtin_natives.h"
 #include "compiler/types/types.h"
 #include "host/application.h"
 #include "host/command_line.h"
+#include "host/engine_natives.h"
 #include "host/llvm_options.h"
 #include "host/process_records.h"
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
-#include "objects/map_support.h"
-#include "objects/runtime_declarer.h"
 #include "support/clock.h"
 #include "support/file_cache.h"
 #include "support/log.h"
@@ -78,21 +76,6 @@ std::u16string resolveStartScript(const std::vector<std::string>& words, const C
 }
 
 // The runtime natives that the built-in declarations bind by address.
-void installBuiltinNatives() {
-  BuiltinNatives natives;
-  natives.mapLength = nativeAddress(&mapLength);
-  natives.mapClear = nativeAddress(&mapClear);
-  natives.mapKeys = nativeAddress(&mapKeys);
-  natives.mapValues = nativeAddress(&mapValues);
-  natives.i32Index = nativeAddress(&i32Index);
-  natives.strIndex = nativeAddress(&strIndex);
-  natives.i32IndexCreate = nativeAddress(&i32IndexCreate);
-  natives.strIndexCreate = nativeAddress(&strIndexCreate);
-  addCollectorNatives(natives);
-  setBuiltinNatives(natives);
-  Layer::installRuntimeHooks();
-}
-
 bool isPackagePath(const std::u16string& path) {
   const char16_t* extension = fileExtension(path);
   if (extension == nullptr) return false;

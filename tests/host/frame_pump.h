@@ -16,15 +16,13 @@
 #include <gc/gc.h>
 
 #include "common/temp_dir.h"
-#include "compiler/types/builtin_natives.h"
 #include "compiler/types/name_table.h"
+#include "host/engine_natives.h"
 #include "host/layer_turn.h"
 #include "host/process_records.h"
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "host/root_layers.h"
-#include "objects/map_support.h"
-#include "objects/runtime_declarer.h"
 #include "support/frame_clock.h"
 #include "support/log.h"
 #include "support/memory.h"
@@ -39,18 +37,7 @@ inline void prepareEngineOnce() {
     initThreadSlots();
     gcInit();
     QuarixContext& context = createContext();
-    BuiltinNatives natives;
-    natives.mapLength = nativeAddress(&mapLength);
-    natives.mapClear = nativeAddress(&mapClear);
-    natives.mapKeys = nativeAddress(&mapKeys);
-    natives.mapValues = nativeAddress(&mapValues);
-    natives.i32Index = nativeAddress(&i32Index);
-    natives.strIndex = nativeAddress(&strIndex);
-    natives.i32IndexCreate = nativeAddress(&i32IndexCreate);
-    natives.strIndexCreate = nativeAddress(&strIndexCreate);
-    addCollectorNatives(natives);
-    setBuiltinNatives(natives);
-    Layer::installRuntimeHooks();
+    installBuiltinNatives();
     initProcessRecords(context);
     return true;
   }();

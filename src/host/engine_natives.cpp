@@ -1,0 +1,25 @@
+#include "host/engine_natives.h"
+
+#include "compiler/types/builtin_natives.h"
+#include "host/quarix_layer.h"
+#include "objects/map_support.h"
+#include "objects/runtime_declarer.h"
+
+namespace quarix {
+
+void installBuiltinNatives() {
+  BuiltinNatives natives;
+  natives.mapLength = nativeAddress(&mapLength);
+  natives.mapClear = nativeAddress(&mapClear);
+  natives.mapKeys = nativeAddress(&mapKeys);
+  natives.mapValues = nativeAddress(&mapValues);
+  natives.i32Index = nativeAddress(&i32Index);
+  natives.strIndex = nativeAddress(&strIndex);
+  natives.i32IndexCreate = nativeAddress(&i32IndexCreate);
+  natives.strIndexCreate = nativeAddress(&strIndexCreate);
+  addCollectorNatives(natives);
+  setBuiltinNatives(natives);
+  Layer::installRuntimeHooks();
+}
+
+}  // namespace quarix
