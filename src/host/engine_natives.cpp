@@ -1,6 +1,7 @@
 #include "host/engine_natives.h"
 
 #include "compiler/types/builtin_natives.h"
+#include "host/layer_system_environment.h"
 #include "host/quarix_layer.h"
 #include "objects/map_support.h"
 #include "objects/runtime_declarer.h"
@@ -20,6 +21,7 @@ void installBuiltinNatives() {
   addCollectorNatives(natives);
   setBuiltinNatives(natives);
   Layer::installRuntimeHooks();
+  installLayerSystemEnvironment();
 }
 
 }  // namespace quarix

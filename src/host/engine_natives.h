@@ -1,7 +1,8 @@
 #pragma once
 // What every layer's compiler and natives need before the first program
 // loads: the built-in natives the code generator calls by address (maps,
-// the collector) and the runtime's hooks into the layers.
+// the collector) and the runtime's hooks into the layers (SYSTEM's among
+// them).
 
 namespace quarix {
 
