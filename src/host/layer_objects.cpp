@@ -95,8 +95,11 @@ bool Layer::invokeByName(void* target, const std::string& method, const std::vec
   const ScriptObject* header = object(target);
   TypeDescriptor* owner = header ? Types::typeDescriptor(header->type) : nullptr;
   if (owner == nullptr) return false;
-  std::vector<TypedValue*> values{objectConstant(target)};
-  (void)arguments;  // boxed arguments are not passed on yet
+  std::deque<std::string> texts;  // the UTF-8 copies of text arguments, alive until the calls return
+  std::vector<TypedValue*> values{runtimeObjectArgument(target)};
+  for (const VAR* argument : arguments) {
+    values.push_back(runtimeArgumentOfVar(reinterpret_cast<const VarLayout*>(argument), texts));
+  }
   Types::invokeByName(owner, method, false, kTypeVoid, values);
   return true;
 }

@@ -37,6 +37,7 @@ class StructType;
 namespace quarix {
 
 class OptimizationPipelines;
+struct VarLayout;
 
 // The handle of one compilation unit handed to the JIT.
 using ModuleTracker = llvm::orc::ResourceTrackerSP;
@@ -506,6 +507,11 @@ public:
   // Argument constants that need no module: the address is the value.
   TypedValue* runtimeTextArgument(const char* text);
   TypedValue* runtimeObjectArgument(const void* record);
+  // The argument constant of a boxed value that a native passes on to a
+  // call by name: numbers by their type, a text as a UTF-8 copy kept in
+  // `texts` (which must outlive the call), anything else by its address.
+  // Null for an empty box.
+  TypedValue* runtimeArgumentOfVar(const VarLayout* box, std::deque<std::string>& texts);
   // The callee of a functor in the module being built, found by its symbol
   // name (declared there when its code is in another unit). Functions of
   // units already handed to the JIT are gone, so no LLVM function pointer of
