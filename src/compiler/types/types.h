@@ -546,6 +546,9 @@ public:
   virtual void emitInstance(void* node);
   // Functors whose function got a body in this layer; run-time calls skip the others.
   std::set<TypeCode> compiledFunctors;
+  // Records that the functor's function got a body: later units refer to
+  // it, and it is no native that a unit must stand in for.
+  void markCompiled(TypeCode functorCode);
   int32_t stubCounter = 0;
 
   // ---- State (fields of the code generator) ----

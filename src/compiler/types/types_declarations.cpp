@@ -149,7 +149,7 @@ ConstantRecord* Types::declareConstant(TypeDescriptor* owner, const std::string&
     // have a constant of the same name at different addresses.
     std::string symbol = owner != nullptr ? owner->name + "." + name : name;
     if (auto known = absoluteSymbols_.find(symbol); known != absoluteSymbols_.end() && known->second != value.pointer) {
-      symbol += "." + std::to_string(absoluteSymbols_.size());
+      symbol.append(".").append(std::to_string(absoluteSymbols_.size()));
     }
     llvm::GlobalVariable* global = module->getNamedGlobal(symbol);
     if (global == nullptr) {
@@ -185,6 +185,11 @@ TypedValue* Types::declareFunction(void* definition, void* native, const std::st
     declaredNativeNames_.insert(functor->mangledName);
   }
   return makeValue(functor->code, function);
+}
+
+void Types::markCompiled(TypeCode functorCode) {
+  compiledFunctors.insert(functorCode);
+  if (const TypeDescriptor* functor = typeDescriptor(functorCode)) declaredNativeNames_.erase(functor->mangledName);
 }
 
 TypedValue* Types::declareNative(void* native, const std::string& name, TypeCode returnCode,
