@@ -9,6 +9,7 @@
 
 #include <gc/gc.h>
 
+#include "compiler/types/gc_memory_manager.h"
 #include "objects/easing.h"
 #include "support/log.h"
 
@@ -248,6 +249,8 @@ void removeTweenableRange(const void* begin) {
 bool isTweenableTarget(const void* target) {
   if (!target) return false;
   if (GC_base(const_cast<void*>(target)) != nullptr) return true;
+  // A module global of compiled code lives as long as its unit.
+  if (GcRootingMemoryManager::holdsWritableData(target)) return true;
   const auto address = reinterpret_cast<uintptr_t>(target);
   std::lock_guard<std::mutex> guard(rangeLock);
   for (const AddressRange& range : tweenableRanges) {

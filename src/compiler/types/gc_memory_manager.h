@@ -21,6 +21,9 @@ public:
 
   // The number of data ranges currently registered as roots, process-wide.
   static int64_t registeredRootCount();
+  // Whether the address lies in the writable data of compiled code (the
+  // module globals of every unit still loaded), process-wide.
+  static bool holdsWritableData(const void* address);
 
 private:
   std::vector<std::pair<uint8_t*, uintptr_t>> roots_;
