@@ -358,9 +358,10 @@ public:
   // The statements that declare and change data, and the definitions.
   void emitDataStatement(void* node);
   void emitIncrementStatement(void* node, int32_t op);
-  // The condition of IF and LOOP as a bool; a condition without a value is
-  // reported and counts as false.
-  llvm::Value* emitCondition(void* node);
+  // The condition of IF and LOOP as a bool. A condition without a value is
+  // reported and counts as false, or as true for the test after a loop's
+  // body (`endsLoop`), so that the loop is not repeated.
+  llvm::Value* emitCondition(void* node, bool endsLoop = false);
   // Temporaries that must outlive their statement (a WITH name's value, a
   // SWITCH value): moved off `temporaries`, destroyed when the block ends
   // and on the RETURN and EXITLOOP paths that leave it.
