@@ -624,6 +624,7 @@ private:
   std::map<std::string, const void*> absoluteSymbols_;  // everything defined for this layer
   std::vector<std::string> unboundSymbols_;             // not yet in the dylib
   std::set<std::string> declaredNativeNames_;
+  std::set<std::string> scriptSymbols_;  // the symbols of every script function declared
   std::set<std::string> moduleTypeNames_;               // type names this program uses           // functions that must be defined
   std::unique_ptr<OptimizationPipelines> pipelines_;
 };

@@ -167,6 +167,13 @@ TypedValue* Types::declareFunction(void* definition, void* native, const std::st
   TypeDescriptor* functor = newFunctorType(name, variadic, returnCode, paramCodes, inlineEmitter);
   functor->definition = definition;
   functor->nativeAddress = native;
+  if (definition != nullptr && !scriptSymbols_.insert(functor->mangledName).second) {
+    // Two script functions can mangle alike (the class of an INSTANCE is
+    // named like the class it refines; a function is defined again): each
+    // gets a symbol of its own, so that one body never replaces another.
+    functor->mangledName.append(".").append(std::to_string(functor->code));
+    scriptSymbols_.insert(functor->mangledName);
+  }
   llvm::Function* function = nullptr;
   if (module != nullptr) {
     auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
