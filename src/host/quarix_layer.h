@@ -189,9 +189,6 @@ private:
   std::optional<IncludedSource> readInclude(const std::u16string& name);
 
   std::string className(int32_t code);
-  // A boxed script value as a constant argument of a run-time call; null
-  // when values of its type cannot be passed. Texts are kept in `texts`.
-  TypedValue* boxedArgument(const VAR* value, std::deque<std::string>& texts);
 
   std::string name_;
   FrameClock frameClock_;

@@ -23,14 +23,14 @@ struct Notes {
 };
 
 inline void noteInt(int64_t value) { Notes::get().lines.push_back(std::to_string(value)); }
-inline void noteUnsigned(uint64_t value) { Notes::get().lines.push_back("u" + std::to_string(value)); }
+inline void noteUnsigned(uint64_t value) { Notes::get().lines.push_back(std::string("u").append(std::to_string(value))); }
 inline void noteReal(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%g", value);
   Notes::get().lines.push_back(text);
 }
 inline void noteText(const ScriptString* text) {
-  Notes::get().lines.push_back(text ? "'" + toUtf8OrEmpty(text) + "'" : "null");
+  Notes::get().lines.push_back(text ? std::string("'").append(toUtf8OrEmpty(text)).append("'") : std::string("null"));
 }
 
 inline void* collectedBlock(int32_t size) { return GC_MALLOC(static_cast<size_t>(size > 0 ? size : 1)); }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 
 #include "codegen/calls_fixture.h"
 #include "compiler/types/name_table.h"
@@ -98,6 +100,35 @@ TEST(Invocation, TextArgumentsArriveAsStringsThatAreGivenBack) {
     EXPECT_EQ(notes(), "'hello' 'hello'");
     // The second delivery reuses the string that the first gave back.
     EXPECT_GT(scriptStringPoolCounts().recycled, recycledBefore);
+  });
+}
+
+// What a native that calls by name passes on: boxed values become argument
+// constants, and constants made while no unit is being built still work.
+TEST(Invocation, BoxedValuesAndRunTimeConstantsReachTheHandler) {
+  compileThen(kButtons, [](Types& types) {
+    HandMadeObject button(types, "btn", "b1");
+    ASSERT_EQ(types.currentModule(), nullptr);
+    std::deque<std::string> texts;
+    VarLayout number{kTypeInt16, {}};
+    const int16_t minusTwo = -2;
+    std::memcpy(&number.payload, &minusTwo, sizeof minusTwo);
+    TypedValue* answer = types.resolveFunctionValues("answer", false, kTypeInt32, {types.int32Constant(1)}, false);
+    EXPECT_EQ(types.callCompiled(answer, {types.runtimeArgumentOfVar(&number, texts)}, true).as<int32_t>(), -4);
+    VarLayout real{kTypeReal64, {}};
+    real.payload.real = 7.0;
+    TypedValue* half = types.resolveFunctionValues("half", false, kTypeReal64, {types.real64Constant(1)}, false);
+    EXPECT_EQ(types.callCompiled(half, {types.runtimeArgumentOfVar(&real, texts)}, true).as<double>(), 3.5);
+    VarLayout empty{kTypeVoid, {}};
+    EXPECT_EQ(types.runtimeArgumentOfVar(&empty, texts), nullptr);
+
+    VarLayout text{kTypeString, {}};
+    text.payload.pointer = scriptStringFromStdString("boxed text");
+    types.invokeByName(nullptr, "on_receive", false, kTypeVoid,
+                       {types.objectConstant(button.record), types.runtimeArgumentOfVar(&text, texts)});
+    types.invokeByName(nullptr, "on_receive", false, kTypeVoid,
+                       {types.objectConstant(button.record), types.cstrConstant("made at run time")});
+    EXPECT_EQ(notes(), "'boxed text' 'made at run time'");
   });
 }
 

@@ -95,6 +95,9 @@ TEST(ControlFlow, LoopsTestBeforeOrAfterThePass) {
       {"nested loops ending in RETURN", "LOOP\nLOOP\nRETURN 7\nEND LOOP\nEND LOOP\n", 7, {}, {}},
       {"a body ending in EXITLOOP gets no back edge", "INT i\nLOOP\nnote(1)\nEXITLOOP\nEND LOOP i > 0\nRETURN 2\n", 2, {1}, {}},
       {"EXITLOOP outside every loop", "EXITLOOP\nRETURN 1\n", 1, {}, {"warning: test.q:1: not inside loop, ignoring."}},
+      {"a post-condition without a value ends the loop after one pass",
+       "INT i = 0\nLOOP\ni = i + 1\nnote(i)\nEND LOOP nosuch\nRETURN i\n", 1, {1},
+       {"warning: test.q:5: 'nosuch' not defined.", "warning: test.q:5: condition has no value, ending the loop."}},
   };
   for (const Case& c : cases) expectCase(c);
 }

@@ -173,7 +173,7 @@ TEST_F(BuiltinTypesTest, ClassNamedLikeAProgramTypeTakesTheFallbackName) {
   TypeDescriptor* without = types.declareClass("vertex", nullptr);
   ASSERT_EQ(types.layoutClass(withFallback, true), 0);
   ASSERT_EQ(types.layoutClass(without, false), 0);
-  EXPECT_EQ(llvm::cast<llvm::StructType>(withFallback->llvmType)->getName(), "O" + std::to_string(withFallback->code));
+  EXPECT_EQ(llvm::cast<llvm::StructType>(withFallback->llvmType)->getName(), std::string("O").append(std::to_string(withFallback->code)));
   EXPECT_FALSE(llvm::cast<llvm::StructType>(without->llvmType)->hasName());
 }
 

@@ -37,6 +37,7 @@ class StructType;
 namespace quarix {
 
 class OptimizationPipelines;
+struct VarLayout;
 
 // The handle of one compilation unit handed to the JIT.
 using ModuleTracker = llvm::orc::ResourceTrackerSP;
@@ -357,9 +358,10 @@ public:
   // The statements that declare and change data, and the definitions.
   void emitDataStatement(void* node);
   void emitIncrementStatement(void* node, int32_t op);
-  // The condition of IF and LOOP as a bool; a condition without a value is
-  // reported and counts as false.
-  llvm::Value* emitCondition(void* node);
+  // The condition of IF and LOOP as a bool. A condition without a value is
+  // reported and counts as false, or as true for the test after a loop's
+  // body (`endsLoop`), so that the loop is not repeated.
+  llvm::Value* emitCondition(void* node, bool endsLoop = false);
   // Temporaries that must outlive their statement (a WITH name's value, a
   // SWITCH value): moved off `temporaries`, destroyed when the block ends
   // and on the RETURN and EXITLOOP paths that leave it.
@@ -506,6 +508,11 @@ public:
   // Argument constants that need no module: the address is the value.
   TypedValue* runtimeTextArgument(const char* text);
   TypedValue* runtimeObjectArgument(const void* record);
+  // The argument constant of a boxed value that a native passes on to a
+  // call by name: numbers by their type, a text as a UTF-8 copy kept in
+  // `texts` (which must outlive the call), anything else by its address.
+  // Null for an empty box.
+  TypedValue* runtimeArgumentOfVar(const VarLayout* box, std::deque<std::string>& texts);
   // The callee of a functor in the module being built, found by its symbol
   // name (declared there when its code is in another unit). Functions of
   // units already handed to the JIT are gone, so no LLVM function pointer of
@@ -540,6 +547,9 @@ public:
   virtual void emitInstance(void* node);
   // Functors whose function got a body in this layer; run-time calls skip the others.
   std::set<TypeCode> compiledFunctors;
+  // Records that the functor's function got a body: later units refer to
+  // it, and it is no native that a unit must stand in for.
+  void markCompiled(TypeCode functorCode);
   int32_t stubCounter = 0;
 
   // ---- State (fields of the code generator) ----
@@ -614,6 +624,7 @@ private:
   std::map<std::string, const void*> absoluteSymbols_;  // everything defined for this layer
   std::vector<std::string> unboundSymbols_;             // not yet in the dylib
   std::set<std::string> declaredNativeNames_;
+  std::set<std::string> scriptSymbols_;  // the symbols of every script function declared
   std::set<std::string> moduleTypeNames_;               // type names this program uses           // functions that must be defined
   std::unique_ptr<OptimizationPipelines> pipelines_;
 };

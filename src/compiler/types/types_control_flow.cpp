@@ -32,10 +32,16 @@ bool terminated() {
 
 }  // namespace
 
-llvm::Value* Types::emitCondition(void* node) {
+llvm::Value* Types::emitCondition(void* node, bool endsLoop) {
   TypedValue* value = emitExpression(node);
   TypedValue* condition = value == nullptr ? nullptr : convertValue(value, kTypeBool);
   if (condition == nullptr || condition->value == nullptr || !condition->value->getType()->isIntegerTy(1)) {
+    // Code that depends on the missing value does not run: a branch or a
+    // pre-tested loop is skipped, a post-tested loop is not repeated.
+    if (endsLoop) {
+      report(2, "condition has no value, ending the loop.");
+      return builder().getTrue();
+    }
     report(2, "condition has no value, assuming false.");
     return builder().getFalse();
   }
@@ -125,7 +131,7 @@ void Types::emitLoop(void* node) {
   emitStatement(body);
   if (!terminated()) {
     if (post != nullptr) {
-      llvm::Value* condition = emitCondition(post);
+      llvm::Value* condition = emitCondition(post, true);
       destroyTemporaries();
       builder().CreateCondBr(condition, exitBlock, head);  // ends when the test holds
     } else {

@@ -149,7 +149,7 @@ ConstantRecord* Types::declareConstant(TypeDescriptor* owner, const std::string&
     // have a constant of the same name at different addresses.
     std::string symbol = owner != nullptr ? owner->name + "." + name : name;
     if (auto known = absoluteSymbols_.find(symbol); known != absoluteSymbols_.end() && known->second != value.pointer) {
-      symbol += "." + std::to_string(absoluteSymbols_.size());
+      symbol.append(".").append(std::to_string(absoluteSymbols_.size()));
     }
     llvm::GlobalVariable* global = module->getNamedGlobal(symbol);
     if (global == nullptr) {
@@ -167,6 +167,13 @@ TypedValue* Types::declareFunction(void* definition, void* native, const std::st
   TypeDescriptor* functor = newFunctorType(name, variadic, returnCode, paramCodes, inlineEmitter);
   functor->definition = definition;
   functor->nativeAddress = native;
+  if (definition != nullptr && !scriptSymbols_.insert(functor->mangledName).second) {
+    // Two script functions can mangle alike (the class of an INSTANCE is
+    // named like the class it refines; a function is defined again): each
+    // gets a symbol of its own, so that one body never replaces another.
+    functor->mangledName.append(".").append(std::to_string(functor->code));
+    scriptSymbols_.insert(functor->mangledName);
+  }
   llvm::Function* function = nullptr;
   if (module != nullptr) {
     auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
@@ -185,6 +192,11 @@ TypedValue* Types::declareFunction(void* definition, void* native, const std::st
     declaredNativeNames_.insert(functor->mangledName);
   }
   return makeValue(functor->code, function);
+}
+
+void Types::markCompiled(TypeCode functorCode) {
+  compiledFunctors.insert(functorCode);
+  if (const TypeDescriptor* functor = typeDescriptor(functorCode)) declaredNativeNames_.erase(functor->mangledName);
 }
 
 TypedValue* Types::declareNative(void* native, const std::string& name, TypeCode returnCode,

@@ -98,7 +98,7 @@ TypeDescriptor* Types::newFunctorType(const std::string& name, bool variadic, Ty
 TypeDescriptor* Types::newClassType(const std::string& name, TypeDescriptor* base) {
   TypeDescriptor* descriptor = appendUserType(TypeKind::klass);
   descriptor->name = name;
-  descriptor->mangledName = "Z" + std::to_string(name.size()) + name;
+  descriptor->mangledName = std::string("Z").append(std::to_string(name.size())).append(name);
   descriptor->nameId = internName(name);
   // An identified struct, opaque until the class is laid out; it is named then.
   descriptor->llvmType = llvm::StructType::create(context());
@@ -121,7 +121,7 @@ TypeDescriptor* Types::newMapType(TypeDescriptor* element) {
 TypeDescriptor* Types::newArrayType(TypeDescriptor* element, int32_t size) {
   TypeDescriptor* descriptor = appendUserType(TypeKind::array);
   descriptor->name = element->name + "[" + std::to_string(size) + "]";
-  descriptor->mangledName = "A" + std::to_string(size) + "_" + element->mangledName;
+  descriptor->mangledName = std::string("A").append(std::to_string(size)).append("_").append(element->mangledName);
   descriptor->nameId = internName(descriptor->mangledName);
   descriptor->size = size;
   descriptor->llvmType = llvm::ArrayType::get(element->llvmType, static_cast<uint64_t>(size));
@@ -234,6 +234,13 @@ TypedValue* Types::cstrConstant(const void* address) { return pointerConstant(ad
 TypedValue* Types::pointerConstant(const void* address, TypeCode code) {
   auto* pointer = llvm::PointerType::get(context(), 0);
   if (address == nullptr) return makeValue(code, llvm::ConstantPointerNull::get(pointer));
+  if (module == nullptr) {
+    // At run time (a native raising an event) no unit is being built: the
+    // constant carries the address itself, as the run-time arguments do.
+    llvm::Constant* bits =
+        llvm::ConstantInt::get(llvm::Type::getInt64Ty(context()), reinterpret_cast<uintptr_t>(address));
+    return makeValue(code, llvm::ConstantExpr::getIntToPtr(bits, pointer));
+  }
   llvm::Type* pointee = llvm::Type::getInt8Ty(context());
   if (const TypeDescriptor* target = typeDescriptor(componentType(code, 0)); target && target->llvmType &&
       !target->llvmType->isVoidTy() && !target->llvmType->isFunctionTy()) {

@@ -8,6 +8,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include <llvm/IR/Constants.h>
@@ -158,6 +159,47 @@ TypedValue* Types::runtimeObjectArgument(const void* record) {
   return makeValue(code, llvm::ConstantExpr::getIntToPtr(address, pointer));
 }
 
+TypedValue* Types::runtimeArgumentOfVar(const VarLayout* box, std::deque<std::string>& texts) {
+  if (box == nullptr) return nullptr;
+  auto low = [box]<typename T>(T) {
+    T value;
+    std::memcpy(&value, &box->payload, sizeof value);
+    return value;
+  };
+  switch (box->type) {
+    case kTypeNone:
+    case kTypeVoid: return nullptr;
+    case kTypeBool:
+    case kTypeUint8: return int32Constant(low(uint8_t{}));
+    case kTypeUint16: return int32Constant(low(uint16_t{}));
+    case kTypeInt8: return int32Constant(low(int8_t{}));
+    case kTypeInt16: return int32Constant(low(int16_t{}));
+    case kTypeInt32: return int32Constant(low(int32_t{}));
+    case kTypeUint32:
+    case kTypeColor: return uint32Constant(low(uint32_t{}));
+    case kTypeUint64: {
+      const auto bits = static_cast<uint64_t>(box->payload.integer);
+      return uint64Constant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32));
+    }
+    case kTypeInt64:
+    case kTypeDatetime:
+    case kTypeTimeUnix: {
+      const auto bits = static_cast<uint64_t>(box->payload.integer);
+      return int64Constant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32));
+    }
+    case kTypeReal32: return real32Constant(low(float{}));
+    case kTypeReal64: return real64Constant(box->payload.real);
+    case kTypeString:
+      texts.push_back(toUtf8OrEmpty(static_cast<const ScriptString*>(box->payload.pointer)));
+      return runtimeTextArgument(texts.back().c_str());
+    case kTypeCstr: return runtimeTextArgument(static_cast<const char*>(box->payload.pointer));
+    default:
+      // Only a class code says the payload is an object record with a header to read.
+      if (box->type >= 0) return runtimeObjectArgument(box->payload.pointer);
+      return pointerConstant(box->payload.pointer, kClassObjectPointer);
+  }
+}
+
 namespace {
 
 // The native address a constant pointer argument stands for. Module globals
@@ -258,7 +300,7 @@ CompiledResult Types::callCompiled(TypedValue* function, const std::vector<Typed
       text += buffer;
     } else if (value != nullptr && argument->code == kTypeCstr &&
                constantAddress(argument, module, absoluteSymbols_, address)) {
-      text += "'" + escapeForDisplay(static_cast<const char*>(address)) + "'";
+      text.append("'").append(escapeForDisplay(static_cast<const char*>(address))).append("'");
     } else if (value != nullptr && isPointer(argument->code) &&
                constantAddress(argument, module, absoluteSymbols_, address)) {
       text += objectNameText(address);

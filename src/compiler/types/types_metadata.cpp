@@ -277,6 +277,12 @@ void Types::readMetadata(llvm::Module& source) {
         TypeDescriptor* functor =
             newFunctorType(record.textAt(1), variadic != 0, record.codeAt(4), record.listAt(5), nullptr);
         functor->function = record.functionAt(3);
+        if (functor->function != nullptr) {
+          // A script function may carry a symbol made unique when it was compiled.
+          functor->mangledName = functor->function->getName().str();
+          // Its body came with the bitcode: run-time calls may run it.
+          if (!functor->function->isDeclaration()) markCompiled(functor->code);
+        }
         break;
       }
       case kClassRecord: {

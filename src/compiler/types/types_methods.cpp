@@ -165,7 +165,7 @@ void Types::emitMethod(void* node) {
   currentSelf = savedSelf;
   saved.restore();
   currentFunction = savedFunction;
-  compiledFunctors.insert(method->code);
+  markCompiled(method->code);
   optimizeFunction(function);
   popScope();
 
@@ -224,7 +224,7 @@ void Types::emitClassDefinition(void* node) {
     builder().CreateRetVoid();
   }
   saved.restore();
-  compiledFunctors.insert(klass->constructor->code);
+  markCompiled(klass->constructor->code);
   optimizeFunction(constructor);
   popScope();
   currentFunction = savedFunction;
