@@ -29,7 +29,10 @@ constexpr TypeSuffix kTypeSuffixes[] = {
 };
 
 std::string quotedEscaped(const ScriptString* string) {
-  return "'" + escapeForDisplay(toUtf8OrEmpty(string).c_str()) + "'";
+  std::string text = "'";
+  text += escapeForDisplay(toUtf8OrEmpty(string).c_str());
+  text += '\'';
+  return text;
 }
 
 // The byte size of one array element of a type; 0 for types without one.

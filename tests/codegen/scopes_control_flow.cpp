@@ -149,7 +149,9 @@ TEST(ControlFlow, ReturnInMethods) {
       {"no value in a method with a result", "METHOD g() RETURNS INT\nRETURN\nEND\nnote(g())\n", 0, {0},
        {"warning: test.q:2: no return value, returning zero."}},
       {"RETURN inside nested loops of a method", "METHOD h() RETURNS INT\nLOOP\nLOOP\nRETURN 8\nEND LOOP\nEND LOOP\nEND\nnote(h())\n",
-       0, {8}, {"warning: test.q:7: no return at end of method."}},  // the loop's exit block has no predecessor
+       0, {8}, {}},  // nothing reaches the end: the loops are left only by RETURN
+      {"a method whose end is reached after a loop", "METHOD k() RETURNS INT\nINT n = 0\nLOOP n < 2\nn += 1\nEND LOOP\nEND\nnote(k())\n",
+       0, {0}, {"warning: test.q:6: no return at end of method."}},
   };
   for (const Case& c : cases) expectCase(c);
 }

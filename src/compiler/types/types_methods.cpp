@@ -1,6 +1,10 @@
 // Types: script functions (METHOD and EVENT declarations, method bodies and
 // their binding to event members), class constructors from DEFINE and the
 // objects that INSTANCE creates.
+#include <set>
+#include <vector>
+
+#include <llvm/IR/CFG.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/Function.h>
 #include <llvm/IR/IRBuilder.h>
@@ -52,6 +56,20 @@ bool storesInto(const llvm::Function& function, const llvm::Value* address) {
         return true;
       }
     }
+  }
+  return false;
+}
+
+// Whether control can reach the block from the function's entry.
+bool reachableFromEntry(llvm::Function& function, const llvm::BasicBlock* block) {
+  std::vector<const llvm::BasicBlock*> pending{&function.getEntryBlock()};
+  std::set<const llvm::BasicBlock*> seen;
+  while (!pending.empty()) {
+    const llvm::BasicBlock* next = pending.back();
+    pending.pop_back();
+    if (next == block) return true;
+    if (!seen.insert(next).second) continue;
+    for (const llvm::BasicBlock* successor : llvm::successors(next)) pending.push_back(successor);
   }
   return false;
 }
@@ -143,8 +161,12 @@ void Types::emitMethod(void* node) {
       destroyTemporaries();
       builder().CreateRetVoid();
     } else {
-      nodeType(nodeChild(node, 4));  // the report carries the END line
-      report(2, "no return at end of method.");
+      // A block nothing branches to (after an IF whose branches all
+      // return) is not a way for the body to end.
+      if (reachableFromEntry(*function, builder().GetInsertBlock())) {
+        nodeType(nodeChild(node, 4));  // the report carries the END line
+        report(2, "no return at end of method.");
+      }
       destroyTemporaries();
       llvm::Type* type = function->getReturnType();
       builder().CreateRet(llvm::Constant::getNullValue(type));
