@@ -71,6 +71,32 @@ TEST_F(BuiltinTypesTest, LaterDeclarationWithAnImplementationReplacesAMissingOne
   EXPECT_EQ(entry(4), 8);
 }
 
+// Units compile part by part: what a lookup reaches is compiled, local
+// helpers are shared between parts, and a function that is never reached
+// is never compiled (its unresolvable call does not stop the others).
+TEST_F(BuiltinTypesTest, OnlyWhatALookupReachesIsCompiled) {
+  llvm::Module& module = *types.currentModule();
+  llvm::Function* helper = beginFunction(types, "helper", intOfInt(types));
+  helper->setLinkage(llvm::GlobalValue::InternalLinkage);
+  builder().CreateRet(builder().CreateAdd(helper->getArg(0), builder().getInt32(1)));
+  for (const char* name : {"first", "second"}) {
+    llvm::Function* caller = beginFunction(types, name, intOfInt(types));
+    builder().CreateRet(builder().CreateCall(helper->getFunctionType(), helper, {caller->getArg(0)}));
+  }
+  llvm::FunctionCallee nowhere = module.getOrInsertFunction("defined_nowhere", intOfInt(types));
+  llvm::Function* unreached = beginFunction(types, "unreached", intOfInt(types));
+  builder().CreateRet(builder().CreateCall(nowhere, {unreached->getArg(0)}));
+  ASSERT_TRUE(types.submitModule());
+  auto* first = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("first"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first(1), 2);
+  auto* second = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("second"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second(41), 42);
+  EXPECT_EQ(types.lookupSymbol("unreached"), nullptr) << "its call cannot be linked";
+  EXPECT_EQ(first(2), 3) << "compiled parts keep working";
+}
+
 // A layer whose program reads its own "counter" global from "main__i__v".
 void buildCounterProgram(Types& types, int32_t* counter) {
   types.beginModule("layer");

@@ -6,6 +6,7 @@
 #include <llvm/Support/TargetSelect.h>
 
 #include "compiler/types/gc_memory_manager.h"
+#include "compiler/types/lazy_module_unit.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -88,7 +89,15 @@ bool Jit::defineAbsolute(llvm::orc::JITDylib& dylib, const std::string& name, co
 
 llvm::orc::ResourceTrackerSP Jit::addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module) {
   auto tracker = dylib.createResourceTracker();
-  if (auto error = jit_->addIRModule(tracker, llvm::orc::ThreadSafeModule(std::move(module), context_))) {
+  if (module->getDataLayout().isDefault()) module->setDataLayout(dataLayout());
+  // Compiled part by part, each when first wanted (see LazyModuleUnit).
+  std::string prefix = "quarix.unit";
+  prefix += std::to_string(++unitCount_);
+  promoteLocalSymbols(*module, prefix);
+  auto unit = std::make_unique<LazyModuleUnit>(jit_->getExecutionSession(), *jit_->getIRCompileLayer().getManglingOptions(),
+                                               llvm::orc::ThreadSafeModule(std::move(module), context_),
+                                               jit_->getIRTransformLayer());
+  if (auto error = dylib.define(std::move(unit), tracker)) {
     logPrintf(kLogError, "addModule: %s", llvm::toString(std::move(error)).c_str());
     return nullptr;
   }

@@ -2,7 +2,9 @@
 // The process JIT: one LLVM context, one IR builder and one ORC LLJIT for the
 // whole process. Each layer gets a JITDylib of its own; each compilation unit
 // (a program, an evaluation, a stub) is one module under its own resource
-// tracker, so removing the tracker frees exactly that unit's code.
+// tracker, so removing the tracker frees exactly that unit's code. A unit's
+// functions are compiled when first looked up or linked against, so code a
+// program never reaches is never compiled.
 
 #include <memory>
 #include <string>
@@ -58,6 +60,7 @@ private:
   std::unique_ptr<llvm::IRBuilder<>> builder_;
   std::unique_ptr<llvm::orc::LLJIT> jit_;
   int layerCount_ = 0;
+  int unitCount_ = 0;
 };
 
 }  // namespace quarix
