@@ -7,6 +7,7 @@
 
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/lazy_module_unit.h"
+#include "compiler/types/pass_pipelines.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -50,6 +51,12 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
           })
           .create(),
       "JIT creation");
+  // The optimisation that waited for the JIT runs on each part it compiles.
+  jit_->getIRTransformLayer().setTransform(
+      [](llvm::orc::ThreadSafeModule part, llvm::orc::MaterializationResponsibility&) {
+        part.withModuleDo([](llvm::Module& module) { OptimizationPipelines::optimizeForCompile(module); });
+        return llvm::Expected<llvm::orc::ThreadSafeModule>(std::move(part));
+      });
   builder_ = std::make_unique<llvm::IRBuilder<>>(context());
 }
 
