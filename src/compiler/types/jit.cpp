@@ -95,15 +95,26 @@ bool Jit::defineAbsolute(llvm::orc::JITDylib& dylib, const std::string& name, co
 }
 
 llvm::orc::ResourceTrackerSP Jit::addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module) {
-  auto tracker = dylib.createResourceTracker();
   if (module->getDataLayout().isDefault()) module->setDataLayout(dataLayout());
-  // Compiled part by part, each when first wanted (see LazyModuleUnit).
+  return define(dylib, LazyModuleUnit::owning(jit_->getExecutionSession(), std::move(module), context_, nextUnitPrefix(),
+                                              jit_->getIRTransformLayer()));
+}
+
+llvm::orc::ResourceTrackerSP Jit::addSharedModule(llvm::orc::JITDylib& dylib, llvm::Module& module) {
+  if (module.getDataLayout().isDefault()) module.setDataLayout(dataLayout());
+  return define(dylib, LazyModuleUnit::borrowing(jit_->getExecutionSession(), module, context_, nextUnitPrefix(),
+                                                 jit_->getIRTransformLayer()));
+}
+
+std::string Jit::nextUnitPrefix() {
   std::string prefix = "quarix.unit";
   prefix += std::to_string(++unitCount_);
-  promoteLocalSymbols(*module, prefix);
-  auto unit = std::make_unique<LazyModuleUnit>(jit_->getExecutionSession(), *jit_->getIRCompileLayer().getManglingOptions(),
-                                               llvm::orc::ThreadSafeModule(std::move(module), context_),
-                                               jit_->getIRTransformLayer());
+  return prefix;
+}
+
+// Compiled part by part, each when first wanted (see LazyModuleUnit).
+llvm::orc::ResourceTrackerSP Jit::define(llvm::orc::JITDylib& dylib, std::unique_ptr<LazyModuleUnit> unit) {
+  auto tracker = dylib.createResourceTracker();
   if (auto error = dylib.define(std::move(unit), tracker)) {
     logPrintf(kLogError, "addModule: %s", llvm::toString(std::move(error)).c_str());
     return nullptr;

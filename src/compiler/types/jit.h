@@ -18,6 +18,8 @@
 
 namespace quarix {
 
+class LazyModuleUnit;
+
 class Jit {
 public:
   // Fast instruction selection is on unless the "not-fast" option turns it
@@ -47,6 +49,11 @@ public:
 
   // Hands the module to the JIT under a new tracker; null (logged) on failure.
   llvm::orc::ResourceTrackerSP addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module);
+  // The same for a module its caller keeps: the caller keeps it alive and
+  // leaves its code alone until the tracker and the dylib are gone; the JIT
+  // only renames its local symbols (to unique hidden external names) and
+  // compiles copies of its parts.
+  llvm::orc::ResourceTrackerSP addSharedModule(llvm::orc::JITDylib& dylib, llvm::Module& module);
   // Frees the code and data of the unit; false (logged) on failure.
   bool removeModule(const llvm::orc::ResourceTrackerSP& tracker);
 
@@ -55,6 +62,8 @@ public:
 
 private:
   Jit();
+  std::string nextUnitPrefix();
+  llvm::orc::ResourceTrackerSP define(llvm::orc::JITDylib& dylib, std::unique_ptr<LazyModuleUnit> unit);
 
   llvm::orc::ThreadSafeContext context_;
   std::unique_ptr<llvm::IRBuilder<>> builder_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <llvm/ADT/SmallPtrSet.h>
+#include <llvm/ExecutionEngine/Orc/Mangling.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/GlobalAlias.h>
 #include <llvm/IR/GlobalVariable.h>
@@ -74,74 +75,117 @@ private:
 
 }  // namespace
 
-LazyModuleUnit::LazyModuleUnit(llvm::orc::ExecutionSession& session,
-                               const llvm::orc::IRSymbolMapper::ManglingOptions& mangling,
-                               llvm::orc::ThreadSafeModule module, llvm::orc::IRLayer& base)
-    : IRMaterializationUnit(session, mangling, std::move(module)), base_(base) {}
+std::unique_ptr<LazyModuleUnit> LazyModuleUnit::owning(llvm::orc::ExecutionSession& session,
+                                                       std::unique_ptr<llvm::Module> module,
+                                                       llvm::orc::ThreadSafeContext context, const std::string& prefix,
+                                                       llvm::orc::IRLayer& base) {
+  auto source = std::make_shared<Source>();
+  source->module = module.get();
+  source->owned = std::move(module);
+  source->context = std::move(context);
+  return make(session, std::move(source), prefix, base);
+}
 
-LazyModuleUnit::LazyModuleUnit(llvm::orc::ThreadSafeModule module, Interface symbols,
-                               SymbolNameToDefinitionMap definitions, llvm::orc::IRLayer& base)
-    : IRMaterializationUnit(std::move(module), std::move(symbols), std::move(definitions)), base_(base), split_(true) {}
+std::unique_ptr<LazyModuleUnit> LazyModuleUnit::borrowing(llvm::orc::ExecutionSession& session, llvm::Module& module,
+                                                          llvm::orc::ThreadSafeContext context,
+                                                          const std::string& prefix, llvm::orc::IRLayer& base) {
+  auto source = std::make_shared<Source>();
+  source->module = &module;
+  source->context = std::move(context);
+  return make(session, std::move(source), prefix, base);
+}
+
+std::unique_ptr<LazyModuleUnit> LazyModuleUnit::make(llvm::orc::ExecutionSession& session,
+                                                     std::shared_ptr<Source> source, const std::string& prefix,
+                                                     llvm::orc::IRLayer& base) {
+  auto lock = source->context.getLock();
+  llvm::Module& module = *source->module;
+  source->name = module.getModuleIdentifier();
+  promoteLocalSymbols(module, prefix);
+  llvm::orc::MangleAndInterner mangle(session, module.getDataLayout());
+  llvm::orc::SymbolFlagsMap flags;
+  Definitions definitions;
+  for (llvm::GlobalValue& value : module.global_values()) {
+    // Globals that make no symbol of their own.
+    if (!value.hasName() || value.isDeclaration() || value.hasLocalLinkage() ||
+        value.hasAvailableExternallyLinkage() || value.hasAppendingLinkage()) {
+      continue;
+    }
+    llvm::orc::SymbolStringPtr name = mangle(value.getName());
+    flags[name] = llvm::JITSymbolFlags::fromGlobalValue(value);
+    definitions[name] = &value;
+  }
+  return std::unique_ptr<LazyModuleUnit>(
+      new LazyModuleUnit(Interface(std::move(flags), nullptr), std::move(source), std::move(definitions), base));
+}
+
+LazyModuleUnit::LazyModuleUnit(Interface symbols, std::shared_ptr<Source> source, Definitions definitions,
+                               llvm::orc::IRLayer& base)
+    : MaterializationUnit(std::move(symbols)),
+      source_(std::move(source)),
+      definitions_(std::move(definitions)),
+      base_(base) {}
+
+llvm::StringRef LazyModuleUnit::getName() const { return source_->name; }
 
 void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility) {
+  auto lock = source_->context.getLock();
   std::map<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr> names;
-  for (const auto& [name, value] : SymbolToDefinition) names.emplace(value, name);
+  for (const auto& [name, value] : definitions_) names.emplace(value, name);
 
   PartCollector part(names);
   for (const llvm::orc::SymbolStringPtr& name : responsibility->getRequestedSymbols()) {
-    auto definition = SymbolToDefinition.find(name);
-    if (definition != SymbolToDefinition.end()) part.choose(definition->second);
+    auto definition = definitions_.find(name);
+    if (definition != definitions_.end()) part.choose(definition->second);
   }
   // The unit's variables go with its first part: every later part refers
   // to the same storage.
-  if (!split_) {
-    for (const auto& [name, value] : SymbolToDefinition) {
+  if (!source_->variablesPlaced) {
+    for (const auto& [name, value] : definitions_) {
       if (!llvm::isa<llvm::Function>(value)) part.choose(value);
     }
   }
   part.close();
 
-  if (!split_ && part.size() == SymbolToDefinition.size()) {
-    base_.emit(std::move(responsibility), std::move(TSM));
+  // Everything wanted at once: an owned module is compiled as it is.
+  if (source_->owned != nullptr && !source_->partsTaken && part.size() == definitions_.size()) {
+    source_->module = nullptr;
+    base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(source_->owned), source_->context));
     return;
   }
+  source_->partsTaken = true;
+  source_->variablesPlaced = true;
 
   // The responsibility holds the unit's symbol flags now.
   const llvm::orc::SymbolFlagsMap& flagsOf = responsibility->getSymbols();
   llvm::orc::SymbolFlagsMap restFlags;
-  SymbolNameToDefinitionMap restDefinitions;
-  for (const auto& [name, value] : SymbolToDefinition) {
+  Definitions restDefinitions;
+  for (const auto& [name, value] : definitions_) {
     if (part.chosen(value)) continue;
     restDefinitions.emplace(name, value);
     auto flags = flagsOf.find(name);
     if (flags != flagsOf.end()) restFlags.try_emplace(name, flags->second);
   }
 
-  llvm::orc::ThreadSafeModule compiled = TSM.withModuleDo([&](llvm::Module& module) {
-    llvm::ValueToValueMapTy map;
-    std::unique_ptr<llvm::Module> copy =
-        llvm::CloneModule(module, map, [&](const llvm::GlobalValue* value) { return part.chosen(value); });
-    return llvm::orc::ThreadSafeModule(std::move(copy), TSM.getContext());
-  });
+  llvm::ValueToValueMapTy map;
+  std::unique_ptr<llvm::Module> copy =
+      llvm::CloneModule(*source_->module, map, [&](const llvm::GlobalValue* value) { return part.chosen(value); });
 
   if (!restFlags.empty()) {
     std::unique_ptr<LazyModuleUnit> rest(
-        new LazyModuleUnit(std::move(TSM), Interface(std::move(restFlags), nullptr), std::move(restDefinitions), base_));
+        new LazyModuleUnit(Interface(std::move(restFlags), nullptr), source_, std::move(restDefinitions), base_));
     if (llvm::Error error = responsibility->replace(std::move(rest))) {
       responsibility->getExecutionSession().reportError(std::move(error));
       responsibility->failMaterialization();
       return;
     }
   }
-  base_.emit(std::move(responsibility), std::move(compiled));
+  base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(copy), source_->context));
 }
 
 void LazyModuleUnit::discard(const llvm::orc::JITDylib&, const llvm::orc::SymbolStringPtr& name) {
-  auto definition = SymbolToDefinition.find(name);
-  if (definition == SymbolToDefinition.end()) return;
-  // A definition elsewhere wins; this one is kept for reading only.
-  definition->second->setLinkage(llvm::GlobalValue::AvailableExternallyLinkage);
-  SymbolToDefinition.erase(definition);
+  // A definition elsewhere wins; this one is never compiled.
+  if (definitions_.erase(name) != 0) source_->partsTaken = true;
 }
 
 void promoteLocalSymbols(llvm::Module& module, const std::string& prefix) {

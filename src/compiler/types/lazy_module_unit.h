@@ -6,35 +6,56 @@
 // that is never reached is never compiled. Calls stay direct: references
 // between parts are resolved by the linker, with no stubs in between.
 //
-// The module's local symbols must have been made external (hidden) with
-// unique names first (promoteLocalSymbols), so parts can refer to them.
+// The unit either owns its module or borrows one whose owner keeps it alive
+// (and unchanged) at least as long as the unit; a borrowed module is only
+// read, each part being a copy. Local symbols are made external (hidden)
+// with unique names first, so that parts can refer to them.
 
-#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <llvm/ExecutionEngine/Orc/Layer.h>
+#include <llvm/ExecutionEngine/Orc/ThreadSafeModule.h>
 
 namespace quarix {
 
-class LazyModuleUnit : public llvm::orc::IRMaterializationUnit {
+class LazyModuleUnit : public llvm::orc::MaterializationUnit {
 public:
-  LazyModuleUnit(llvm::orc::ExecutionSession& session, const llvm::orc::IRSymbolMapper::ManglingOptions& mangling,
-                 llvm::orc::ThreadSafeModule module, llvm::orc::IRLayer& base);
+  // `prefix` names the promoted local symbols ("<prefix>.<n>").
+  static std::unique_ptr<LazyModuleUnit> owning(llvm::orc::ExecutionSession& session,
+                                                std::unique_ptr<llvm::Module> module,
+                                                llvm::orc::ThreadSafeContext context, const std::string& prefix,
+                                                llvm::orc::IRLayer& base);
+  static std::unique_ptr<LazyModuleUnit> borrowing(llvm::orc::ExecutionSession& session, llvm::Module& module,
+                                                   llvm::orc::ThreadSafeContext context, const std::string& prefix,
+                                                   llvm::orc::IRLayer& base);
 
+  llvm::StringRef getName() const override;
   void materialize(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility) override;
 
 private:
-  // What is left of a unit after a part was compiled: the same module, the
-  // symbols not yet compiled.
-  LazyModuleUnit(llvm::orc::ThreadSafeModule module, Interface symbols, SymbolNameToDefinitionMap definitions,
+  // The module shared by a unit and what is left of it after each part.
+  struct Source {
+    std::unique_ptr<llvm::Module> owned;  // null when borrowed
+    llvm::Module* module = nullptr;
+    llvm::orc::ThreadSafeContext context;
+    std::string name;
+    bool variablesPlaced = false;  // the first part took the variables
+    bool partsTaken = false;       // a part was compiled or a definition dropped
+  };
+  using Definitions = std::map<llvm::orc::SymbolStringPtr, llvm::GlobalValue*>;
+
+  LazyModuleUnit(Interface symbols, std::shared_ptr<Source> source, Definitions definitions,
                  llvm::orc::IRLayer& base);
+  static std::unique_ptr<LazyModuleUnit> make(llvm::orc::ExecutionSession& session, std::shared_ptr<Source> source,
+                                              const std::string& prefix, llvm::orc::IRLayer& base);
 
   void discard(const llvm::orc::JITDylib& dylib, const llvm::orc::SymbolStringPtr& name) override;
 
+  std::shared_ptr<Source> source_;
+  Definitions definitions_;  // not yet compiled
   llvm::orc::IRLayer& base_;
-  // True once a part was compiled from the module: the whole module can no
-  // longer be handed over as it is.
-  bool split_ = false;
 };
 
 // Gives every local symbol of the module a unique external, hidden name
