@@ -40,6 +40,8 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   auto machine = exitOnError(llvm::orc::JITTargetMachineBuilder::detectHost(), "JIT target");
   machine.getOptions().EnableFastISel = fastSelection;
   machine.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
+  optimizationTarget_ = exitOnError(machine.createTargetMachine(), "JIT target machine");
+  OptimizationPipelines::setCompileTarget(optimizationTarget_.get());
 
   jit_ = exitOnError(
       llvm::orc::LLJITBuilder()

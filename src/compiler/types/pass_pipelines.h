@@ -4,13 +4,16 @@
 //
 // Most of the work waits for the JIT: when a function is finished only the
 // cheap first passes run (the CFG is simplified and locals are promoted to
-// registers) and the function is marked; the rest of the function list, and
-// the module list when the module asked for it, run on each part of a unit
-// as the JIT compiles it (optimizeForCompile). Functions that are never
-// reached are never optimised, and compiling a program stays fast.
+// registers) and the function is marked; the module run only marks the
+// module. Each part of a unit the JIT compiles is then optimised for the
+// JIT's target (optimizeForCompile): the standard pipeline on the marked
+// functions, followed by the module list when the unit was marked.
+// Functions that are never reached are never optimised, and compiling a
+// program stays fast.
 
 #include <llvm/IR/PassManager.h>
 #include <llvm/Passes/PassBuilder.h>
+#include <llvm/Target/TargetMachine.h>
 
 namespace quarix {
 
@@ -25,23 +28,20 @@ public:
   // Marks the module: its parts get the module list when compiled.
   void runOnModule(llvm::Module& module);
 
-  // What the JIT runs on a part before compiling it: the rest of the
-  // function list on each marked function, then the module list when the
-  // unit was marked. Safe to call from any thread.
+  // What the JIT runs on a part before compiling it. Safe to call from any
+  // thread; parts are optimised one at a time.
   static void optimizeForCompile(llvm::Module& part);
+  // The target the compile-time optimisation tunes for; set by the JIT
+  // before it compiles anything.
+  static void setCompileTarget(llvm::TargetMachine* target);
 
 private:
-  void runLater(llvm::Module& part);
-  void clearAnalyses();
-
   llvm::LoopAnalysisManager loopAnalyses_;
   llvm::FunctionAnalysisManager functionAnalyses_;
   llvm::CGSCCAnalysisManager cgsccAnalyses_;
   llvm::ModuleAnalysisManager moduleAnalyses_;
   llvm::PassBuilder passBuilder_;
   llvm::FunctionPassManager firstPasses_;
-  llvm::FunctionPassManager laterPasses_;
-  llvm::ModulePassManager modulePasses_;
 };
 
 }  // namespace quarix
