@@ -5,6 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
-bash "$root/scripts/setup.sh"
+# The benchmarks' checksum test needs the bench set (gcc, lua5.4, luajit).
+bash "$root/scripts/setup.sh" bench
 bash "$root/scripts/build.sh" "$build" "$@"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

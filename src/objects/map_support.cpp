@@ -40,21 +40,8 @@ void* elementAddress(const MapHandle& map, MapCell& cell) {
   return isWideValue(map) ? cell.pointer : static_cast<void*>(&cell);
 }
 
-MapCell& insertedCell(MapHandle& map, int32_t key) {
-  auto [entry, inserted] = map.integerMap->try_emplace(key);
-  if (inserted) entry->second.integer = 0;
-  return entry->second;
-}
-
-MapCell& insertedCell(MapHandle& map, const ScriptString* key) {
-  auto entry = map.stringMap->find(key);
-  if (entry != map.stringMap->end()) return entry->second;
-  // The entry keys on its own copy, so the caller's string may change.
-  const ScriptString* ownKey = copyScriptString(key);
-  MapCell zero{};
-  zero.integer = 0;
-  return map.stringMap->emplace(ownKey, zero).first->second;
-}
+MapCell& insertedCell(MapHandle& map, int32_t key) { return map.integerMap->cell(key); }
+MapCell& insertedCell(MapHandle& map, const ScriptString* key) { return map.stringMap->cell(key); }
 
 template <typename Key>
 void* indexCreate(MapHandle** map, int32_t elementType, Key key) {
@@ -63,21 +50,21 @@ void* indexCreate(MapHandle** map, int32_t elementType, Key key) {
   return elementAddress(*handle, insertedCell(*handle, key));
 }
 
+MapCell* presentCell(const MapHandle& map, int32_t key) { return map.integerMap->find(key); }
+MapCell* presentCell(const MapHandle& map, const ScriptString* key) { return map.stringMap->find(key); }
+
 template <typename Key>
-void* indexRead(MapHandle** map, int32_t elementType, Key key, bool present(const MapHandle&, Key)) {
+void* indexRead(MapHandle** map, int32_t elementType, Key key) {
   uint32_t size = 0;
   MapHandle* handle = map != nullptr ? *map : nullptr;
   if (handle == nullptr) {
     if (mapStorageOf(elementType, &size) == MapStorage::outOfLineArray) return indexCreate(map, elementType, key);
     return zeroedDummy(size);
   }
-  if (present(*handle, key)) return elementAddress(*handle, insertedCell(*handle, key));
+  if (MapCell* cell = presentCell(*handle, key)) return elementAddress(*handle, *cell);
   if (handle->outOfLine && !isWideValue(*handle)) return indexCreate(map, elementType, key);
   return zeroedDummy(handle->elementSize);
 }
-
-bool hasIntegerKey(const MapHandle& map, int32_t key) { return map.integerMap->count(key) != 0; }
-bool hasStringKey(const MapHandle& map, const ScriptString* key) { return map.stringMap->count(key) != 0; }
 
 ScriptString* cellText(TypeCode elementType, const MapCell& cell) {
   switch (elementType) {
@@ -154,11 +141,11 @@ void* strIndexCreate(MapHandle** map, int32_t elementType, const ScriptString* k
 }
 
 void* i32Index(MapHandle** map, int32_t elementType, int32_t key) {
-  return indexRead<int32_t>(map, elementType, key, hasIntegerKey);
+  return indexRead<int32_t>(map, elementType, key);
 }
 
 void* strIndex(MapHandle** map, int32_t elementType, const ScriptString* key) {
-  return indexRead<const ScriptString*>(map, elementType, key, hasStringKey);
+  return indexRead<const ScriptString*>(map, elementType, key);
 }
 
 int32_t mapLength(const MapHandle* map) {
@@ -221,15 +208,11 @@ MapHandle* pointerList(TypeCode elementType, const std::vector<void*>& items) {
 }
 
 const MapCell* findCell(const MapHandle* map, int32_t key) {
-  if (map == nullptr) return nullptr;
-  auto entry = map->integerMap->find(key);
-  return entry == map->integerMap->end() ? nullptr : &entry->second;
+  return map == nullptr ? nullptr : map->integerMap->find(key);
 }
 
 const MapCell* findCell(const MapHandle* map, const ScriptString* key) {
-  if (map == nullptr) return nullptr;
-  auto entry = map->stringMap->find(key);
-  return entry == map->stringMap->end() ? nullptr : &entry->second;
+  return map == nullptr ? nullptr : map->stringMap->find(key);
 }
 
 }  // namespace quarix

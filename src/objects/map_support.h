@@ -26,20 +26,10 @@
 
 #include "compiler/types/record_layouts.h"
 #include "compiler/types/type_code.h"
+#include "objects/map_index.h"
 #include "support/script_string.h"
 
 namespace quarix {
-
-// Ordinal order of string keys; null and "" are the same, smallest key.
-struct ScriptStringKeyLess {
-  bool operator()(const ScriptString* a, const ScriptString* b) const { return stringView(a) < stringView(b); }
-};
-
-using MapCell = MapCellLayout;
-using IntegerKeyMap =
-    std::map<int32_t, MapCell, std::less<int32_t>, gc_allocator<std::pair<const int32_t, MapCell>>>;
-using StringKeyMap = std::map<const ScriptString*, MapCell, ScriptStringKeyLess,
-                              gc_allocator<std::pair<const ScriptString* const, MapCell>>>;
 
 // How an element is stored, decided once when the handle is made.
 enum class MapStorage : uint8_t { inCell = 0, outOfLineArray = 1, outOfLineValue = 2 };

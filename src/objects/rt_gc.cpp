@@ -51,6 +51,9 @@ void gcRootNative(int8_t* pointer, int32_t size) {
 }
 
 int8_t* gcMallocNative(int32_t size) {
+  // Records that became unreachable are finalised here too, so that a run
+  // without a main loop does not keep them all.
+  gcRunDueFinalizers();
   void* block = size >= 0 ? trackedNew(static_cast<size_t>(size), kSourceFile) : nullptr;
   const auto bytes = static_cast<int64_t>(gcObjectSize(block));
   counters.objectsAllocated.fetch_add(1, std::memory_order_relaxed);

@@ -84,6 +84,7 @@ ScriptString* stringConcat(const ScriptString* a, const ScriptString* b) {
   if (isEmptyString(a)) return copyScriptString(b);
   if (isEmptyString(b)) return copyScriptString(a);
   ScriptString* result = newScriptString();
+  result->reserve(a->size() + b->size());
   result->assign(*a);
   result->append(*b);
   return result;

@@ -23,7 +23,12 @@ RwLock::~RwLock() = default;
 
 template <typename Ready>
 void RwLock::waitLogging(std::unique_lock<std::mutex>& guard, Ready ready, const char* timeoutText) {
+  // A timed wait reads the clock first: only wait when there is something
+  // to wait for (most takes of a lock find it free).
+  if (ready()) return;
+  ++waiters_;
   while (!changed_.wait_for(guard, warningInterval_, ready)) logPrintf(kLogWarning, "%s", timeoutText);
+  --waiters_;
 }
 
 bool RwLock::callerIsWriter() const { return writerClaimed_ && pthread_equal(writer_, pthread_self()); }
@@ -54,7 +59,7 @@ void RwLock::readUnlock() {
     logPrintf(kLogError, "RwLock::readUnlock: the lock is not held for reading.");
     return;
   }
-  if (--readers_ == 0) changed_.notify_all();
+  if (--readers_ == 0 && waiters_ > 0) changed_.notify_all();
 }
 
 void RwLock::writeLock() {
@@ -82,7 +87,7 @@ void RwLock::writeUnlock() {
   if (--writerDepth_ > 0) return;
   writerClaimed_ = false;
   writerInside_ = false;
-  changed_.notify_all();
+  if (waiters_ > 0) changed_.notify_all();
 }
 
 int32_t RwLock::readerCount() const {

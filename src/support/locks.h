@@ -75,6 +75,7 @@ private:
   std::condition_variable changed_;
   int32_t readers_ = 0;
   int32_t waitingReaders_ = 0;
+  int32_t waiters_ = 0;  // threads in waitLogging, to be woken by a release
   bool writerClaimed_ = false;  // a writer owns the writer slot
   bool writerInside_ = false;   // ... and has entered (no readers left)
   pthread_t writer_{};

@@ -1,7 +1,9 @@
 #include "support/memory.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
 #include <gc.h>
 
@@ -29,17 +31,59 @@ namespace {
 
 void logCollectorWarning(char* format, GC_word argument) { gcWarningToLog(format, argument); }
 
+// The thread that started the collector: finalisers run there only.
+std::thread::id collectorThread;
+
+// The compiler library and the libraries only it uses never hold a
+// reference to a collected record, yet their writable data (some 7 MB, most
+// of it the compiler's) would be scanned by every collection. Everything
+// else keeps being scanned.
+int scanLibraryData(const char* library, void*, size_t) {
+  static const char* const unscanned[] = {"/libLLVM", "/libz3.", "/libicuuc.", "/libicudata.", "/libxml2."};
+  if (library == nullptr) return 1;
+  for (const char* name : unscanned) {
+    if (std::strstr(library, name) != nullptr) return 0;
+  }
+  return 1;
+}
+
+// The collector collects before it grows its table of finalisers. Every
+// record has a finaliser, so records made and dropped in quick succession
+// would force a collection each time the table filled (every few thousand
+// records). The table is grown once at start-up, with collection off.
+void growFinalizerTable() {
+  constexpr size_t kEntries = size_t{1} << 16;
+  void** probes = static_cast<void**>(std::malloc(kEntries * sizeof(void*)));
+  if (probes == nullptr) return;
+  GC_disable();
+  size_t made = 0;
+  for (; made < kEntries; ++made) {
+    probes[made] = GC_MALLOC_ATOMIC(sizeof(void*));
+    if (probes[made] == nullptr) break;
+    GC_register_finalizer_no_order(probes[made], [](void*, void*) {}, nullptr, nullptr, nullptr);
+  }
+  for (size_t i = 0; i < made; ++i) {
+    GC_register_finalizer_no_order(probes[i], nullptr, nullptr, nullptr, nullptr);
+    GC_FREE(probes[i]);
+  }
+  GC_enable();
+  std::free(probes);
+}
+
 }  // namespace
 
 void gcInit() {
   static std::once_flag started;
   std::call_once(started, [] {
+    GC_register_has_static_roots_callback(scanLibraryData);
     GC_set_dont_expand(1);
     // Destructor natives must run on the window thread, never inside an
     // allocation on a loader or network thread.
     GC_set_finalize_on_demand(1);
     GC_init();
     GC_set_warn_proc(logCollectorWarning);
+    collectorThread = std::this_thread::get_id();
+    growFinalizerTable();
   });
 }
 
@@ -53,6 +97,16 @@ void gcCollect() {
 int gcCollectALittle() { return GC_collect_a_little(); }
 
 int gcRunFinalizers() { return GC_invoke_finalizers(); }
+
+int gcRunDueFinalizers() {
+  // A finaliser may allocate a record itself: no second round inside it.
+  static thread_local bool running = false;
+  if (running || !GC_should_invoke_finalizers() || std::this_thread::get_id() != collectorThread) return 0;
+  running = true;
+  const int count = GC_invoke_finalizers();
+  running = false;
+  return count;
+}
 
 size_t gcObjectSize(const void* pointer) { return pointer ? GC_size(pointer) : 0; }
 

@@ -40,6 +40,11 @@ int gcCollectALittle();
 // Runs the finalisers that are due; the number run. The main loop calls this
 // once per turn on the window thread.
 int gcRunFinalizers();
+// The same, but only on the thread that started the collector (the window
+// thread) and never from inside a finaliser; elsewhere it does nothing and
+// returns 0. Record allocation calls it, so a run without a main loop
+// (no window) still finalises and frees what it no longer reaches.
+int gcRunDueFinalizers();
 
 // The byte size of a collector object; 0 for null.
 size_t gcObjectSize(const void* pointer);

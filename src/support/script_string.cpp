@@ -91,10 +91,6 @@ ScriptString* trimString(const ScriptString* string) {
   return makeString(text);
 }
 
-bool isEmptyString(const ScriptString* string) { return string == nullptr || string->empty(); }
-
-size_t stringLength(const ScriptString* string) { return string == nullptr ? 0 : string->size(); }
-
 bool stringsEqual(const ScriptString* a, const ScriptString* b) { return stringView(a) == stringView(b); }
 
 int32_t stringToInt32(const ScriptString* string) { return parseWideInt32(stringView(string)); }
@@ -102,11 +98,6 @@ int32_t stringToInt32(const ScriptString* string) { return parseWideInt32(string
 int64_t stringToInt64(const ScriptString* string) { return parseWideNumberToInt64(stringView(string)); }
 
 double stringToReal(const ScriptString* string) { return parseWideReal(stringView(string)); }
-
-std::u16string_view stringView(const ScriptString* string) {
-  if (string == nullptr) return {};
-  return std::u16string_view(string->data(), string->size());
-}
 
 std::string toUtf8OrEmpty(const ScriptString* string) { return wideStringToUtf8(stringView(string)); }
 

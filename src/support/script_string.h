@@ -48,8 +48,10 @@ ScriptString* scriptStringFromReal(float value);                   // "%.7g"
 ScriptString* trimString(const ScriptString* string);
 
 // Reading strings.
-bool isEmptyString(const ScriptString* string);
-size_t stringLength(const ScriptString* string);  // UTF-16 units
+// Inline: the natives and the map comparisons call these all the time.
+inline bool isEmptyString(const ScriptString* string) { return string == nullptr || string->empty(); }
+// UTF-16 units.
+inline size_t stringLength(const ScriptString* string) { return string == nullptr ? 0 : string->size(); }
 // Same units, case-sensitive; null and empty are equal.
 bool stringsEqual(const ScriptString* a, const ScriptString* b);
 int32_t stringToInt32(const ScriptString* string);  // atoi, saturating; 0 for null
@@ -57,7 +59,10 @@ int64_t stringToInt64(const ScriptString* string);  // parseWideNumberToInt64; 0
 double stringToReal(const ScriptString* string);    // atof; 0 for null
 
 // The text of a string, "" for null, without copying.
-std::u16string_view stringView(const ScriptString* string);
+inline std::u16string_view stringView(const ScriptString* string) {
+  if (string == nullptr) return {};
+  return std::u16string_view(string->data(), string->size());
+}
 
 // Conversions of script strings.
 std::string toUtf8OrEmpty(const ScriptString* string);

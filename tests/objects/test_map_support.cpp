@@ -1,6 +1,8 @@
 #include "objects/map_support.h"
 
+#include <climits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,46 @@ TEST_F(MapSupportTest, KeyOrder) {
   for (int32_t key : {-1, 10, 2}) i32IndexCreate(&map, kTypeInt32, key);
   for (const char* key : {"b", "B", "ab", "a"}) strIndexCreate(&map, kTypeInt32, str(key));
   EXPECT_EQ(texts(mapKeys(map)), "[-1][2][10][B][a][ab][b]");
+}
+
+// Many keys, as the lookup index grows: every entry keeps its address, is
+// found again in both key spaces, keys stay in order and a cleared map
+// finds nothing until entries are made again. Multiples of large powers of
+// two are among the keys, as are negative ones.
+TEST_F(MapSupportTest, ManyKeysKeepTheirCells) {
+  MapHandle* map = nullptr;
+  std::vector<int32_t*> cells;
+  std::vector<int32_t*> textCells;
+  constexpr int32_t kCount = 5000;
+  for (int32_t i = 0; i < kCount; ++i) {
+    const int32_t key = (i % 2 == 0 ? i : -i) * 1024;
+    cells.push_back(static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, key)));
+    *cells.back() = i;
+    textCells.push_back(static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, str(("k" + std::to_string(i)).c_str()))));
+    *textCells.back() = -i;
+  }
+  EXPECT_EQ(mapLength(map), 2 * kCount);
+  for (int32_t i = 0; i < kCount; ++i) {
+    const int32_t key = (i % 2 == 0 ? i : -i) * 1024;
+    ASSERT_EQ(i32Index(&map, kTypeInt32, key), cells[i]) << key;
+    ASSERT_EQ(*cells[i], i);
+    ASSERT_EQ(strIndex(&map, kTypeInt32, str(("k" + std::to_string(i)).c_str())), textCells[i]) << i;
+    ASSERT_EQ(*textCells[i], -i);
+  }
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 3)), 0) << "absent";
+  EXPECT_EQ(*static_cast<int32_t*>(strIndex(&map, kTypeInt32, str("k-1"))), 0) << "absent";
+  int32_t previous = INT32_MIN;
+  for (const auto& [key, cell] : *map->integerMap) {
+    ASSERT_LT(previous, key);
+    previous = key;
+  }
+  mapClear(map);
+  EXPECT_EQ(mapLength(map), 0);
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 0)), 0);
+  EXPECT_EQ(*static_cast<int32_t*>(strIndex(&map, kTypeInt32, str("k0"))), 0);
+  *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, 0)) = 4;
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 0)), 4);
+  EXPECT_EQ(mapLength(map), 1);
 }
 
 TEST_F(MapSupportTest, NewEntriesKeyOnACopy) {

@@ -341,5 +341,20 @@ TEST_F(ObjectNativesTest, CollectorCounters) {
   EXPECT_GT(privateBytesNative(), 0);
 }
 
+// Without a main loop nothing else runs finalisers: allocating a record runs
+// those that became due, so a windowless run does not keep every record it
+// ever dropped.
+__attribute__((noinline)) void dropRecords(int count) {
+  for (int i = 0; i < count; ++i) (void)gcMallocNative(40);
+}
+
+TEST_F(ObjectNativesTest, AllocationRunsTheFinalisersThatBecameDue) {
+  dropRecords(2000);
+  GC_gcollect();  // a collection alone only queues the finalisers
+  const GcStatistics collected = gcStatistics();
+  ASSERT_NE(gcMallocNative(40), nullptr);
+  EXPECT_GT(gcStatistics().objectsFinalized, collected.objectsFinalized);
+}
+
 }  // namespace
 }  // namespace quarix

@@ -1,5 +1,8 @@
 // The JIT: natives as absolute symbols, stubs for missing natives, one dylib
 // per layer, one tracker per unit, and the inline emitters run as code.
+#include <cmath>
+#include <limits>
+
 #include <llvm/IR/Function.h>
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Instructions.h>
@@ -69,6 +72,73 @@ TEST_F(BuiltinTypesTest, LaterDeclarationWithAnImplementationReplacesAMissingOne
   auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry(4), 8);
+}
+
+// Units compile part by part: what a lookup reaches is compiled, local
+// helpers are shared between parts, and a function that is never reached
+// is never compiled (its unresolvable call does not stop the others).
+TEST_F(BuiltinTypesTest, OnlyWhatALookupReachesIsCompiled) {
+  llvm::Module& module = *types.currentModule();
+  llvm::Function* helper = beginFunction(types, "helper", intOfInt(types));
+  helper->setLinkage(llvm::GlobalValue::InternalLinkage);
+  builder().CreateRet(builder().CreateAdd(helper->getArg(0), builder().getInt32(1)));
+  for (const char* name : {"first", "second"}) {
+    llvm::Function* caller = beginFunction(types, name, intOfInt(types));
+    builder().CreateRet(builder().CreateCall(helper->getFunctionType(), helper, {caller->getArg(0)}));
+  }
+  llvm::FunctionCallee nowhere = module.getOrInsertFunction("defined_nowhere", intOfInt(types));
+  llvm::Function* unreached = beginFunction(types, "unreached", intOfInt(types));
+  builder().CreateRet(builder().CreateCall(nowhere, {unreached->getArg(0)}));
+  ASSERT_TRUE(types.submitModule());
+  auto* first = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("first"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first(1), 2);
+  auto* second = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("second"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second(41), 42);
+  EXPECT_EQ(types.lookupSymbol("unreached"), nullptr) << "its call cannot be linked";
+  EXPECT_EQ(first(2), 3) << "compiled parts keep working";
+}
+
+double librarySqrt(double x) { return std::sqrt(x); }
+double libraryFloor(double x) { return std::floor(x); }
+double libraryCeil(double x) { return std::ceil(x); }
+double libraryFabs(double x) { return std::fabs(x); }
+
+// Optimised code computes sqrt, floor, ceil and abs of a real64 in place of
+// calling the natives: the results are the C library's, edge values too.
+TEST_F(BuiltinTypesTest, OptimisedMathGivesTheLibraryResults) {
+  struct Native {
+    const char* name;
+    double (*library)(double);
+  };
+  const Native natives[] = {
+      {"sqrt", &librarySqrt}, {"floor", &libraryFloor}, {"ceil", &libraryCeil}, {"abs", &libraryFabs}};
+  llvm::Type* real64 = types.llvmType(kTypeReal64);
+  for (const Native& native : natives) {
+    TypedValue* declared = types.declareNative(nativeAddress(native.library), native.name, kTypeReal64, {kTypeReal64, 0});
+    auto* callee = llvm::cast<llvm::Function>(declared->value);
+    llvm::Function* run = beginFunction(types, std::string("run_") + native.name,
+                                        llvm::FunctionType::get(real64, {real64}, false));
+    builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
+    types.runFunctionPasses(*run);
+  }
+  ASSERT_TRUE(types.submitModule());
+  const double values[] = {4.0, 2.0, 2.5, -2.5, -0.0, 1e-310, -1.0, std::numeric_limits<double>::infinity()};
+  for (const Native& native : natives) {
+    auto* run = reinterpret_cast<double (*)(double)>(types.lookupSymbol(std::string("run_") + native.name));
+    ASSERT_NE(run, nullptr) << native.name;
+    for (double value : values) {
+      const double expected = native.library(value);
+      const double actual = run(value);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(actual)) << native.name << "(" << value << ")";
+      } else {
+        EXPECT_EQ(actual, expected) << native.name << "(" << value << ")";
+        EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << native.name << "(" << value << ")";
+      }
+    }
+  }
 }
 
 // A layer whose program reads its own "counter" global from "main__i__v".

@@ -6,6 +6,8 @@
 #include <llvm/Support/TargetSelect.h>
 
 #include "compiler/types/gc_memory_manager.h"
+#include "compiler/types/lazy_module_unit.h"
+#include "compiler/types/pass_pipelines.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -38,6 +40,8 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   auto machine = exitOnError(llvm::orc::JITTargetMachineBuilder::detectHost(), "JIT target");
   machine.getOptions().EnableFastISel = fastSelection;
   machine.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
+  optimizationTarget_ = exitOnError(machine.createTargetMachine(), "JIT target machine");
+  OptimizationPipelines::setCompileTarget(optimizationTarget_.get());
 
   jit_ = exitOnError(
       llvm::orc::LLJITBuilder()
@@ -49,6 +53,12 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
           })
           .create(),
       "JIT creation");
+  // The optimisation that waited for the JIT runs on each part it compiles.
+  jit_->getIRTransformLayer().setTransform(
+      [](llvm::orc::ThreadSafeModule part, llvm::orc::MaterializationResponsibility&) {
+        part.withModuleDo([](llvm::Module& module) { OptimizationPipelines::optimizeForCompile(module); });
+        return llvm::Expected<llvm::orc::ThreadSafeModule>(std::move(part));
+      });
   builder_ = std::make_unique<llvm::IRBuilder<>>(context());
 }
 
@@ -87,8 +97,27 @@ bool Jit::defineAbsolute(llvm::orc::JITDylib& dylib, const std::string& name, co
 }
 
 llvm::orc::ResourceTrackerSP Jit::addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module) {
+  if (module->getDataLayout().isDefault()) module->setDataLayout(dataLayout());
+  return define(dylib, LazyModuleUnit::owning(jit_->getExecutionSession(), std::move(module), context_, nextUnitPrefix(),
+                                              jit_->getIRTransformLayer()));
+}
+
+llvm::orc::ResourceTrackerSP Jit::addSharedModule(llvm::orc::JITDylib& dylib, llvm::Module& module) {
+  if (module.getDataLayout().isDefault()) module.setDataLayout(dataLayout());
+  return define(dylib, LazyModuleUnit::borrowing(jit_->getExecutionSession(), module, context_, nextUnitPrefix(),
+                                                 jit_->getIRTransformLayer()));
+}
+
+std::string Jit::nextUnitPrefix() {
+  std::string prefix = "quarix.unit";
+  prefix += std::to_string(++unitCount_);
+  return prefix;
+}
+
+// Compiled part by part, each when first wanted (see LazyModuleUnit).
+llvm::orc::ResourceTrackerSP Jit::define(llvm::orc::JITDylib& dylib, std::unique_ptr<LazyModuleUnit> unit) {
   auto tracker = dylib.createResourceTracker();
-  if (auto error = jit_->addIRModule(tracker, llvm::orc::ThreadSafeModule(std::move(module), context_))) {
+  if (auto error = dylib.define(std::move(unit), tracker)) {
     logPrintf(kLogError, "addModule: %s", llvm::toString(std::move(error)).c_str());
     return nullptr;
   }

@@ -2,7 +2,9 @@
 // The process JIT: one LLVM context, one IR builder and one ORC LLJIT for the
 // whole process. Each layer gets a JITDylib of its own; each compilation unit
 // (a program, an evaluation, a stub) is one module under its own resource
-// tracker, so removing the tracker frees exactly that unit's code.
+// tracker, so removing the tracker frees exactly that unit's code. A unit's
+// functions are compiled when first looked up or linked against, so code a
+// program never reaches is never compiled.
 
 #include <memory>
 #include <string>
@@ -13,8 +15,11 @@
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
+#include <llvm/Target/TargetMachine.h>
 
 namespace quarix {
+
+class LazyModuleUnit;
 
 class Jit {
 public:
@@ -45,6 +50,11 @@ public:
 
   // Hands the module to the JIT under a new tracker; null (logged) on failure.
   llvm::orc::ResourceTrackerSP addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module);
+  // The same for a module its caller keeps: the caller keeps it alive and
+  // leaves its code alone until the tracker and the dylib are gone; the JIT
+  // only renames its local symbols (to unique hidden external names) and
+  // compiles copies of its parts.
+  llvm::orc::ResourceTrackerSP addSharedModule(llvm::orc::JITDylib& dylib, llvm::Module& module);
   // Frees the code and data of the unit; false (logged) on failure.
   bool removeModule(const llvm::orc::ResourceTrackerSP& tracker);
 
@@ -53,11 +63,16 @@ public:
 
 private:
   Jit();
+  std::string nextUnitPrefix();
+  llvm::orc::ResourceTrackerSP define(llvm::orc::JITDylib& dylib, std::unique_ptr<LazyModuleUnit> unit);
 
   llvm::orc::ThreadSafeContext context_;
+  // The target the compile-time optimisation tunes for.
+  std::unique_ptr<llvm::TargetMachine> optimizationTarget_;
   std::unique_ptr<llvm::IRBuilder<>> builder_;
   std::unique_ptr<llvm::orc::LLJIT> jit_;
   int layerCount_ = 0;
+  int unitCount_ = 0;
 };
 
 }  // namespace quarix

@@ -1,18 +1,114 @@
 #include "compiler/types/pass_pipelines.h"
 
+#include <mutex>
+
+#include <llvm/IR/Constants.h>
+#include <llvm/IR/Intrinsics.h>
 #include <llvm/IR/Module.h>
+#include <llvm/Passes/StandardInstrumentations.h>
 #include <llvm/Transforms/IPO/ConstantMerge.h>
 #include <llvm/Transforms/IPO/SCCP.h>
 #include <llvm/Transforms/InstCombine/InstCombine.h>
-#include <llvm/Transforms/Scalar/CorrelatedValuePropagation.h>
-#include <llvm/Transforms/Scalar/DCE.h>
-#include <llvm/Transforms/Scalar/DeadStoreElimination.h>
-#include <llvm/Transforms/Scalar/JumpThreading.h>
-#include <llvm/Transforms/Scalar/Reassociate.h>
 #include <llvm/Transforms/Scalar/SimplifyCFG.h>
 #include <llvm/Transforms/Utils/Mem2Reg.h>
 
 namespace quarix {
+namespace {
+
+// The marks: a function attribute, and a module flag for the module list.
+constexpr const char* kOptimizeMark = "quarix-optimize";
+
+bool moduleMarked(const llvm::Module& module) {
+  const auto* flag = llvm::mdconst::extract_or_null<llvm::ConstantInt>(module.getModuleFlag(kOptimizeMark));
+  return flag != nullptr && !flag->isZero();
+}
+
+llvm::TargetMachine* compileTarget = nullptr;
+
+// Math natives that compute exactly what an LLVM intrinsic computes (the C
+// library's sqrt, floor, ceil and fabs on real64). Calls of them become the
+// intrinsic, which the target computes in a register, with no call, and
+// which the optimiser can move and merge.
+void useIntrinsicsForMathNatives(llvm::Module& part) {
+  static const struct {
+    const char* native;
+    llvm::Intrinsic::ID intrinsic;
+  } exact[] = {
+      {"sqrt__d__d", llvm::Intrinsic::sqrt},
+      {"floor__d__d", llvm::Intrinsic::floor},
+      {"ceil__d__d", llvm::Intrinsic::ceil},
+      {"abs__d__d", llvm::Intrinsic::fabs},
+  };
+  llvm::Type* real64 = llvm::Type::getDoubleTy(part.getContext());
+  for (const auto& entry : exact) {
+    llvm::Function* native = part.getFunction(entry.native);
+    // A native without an implementation has a body here (its stub): keep it.
+    if (native == nullptr || !native->isDeclaration()) continue;
+    if (native->getFunctionType() != llvm::FunctionType::get(real64, {real64}, false)) continue;
+    native->replaceAllUsesWith(llvm::Intrinsic::getDeclaration(&part, entry.intrinsic, {real64}));
+    native->eraseFromParent();
+  }
+}
+
+// What runs on a part as the JIT compiles it: the standard optimisation for
+// the JIT's target (inlining within the part, scalar and loop passes,
+// vectorisation; it covers the whole function list) on the marked
+// functions, then the module list (constant merging, interprocedural
+// constant propagation, instruction combining) when the unit was marked.
+// Functions compiled without optimisation are left as they are and are not
+// inlined anywhere.
+class CompilePipeline {
+public:
+  CompilePipeline() : optNone_(false), passBuilder_(compileTarget, llvm::PipelineTuningOptions(), std::nullopt, &callbacks_) {
+    optNone_.registerCallbacks(callbacks_);
+  }
+
+  void run(llvm::Module& part) {
+    bool marked = false;
+    for (llvm::Function& function : part) {
+      if (function.isDeclaration()) continue;
+      if (function.hasFnAttribute(kOptimizeMark)) {
+        marked = true;
+      } else {
+        function.addFnAttr(llvm::Attribute::NoInline);
+        function.addFnAttr(llvm::Attribute::OptimizeNone);
+      }
+    }
+    const bool moduleList = moduleMarked(part);
+    if (!marked && !moduleList) return;
+    if (marked) useIntrinsicsForMathNatives(part);
+    // A fresh pipeline and fresh analyses for each part: some passes keep
+    // state between runs, and nothing may carry over between modules.
+    llvm::LoopAnalysisManager loopAnalyses;
+    llvm::FunctionAnalysisManager functionAnalyses;
+    llvm::CGSCCAnalysisManager cgsccAnalyses;
+    llvm::ModuleAnalysisManager moduleAnalyses;
+    passBuilder_.registerModuleAnalyses(moduleAnalyses);
+    passBuilder_.registerCGSCCAnalyses(cgsccAnalyses);
+    passBuilder_.registerFunctionAnalyses(functionAnalyses);
+    passBuilder_.registerLoopAnalyses(loopAnalyses);
+    passBuilder_.crossRegisterProxies(loopAnalyses, functionAnalyses, cgsccAnalyses, moduleAnalyses);
+    llvm::ModulePassManager passes;
+    if (marked) passes = passBuilder_.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
+    if (moduleList) {
+      // Dead type elimination of the module list has no counterpart (types
+      // are no longer module state).
+      passes.addPass(llvm::ConstantMergePass());
+      passes.addPass(llvm::IPSCCPPass());
+      passes.addPass(llvm::createModuleToFunctionPassAdaptor(llvm::InstCombinePass()));
+    }
+    passes.run(part, moduleAnalyses);
+  }
+
+private:
+  llvm::PassInstrumentationCallbacks callbacks_;
+  llvm::OptNoneInstrumentation optNone_;
+  llvm::PassBuilder passBuilder_;
+};
+
+}  // namespace
+
+void OptimizationPipelines::setCompileTarget(llvm::TargetMachine* target) { compileTarget = target; }
 
 OptimizationPipelines::OptimizationPipelines() {
   passBuilder_.registerModuleAnalyses(moduleAnalyses_);
@@ -20,41 +116,29 @@ OptimizationPipelines::OptimizationPipelines() {
   passBuilder_.registerFunctionAnalyses(functionAnalyses_);
   passBuilder_.registerLoopAnalyses(loopAnalyses_);
   passBuilder_.crossRegisterProxies(loopAnalyses_, functionAnalyses_, cgsccAnalyses_, moduleAnalyses_);
-
-  // The function list; conditional propagation is now jump threading plus
-  // correlated value propagation. The target data comes with the module.
-  functionPasses_.addPass(llvm::SimplifyCFGPass());
-  functionPasses_.addPass(llvm::PromotePass());
-  functionPasses_.addPass(llvm::InstCombinePass());
-  functionPasses_.addPass(llvm::DCEPass());
-  functionPasses_.addPass(llvm::DSEPass());
-  functionPasses_.addPass(llvm::PromotePass());
-  functionPasses_.addPass(llvm::ReassociatePass());
-  functionPasses_.addPass(llvm::SimplifyCFGPass());
-  functionPasses_.addPass(llvm::JumpThreadingPass());
-  functionPasses_.addPass(llvm::CorrelatedValuePropagationPass());
-
-  // The module list; interprocedural constant propagation is IPSCCP, and
-  // dead type elimination has no counterpart (types are no longer module state).
-  modulePasses_.addPass(llvm::ConstantMergePass());
-  modulePasses_.addPass(llvm::IPSCCPPass());
-  modulePasses_.addPass(llvm::createModuleToFunctionPassAdaptor(llvm::InstCombinePass()));
+  // The cheap head of the function list; the target data comes with the module.
+  firstPasses_.addPass(llvm::SimplifyCFGPass());
+  firstPasses_.addPass(llvm::PromotePass());
 }
 
 void OptimizationPipelines::runOnFunction(llvm::Function& function) {
   if (function.isDeclaration()) return;
   // Code generation changes functions between runs: start from fresh analyses.
   functionAnalyses_.clear(function, function.getName());
-  functionPasses_.run(function, functionAnalyses_);
+  firstPasses_.run(function, functionAnalyses_);
   functionAnalyses_.clear(function, function.getName());
+  function.addFnAttr(kOptimizeMark);
 }
 
 void OptimizationPipelines::runOnModule(llvm::Module& module) {
-  functionAnalyses_.clear();
-  moduleAnalyses_.clear();
-  modulePasses_.run(module, moduleAnalyses_);
-  functionAnalyses_.clear();
-  moduleAnalyses_.clear();
+  if (!moduleMarked(module)) module.addModuleFlag(llvm::Module::Override, kOptimizeMark, 1);
+}
+
+void OptimizationPipelines::optimizeForCompile(llvm::Module& part) {
+  static std::mutex busy;
+  static CompilePipeline* pipeline = new CompilePipeline;  // lives to the end of the process
+  std::lock_guard hold(busy);
+  pipeline->run(part);
 }
 
 }  // namespace quarix

@@ -1,9 +1,19 @@
 #pragma once
 // The optimisation pipelines of a layer on the new pass manager: one run on
 // each finished function, one on the whole module after code generation.
+//
+// Most of the work waits for the JIT: when a function is finished only the
+// cheap first passes run (the CFG is simplified and locals are promoted to
+// registers) and the function is marked; the module run only marks the
+// module. Each part of a unit the JIT compiles is then optimised for the
+// JIT's target (optimizeForCompile): the standard pipeline on the marked
+// functions, followed by the module list when the unit was marked.
+// Functions that are never reached are never optimised, and compiling a
+// program stays fast.
 
 #include <llvm/IR/PassManager.h>
 #include <llvm/Passes/PassBuilder.h>
+#include <llvm/Target/TargetMachine.h>
 
 namespace quarix {
 
@@ -13,8 +23,17 @@ public:
   OptimizationPipelines(const OptimizationPipelines&) = delete;
   OptimizationPipelines& operator=(const OptimizationPipelines&) = delete;
 
+  // The first passes now; the function is marked for the rest.
   void runOnFunction(llvm::Function& function);
+  // Marks the module: its parts get the module list when compiled.
   void runOnModule(llvm::Module& module);
+
+  // What the JIT runs on a part before compiling it. Safe to call from any
+  // thread; parts are optimised one at a time.
+  static void optimizeForCompile(llvm::Module& part);
+  // The target the compile-time optimisation tunes for; set by the JIT
+  // before it compiles anything.
+  static void setCompileTarget(llvm::TargetMachine* target);
 
 private:
   llvm::LoopAnalysisManager loopAnalyses_;
@@ -22,8 +41,7 @@ private:
   llvm::CGSCCAnalysisManager cgsccAnalyses_;
   llvm::ModuleAnalysisManager moduleAnalyses_;
   llvm::PassBuilder passBuilder_;
-  llvm::FunctionPassManager functionPasses_;
-  llvm::ModulePassManager modulePasses_;
+  llvm::FunctionPassManager firstPasses_;
 };
 
 }  // namespace quarix

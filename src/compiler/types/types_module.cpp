@@ -4,7 +4,6 @@
 #include <llvm/IR/Function.h>
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Module.h>
-#include <llvm/Transforms/Utils/Cloning.h>
 
 #include "compiler/types/jit.h"
 #include "compiler/types/pass_pipelines.h"
@@ -114,10 +113,11 @@ ModuleTracker Types::submitModuleKeepingOriginal() {
   stripMetadataRecords(*module);
   defineMissingNatives();
   bindPendingSymbols();
-  std::unique_ptr<llvm::Module> copy = llvm::CloneModule(*module);
+  // The JIT compiles copies of the parts it needs; the original stays here.
+  llvm::Module& kept = *ownedModule_;
   keptModules_.push_back(std::move(ownedModule_));
   module = nullptr;
-  return Jit::instance().addModule(dylib(), std::move(copy));
+  return Jit::instance().addSharedModule(dylib(), kept);
 }
 
 bool Types::releaseModule(const ModuleTracker& tracker) {

@@ -1,0 +1,205 @@
+#include "compiler/types/lazy_module_unit.h"
+
+#include <map>
+#include <vector>
+
+#include <llvm/ADT/SmallPtrSet.h>
+#include <llvm/ExecutionEngine/Orc/Mangling.h>
+#include <llvm/IR/Constants.h>
+#include <llvm/IR/GlobalAlias.h>
+#include <llvm/IR/GlobalVariable.h>
+#include <llvm/IR/InstIterator.h>
+#include <llvm/IR/Module.h>
+#include <llvm/Transforms/Utils/Cloning.h>
+#include <llvm/Transforms/Utils/ValueMapper.h>
+
+namespace quarix {
+namespace {
+
+// The definitions of one unit that a part needs: the requested ones and,
+// transitively, every definition of the unit they refer to.
+class PartCollector {
+public:
+  explicit PartCollector(const std::map<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr>& definitions)
+      : definitions_(definitions) {}
+
+  void choose(const llvm::GlobalValue* value) {
+    if (definitions_.count(value) != 0 && chosen_.insert(value).second) pending_.push_back(value);
+  }
+
+  void close() {
+    while (!pending_.empty()) {
+      const llvm::GlobalValue* value = pending_.back();
+      pending_.pop_back();
+      if (const auto* function = llvm::dyn_cast<llvm::Function>(value)) {
+        for (const llvm::Instruction& instruction : llvm::instructions(*function)) {
+          for (const llvm::Use& operand : instruction.operands()) {
+            if (const auto* constant = llvm::dyn_cast<llvm::Constant>(operand.get())) walk(constant);
+          }
+        }
+      } else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(value)) {
+        if (variable->hasInitializer()) walk(variable->getInitializer());
+      } else if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(value)) {
+        walk(alias->getAliasee());
+      }
+    }
+  }
+
+  bool chosen(const llvm::GlobalValue* value) const { return chosen_.count(value) != 0; }
+  size_t size() const { return chosen_.size(); }
+
+private:
+  // Constants nest (a GEP of a string literal, an array of function
+  // addresses): an explicit stack, each constant seen once.
+  void walk(const llvm::Constant* root) {
+    std::vector<const llvm::Constant*> stack{root};
+    while (!stack.empty()) {
+      const llvm::Constant* constant = stack.back();
+      stack.pop_back();
+      if (!seen_.insert(constant).second) continue;
+      if (const auto* global = llvm::dyn_cast<llvm::GlobalValue>(constant)) {
+        choose(global);
+        continue;
+      }
+      for (const llvm::Use& operand : constant->operands()) {
+        if (const auto* inner = llvm::dyn_cast<llvm::Constant>(operand.get())) stack.push_back(inner);
+      }
+    }
+  }
+
+  const std::map<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr>& definitions_;
+  llvm::SmallPtrSet<const llvm::GlobalValue*, 32> chosen_;
+  llvm::SmallPtrSet<const llvm::Constant*, 32> seen_;
+  std::vector<const llvm::GlobalValue*> pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<LazyModuleUnit> LazyModuleUnit::owning(llvm::orc::ExecutionSession& session,
+                                                       std::unique_ptr<llvm::Module> module,
+                                                       llvm::orc::ThreadSafeContext context, const std::string& prefix,
+                                                       llvm::orc::IRLayer& base) {
+  auto source = std::make_shared<Source>();
+  source->module = module.get();
+  source->owned = std::move(module);
+  source->context = std::move(context);
+  return make(session, std::move(source), prefix, base);
+}
+
+std::unique_ptr<LazyModuleUnit> LazyModuleUnit::borrowing(llvm::orc::ExecutionSession& session, llvm::Module& module,
+                                                          llvm::orc::ThreadSafeContext context,
+                                                          const std::string& prefix, llvm::orc::IRLayer& base) {
+  auto source = std::make_shared<Source>();
+  source->module = &module;
+  source->context = std::move(context);
+  return make(session, std::move(source), prefix, base);
+}
+
+std::unique_ptr<LazyModuleUnit> LazyModuleUnit::make(llvm::orc::ExecutionSession& session,
+                                                     std::shared_ptr<Source> source, const std::string& prefix,
+                                                     llvm::orc::IRLayer& base) {
+  auto lock = source->context.getLock();
+  llvm::Module& module = *source->module;
+  source->name = module.getModuleIdentifier();
+  promoteLocalSymbols(module, prefix);
+  llvm::orc::MangleAndInterner mangle(session, module.getDataLayout());
+  llvm::orc::SymbolFlagsMap flags;
+  Definitions definitions;
+  for (llvm::GlobalValue& value : module.global_values()) {
+    // Globals that make no symbol of their own.
+    if (!value.hasName() || value.isDeclaration() || value.hasLocalLinkage() ||
+        value.hasAvailableExternallyLinkage() || value.hasAppendingLinkage()) {
+      continue;
+    }
+    llvm::orc::SymbolStringPtr name = mangle(value.getName());
+    flags[name] = llvm::JITSymbolFlags::fromGlobalValue(value);
+    definitions[name] = &value;
+  }
+  return std::unique_ptr<LazyModuleUnit>(
+      new LazyModuleUnit(Interface(std::move(flags), nullptr), std::move(source), std::move(definitions), base));
+}
+
+LazyModuleUnit::LazyModuleUnit(Interface symbols, std::shared_ptr<Source> source, Definitions definitions,
+                               llvm::orc::IRLayer& base)
+    : MaterializationUnit(std::move(symbols)),
+      source_(std::move(source)),
+      definitions_(std::move(definitions)),
+      base_(base) {}
+
+llvm::StringRef LazyModuleUnit::getName() const { return source_->name; }
+
+void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility) {
+  auto lock = source_->context.getLock();
+  std::map<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr> names;
+  for (const auto& [name, value] : definitions_) names.emplace(value, name);
+
+  PartCollector part(names);
+  for (const llvm::orc::SymbolStringPtr& name : responsibility->getRequestedSymbols()) {
+    auto definition = definitions_.find(name);
+    if (definition != definitions_.end()) part.choose(definition->second);
+  }
+  // The unit's variables go with its first part: every later part refers
+  // to the same storage.
+  if (!source_->variablesPlaced) {
+    for (const auto& [name, value] : definitions_) {
+      if (!llvm::isa<llvm::Function>(value)) part.choose(value);
+    }
+  }
+  part.close();
+
+  // Everything wanted at once: an owned module is compiled as it is.
+  if (source_->owned != nullptr && !source_->partsTaken && part.size() == definitions_.size()) {
+    source_->module = nullptr;
+    base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(source_->owned), source_->context));
+    return;
+  }
+  source_->partsTaken = true;
+  source_->variablesPlaced = true;
+
+  // The responsibility holds the unit's symbol flags now.
+  const llvm::orc::SymbolFlagsMap& flagsOf = responsibility->getSymbols();
+  llvm::orc::SymbolFlagsMap restFlags;
+  Definitions restDefinitions;
+  for (const auto& [name, value] : definitions_) {
+    if (part.chosen(value)) continue;
+    restDefinitions.emplace(name, value);
+    auto flags = flagsOf.find(name);
+    if (flags != flagsOf.end()) restFlags.try_emplace(name, flags->second);
+  }
+
+  llvm::ValueToValueMapTy map;
+  std::unique_ptr<llvm::Module> copy =
+      llvm::CloneModule(*source_->module, map, [&](const llvm::GlobalValue* value) { return part.chosen(value); });
+
+  if (!restFlags.empty()) {
+    std::unique_ptr<LazyModuleUnit> rest(
+        new LazyModuleUnit(Interface(std::move(restFlags), nullptr), source_, std::move(restDefinitions), base_));
+    if (llvm::Error error = responsibility->replace(std::move(rest))) {
+      responsibility->getExecutionSession().reportError(std::move(error));
+      responsibility->failMaterialization();
+      return;
+    }
+  }
+  base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(copy), source_->context));
+}
+
+void LazyModuleUnit::discard(const llvm::orc::JITDylib&, const llvm::orc::SymbolStringPtr& name) {
+  // A definition elsewhere wins; this one is never compiled.
+  if (definitions_.erase(name) != 0) source_->partsTaken = true;
+}
+
+void promoteLocalSymbols(llvm::Module& module, const std::string& prefix) {
+  int count = 0;
+  for (llvm::GlobalValue& value : module.global_values()) {
+    if (value.isDeclaration()) continue;
+    if (!value.hasLocalLinkage() && value.hasName()) continue;
+    std::string name = prefix;
+    name += '.';
+    name += std::to_string(count++);
+    value.setName(name);
+    value.setLinkage(llvm::GlobalValue::ExternalLinkage);
+    value.setVisibility(llvm::GlobalValue::HiddenVisibility);
+  }
+}
+
+}  // namespace quarix
