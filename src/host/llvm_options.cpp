@@ -10,9 +10,13 @@ namespace quarix {
 
 void applyLlvmOptions(const std::vector<std::string>& arguments, bool fastInstructionSelection) {
   Jit::setFastInstructionSelection(fastInstructionSelection);
-  if (arguments.size() <= 1) return;
+  // The JIT applies "-fast-isel" itself, part by part (see PartCompiler):
+  // LLVM's own option would force fast selection on every part.
   std::vector<const char*> words;
-  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  for (const std::string& argument : arguments) {
+    if (argument != "-fast-isel" || words.empty()) words.push_back(argument.c_str());
+  }
+  if (words.size() <= 1) return;
   std::string problems;
   llvm::raw_string_ostream problemStream(problems);
   if (!llvm::cl::ParseCommandLineOptions(static_cast<int>(words.size()), words.data(),

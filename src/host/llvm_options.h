@@ -1,6 +1,7 @@
 #pragma once
 // Hands the options that follow from the command line to LLVM's own option
-// parser and chooses the JIT's instruction selection.
+// parser and chooses the JIT's instruction selection ("-fast-isel" is the
+// JIT's to apply, so LLVM's parser does not get it).
 
 #include <string>
 #include <vector>

@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kSourceFile = "objects\\rt_gc";
 
+// Below the collector's first forced collection for a full finaliser table.
+constexpr int64_t kManyRecords = 2048;
+
 struct Counters {
   std::atomic<int64_t> objectsAllocated{0};
   std::atomic<int64_t> objectsMarkedDeleted{0};
@@ -56,7 +59,8 @@ int8_t* gcMallocNative(int32_t size) {
   gcRunDueFinalizers();
   void* block = size >= 0 ? trackedNew(static_cast<size_t>(size), kSourceFile) : nullptr;
   const auto bytes = static_cast<int64_t>(gcObjectSize(block));
-  counters.objectsAllocated.fetch_add(1, std::memory_order_relaxed);
+  // Records coming in numbers: the finaliser table gets room for them.
+  if (counters.objectsAllocated.fetch_add(1, std::memory_order_relaxed) == kManyRecords) gcPrepareForManyFinalizers();
   counters.bytesAllocated.fetch_add(bytes, std::memory_order_relaxed);
   counters.bytesLeaked.fetch_add(bytes, std::memory_order_relaxed);
   if (block == nullptr) return nullptr;

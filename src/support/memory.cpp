@@ -47,30 +47,33 @@ int scanLibraryData(const char* library, void*, size_t) {
   return 1;
 }
 
+}  // namespace
+
 // The collector collects before it grows its table of finalisers. Every
 // record has a finaliser, so records made and dropped in quick succession
 // would force a collection each time the table filled (every few thousand
-// records). The table is grown once at start-up, with collection off.
-void growFinalizerTable() {
-  constexpr size_t kEntries = size_t{1} << 16;
-  void** probes = static_cast<void**>(std::malloc(kEntries * sizeof(void*)));
-  if (probes == nullptr) return;
-  GC_disable();
-  size_t made = 0;
-  for (; made < kEntries; ++made) {
-    probes[made] = GC_MALLOC_ATOMIC(sizeof(void*));
-    if (probes[made] == nullptr) break;
-    GC_register_finalizer_no_order(probes[made], [](void*, void*) {}, nullptr, nullptr, nullptr);
-  }
-  for (size_t i = 0; i < made; ++i) {
-    GC_register_finalizer_no_order(probes[i], nullptr, nullptr, nullptr, nullptr);
-    GC_FREE(probes[i]);
-  }
-  GC_enable();
-  std::free(probes);
+// records). The table is grown once, with collection off.
+void gcPrepareForManyFinalizers() {
+  static std::once_flag grown;
+  std::call_once(grown, [] {
+    constexpr size_t kEntries = size_t{1} << 16;
+    void** probes = static_cast<void**>(std::malloc(kEntries * sizeof(void*)));
+    if (probes == nullptr) return;
+    GC_disable();
+    size_t made = 0;
+    for (; made < kEntries; ++made) {
+      probes[made] = GC_MALLOC_ATOMIC(sizeof(void*));
+      if (probes[made] == nullptr) break;
+      GC_register_finalizer_no_order(probes[made], [](void*, void*) {}, nullptr, nullptr, nullptr);
+    }
+    for (size_t i = 0; i < made; ++i) {
+      GC_register_finalizer_no_order(probes[i], nullptr, nullptr, nullptr, nullptr);
+      GC_FREE(probes[i]);
+    }
+    GC_enable();
+    std::free(probes);
+  });
 }
-
-}  // namespace
 
 void gcInit() {
   static std::once_flag started;
@@ -83,7 +86,6 @@ void gcInit() {
     GC_init();
     GC_set_warn_proc(logCollectorWarning);
     collectorThread = std::this_thread::get_id();
-    growFinalizerTable();
   });
 }
 

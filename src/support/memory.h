@@ -37,6 +37,12 @@ void* gcMallocUncollectable(size_t size);
 void gcCollect();
 // One increment of collection; non-zero while a collection is in progress.
 int gcCollectALittle();
+// Makes room for many finalisers at once (once per process; later calls do
+// nothing): the collector would otherwise force a collection every time its
+// finaliser table fills. Record allocation calls it when records start to
+// come in numbers.
+void gcPrepareForManyFinalizers();
+
 // Runs the finalisers that are due; the number run. The main loop calls this
 // once per turn on the window thread.
 int gcRunFinalizers();

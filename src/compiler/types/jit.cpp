@@ -7,6 +7,7 @@
 
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/lazy_module_unit.h"
+#include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
 #include "support/log.h"
 
@@ -38,14 +39,27 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   llvm::InitializeNativeTargetAsmParser();
 
   auto machine = exitOnError(llvm::orc::JITTargetMachineBuilder::detectHost(), "JIT target");
-  machine.getOptions().EnableFastISel = fastSelection;
   machine.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
   optimizationTarget_ = exitOnError(machine.createTargetMachine(), "JIT target machine");
   OptimizationPipelines::setCompileTarget(optimizationTarget_.get());
 
   jit_ = exitOnError(
       llvm::orc::LLJITBuilder()
-          .setJITTargetMachineBuilder(std::move(machine))
+          .setJITTargetMachineBuilder(machine)
+          .setCompileFunctionCreator([](llvm::orc::JITTargetMachineBuilder builder)
+                                         -> llvm::Expected<std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler>> {
+            builder.getOptions().EnableFastISel = false;
+            auto full = builder.createTargetMachine();
+            if (!full) return full.takeError();
+            std::unique_ptr<llvm::TargetMachine> fast;
+            if (fastSelection) {
+              builder.getOptions().EnableFastISel = true;
+              auto made = builder.createTargetMachine();
+              if (!made) return made.takeError();
+              fast = std::move(*made);
+            }
+            return std::make_unique<PartCompiler>(std::move(fast), std::move(*full));
+          })
           .setObjectLinkingLayerCreator([](llvm::orc::ExecutionSession& session, const llvm::Triple&)
                                             -> llvm::Expected<std::unique_ptr<llvm::orc::ObjectLayer>> {
             return std::make_unique<llvm::orc::RTDyldObjectLinkingLayer>(

@@ -24,7 +24,8 @@ class LazyModuleUnit;
 class Jit {
 public:
   // Fast instruction selection is on unless the "not-fast" option turns it
-  // off; only effective before the first instance() call.
+  // off (parts that loop get full selection all the same, see
+  // PartCompiler); only effective before the first instance() call.
   static void setFastInstructionSelection(bool enabled);
   static bool fastInstructionSelection();
 

@@ -73,6 +73,20 @@ private:
   std::vector<const llvm::GlobalValue*> pending_;
 };
 
+// A part carries what it uses: declarations nothing refers to (most of the
+// runtime library's natives) would only slow down its optimisation and
+// code generation.
+void dropUnusedDeclarations(llvm::Module& part) {
+  for (auto function = part.begin(); function != part.end();) {
+    llvm::Function& current = *function++;
+    if (current.isDeclaration() && current.use_empty()) current.eraseFromParent();
+  }
+  for (auto variable = part.global_begin(); variable != part.global_end();) {
+    llvm::GlobalVariable& current = *variable++;
+    if (current.isDeclaration() && current.use_empty()) current.eraseFromParent();
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<LazyModuleUnit> LazyModuleUnit::owning(llvm::orc::ExecutionSession& session,
@@ -149,6 +163,7 @@ void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationRespo
 
   // Everything wanted at once: an owned module is compiled as it is.
   if (source_->owned != nullptr && !source_->partsTaken && part.size() == definitions_.size()) {
+    dropUnusedDeclarations(*source_->owned);
     source_->module = nullptr;
     base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(source_->owned), source_->context));
     return;
@@ -170,6 +185,7 @@ void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationRespo
   llvm::ValueToValueMapTy map;
   std::unique_ptr<llvm::Module> copy =
       llvm::CloneModule(*source_->module, map, [&](const llvm::GlobalValue* value) { return part.chosen(value); });
+  dropUnusedDeclarations(*copy);
 
   if (!restFlags.empty()) {
     std::unique_ptr<LazyModuleUnit> rest(

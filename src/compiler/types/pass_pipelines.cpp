@@ -1,5 +1,7 @@
 #include "compiler/types/pass_pipelines.h"
 
+#include "compiler/types/part_compiler.h"
+
 #include <mutex>
 
 #include <llvm/IR/Constants.h>
@@ -7,6 +9,11 @@
 #include <llvm/IR/Module.h>
 #include <llvm/Passes/StandardInstrumentations.h>
 #include <llvm/Transforms/IPO/ConstantMerge.h>
+#include <llvm/Transforms/Scalar/CorrelatedValuePropagation.h>
+#include <llvm/Transforms/Scalar/DCE.h>
+#include <llvm/Transforms/Scalar/DeadStoreElimination.h>
+#include <llvm/Transforms/Scalar/JumpThreading.h>
+#include <llvm/Transforms/Scalar/Reassociate.h>
 #include <llvm/Transforms/IPO/SCCP.h>
 #include <llvm/Transforms/InstCombine/InstCombine.h>
 #include <llvm/Transforms/Scalar/SimplifyCFG.h>
@@ -50,13 +57,14 @@ void useIntrinsicsForMathNatives(llvm::Module& part) {
   }
 }
 
-// What runs on a part as the JIT compiles it: the standard optimisation for
-// the JIT's target (inlining within the part, scalar and loop passes,
-// vectorisation; it covers the whole function list) on the marked
-// functions, then the module list (constant merging, interprocedural
-// constant propagation, instruction combining) when the unit was marked.
-// Functions compiled without optimisation are left as they are and are not
-// inlined anywhere.
+// What runs on a part as the JIT compiles it, on its marked functions: for
+// a part whose code loops (where programs spend their time) the standard
+// optimisation for the JIT's target (inlining within the part, scalar and
+// loop passes, vectorisation; it covers the whole function list), for any
+// other part the rest of the function list. Then the module list (constant
+// merging, interprocedural constant propagation, instruction combining)
+// when the unit was marked. Functions compiled without optimisation are
+// left as they are and are not inlined anywhere.
 class CompilePipeline {
 public:
   CompilePipeline() : optNone_(false), passBuilder_(compileTarget, llvm::PipelineTuningOptions(), std::nullopt, &callbacks_) {
@@ -89,7 +97,21 @@ public:
     passBuilder_.registerLoopAnalyses(loopAnalyses);
     passBuilder_.crossRegisterProxies(loopAnalyses, functionAnalyses, cgsccAnalyses, moduleAnalyses);
     llvm::ModulePassManager passes;
-    if (marked) passes = passBuilder_.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
+    if (marked && PartCompiler::loops(part)) {
+      passes = passBuilder_.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
+    } else if (marked) {
+      llvm::FunctionPassManager rest;
+      rest.addPass(llvm::InstCombinePass());
+      rest.addPass(llvm::DCEPass());
+      rest.addPass(llvm::DSEPass());
+      rest.addPass(llvm::PromotePass());
+      rest.addPass(llvm::ReassociatePass());
+      rest.addPass(llvm::SimplifyCFGPass());
+      // Conditional propagation is now jump threading plus correlated value propagation.
+      rest.addPass(llvm::JumpThreadingPass());
+      rest.addPass(llvm::CorrelatedValuePropagationPass());
+      passes.addPass(llvm::createModuleToFunctionPassAdaptor(std::move(rest)));
+    }
     if (moduleList) {
       // Dead type elimination of the module list has no counterpart (types
       // are no longer module state).

@@ -1,0 +1,76 @@
+#include "compiler/types/part_compiler.h"
+
+#include <vector>
+
+#include <llvm/ADT/SmallPtrSet.h>
+#include <llvm/IR/CFG.h>
+#include <llvm/IR/InstIterator.h>
+#include <llvm/IR/Instructions.h>
+#include <llvm/IR/Module.h>
+
+namespace quarix {
+namespace {
+
+// A depth-first walk of the blocks: an edge back to a block still on the
+// walk's path closes a loop.
+bool hasLoop(const llvm::Function& function) {
+  if (function.isDeclaration()) return false;
+  llvm::SmallPtrSet<const llvm::BasicBlock*, 32> seen;
+  llvm::SmallPtrSet<const llvm::BasicBlock*, 32> onPath;
+  struct Step {
+    const llvm::BasicBlock* block;
+    llvm::const_succ_iterator next;
+  };
+  std::vector<Step> path;
+  const llvm::BasicBlock* entry = &function.getEntryBlock();
+  seen.insert(entry);
+  onPath.insert(entry);
+  path.push_back({entry, llvm::succ_begin(entry)});
+  while (!path.empty()) {
+    Step& step = path.back();
+    if (step.next == llvm::succ_end(step.block)) {
+      onPath.erase(step.block);
+      path.pop_back();
+      continue;
+    }
+    const llvm::BasicBlock* successor = *step.next++;
+    if (onPath.count(successor) != 0) return true;
+    if (seen.insert(successor).second) {
+      onPath.insert(successor);
+      path.push_back({successor, llvm::succ_begin(successor)});
+    }
+  }
+  return false;
+}
+
+bool callsItself(const llvm::Function& function) {
+  for (const llvm::Instruction& instruction : llvm::instructions(function)) {
+    const auto* call = llvm::dyn_cast<llvm::CallBase>(&instruction);
+    if (call != nullptr && call->getCalledFunction() == &function) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PartCompiler::PartCompiler(std::unique_ptr<llvm::TargetMachine> fast, std::unique_ptr<llvm::TargetMachine> full)
+    : IRCompiler(llvm::orc::irManglingOptionsFromTargetOptions(full->Options)),
+      fastMachine_(std::move(fast)),
+      fullMachine_(std::move(full)),
+      fast_(fastMachine_ ? std::make_unique<llvm::orc::SimpleCompiler>(*fastMachine_) : nullptr),
+      full_(*fullMachine_) {}
+
+bool PartCompiler::loops(const llvm::Module& part) {
+  for (const llvm::Function& function : part) {
+    if (function.isDeclaration()) continue;
+    if (hasLoop(function) || callsItself(function)) return true;
+  }
+  return false;
+}
+
+llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> PartCompiler::operator()(llvm::Module& part) {
+  if (fast_ == nullptr || loops(part)) return full_(part);
+  return (*fast_)(part);
+}
+
+}  // namespace quarix
