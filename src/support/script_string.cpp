@@ -59,6 +59,10 @@ ScriptString* copyScriptString(std::nullptr_t) { return nullptr; }
 
 ScriptString* scriptStringFromUtf8(const char* text) {
   if (text == nullptr || *text == '\0') return nullptr;
+  // Literals in scripts are mostly ASCII: each byte is its own unit.
+  size_t length = 0;
+  while (text[length] != '\0' && static_cast<unsigned char>(text[length]) < 0x80) ++length;
+  if (text[length] == '\0') return makeStringFromAscii(std::string_view(text, length));
   return makeString(utf8CStringToWide(text));
 }
 

@@ -128,6 +128,8 @@ TEST_F(ScriptStringTest, MakingStrings) {
       {scriptStringFromUtf8(nullptr), true, u"", "UTF-8 null"},
       {scriptStringFromUtf8(""), true, u"", "UTF-8 empty"},
       {scriptStringFromUtf8("h\xC3\xA9"), false, u"h\u00E9", "UTF-8 decoded"},
+      {scriptStringFromUtf8("plain ascii"), false, u"plain ascii", "ASCII, byte for unit"},
+      {scriptStringFromUtf8("ascii then \xC3\xA9"), false, u"ascii then \u00E9", "ASCII up to a multi-byte character"},
       {scriptStringFromStdString(""), true, u"", "std::string empty"},
       {scriptStringFromStdString("a\0b"s), false, u"a\0b"s, "std::string keeps NULs"},
       {scriptStringFromWide(u""), true, u"", "wide empty"},
