@@ -1,5 +1,7 @@
 #include "objects/map_index.h"
 
+#include <bit>
+
 namespace quarix {
 
 namespace {
@@ -17,9 +19,14 @@ uint64_t mixed(uint64_t value) {
 uint64_t IntegerKeyMap::hash(int32_t key) { return mixed(static_cast<uint32_t>(key)); }
 
 MapCell* IntegerKeyMap::find(int32_t key) const {
-  // The mix is a bijection of 64-bit values, so equal hashes mean equal keys:
-  // a probe never has to read the entry (a cache miss on the scattered tree).
-  const uintptr_t entry = index_.find(hash(key), [](uintptr_t) { return true; });
+  uintptr_t entry = 0;
+  if (inArray(key)) {
+    entry = array_[static_cast<uint32_t>(key)];
+  } else {
+    // The mix is a bijection of 64-bit values, so equal hashes mean equal
+    // keys: a probe never has to read the entry.
+    entry = index_.find(hash(key), [](uintptr_t) { return true; });
+  }
   return entry == 0 ? nullptr : &reinterpret_cast<value_type*>(entry)->second;
 }
 
@@ -27,12 +34,51 @@ MapCell& IntegerKeyMap::cell(int32_t key) {
   if (MapCell* found = find(key)) return *found;
   auto entry = Tree::try_emplace(key).first;
   entry->second.integer = 0;
-  index_.add(hash(key), reinterpret_cast<uintptr_t>(&*entry));
+  add(key, reinterpret_cast<uintptr_t>(&*entry));
   return entry->second;
+}
+
+void IntegerKeyMap::add(int32_t key, uintptr_t entry) {
+  if (inArray(key)) {
+    array_[static_cast<uint32_t>(key)] = entry;
+    return;
+  }
+  // The array part is sized when the hash index would grow, so resizing
+  // costs a walk of the tree once per doubling of the map. A resize indexes
+  // every entry of the tree, this one included.
+  if (index_.full() && rebalance()) return;
+  index_.add(hash(key), entry);
+}
+
+bool IntegerKeyMap::rebalance() {
+  // The longest power-of-two prefix 0 .. 2^k-1 that is more than half full.
+  // counts[k]: keys in [2^(k-1), 2^k) (counts[0]: key 0).
+  size_t counts[33] = {};
+  for (auto it = Tree::lower_bound(0); it != Tree::end(); ++it) counts[std::bit_width(static_cast<uint32_t>(it->first))]++;
+  size_t best = 0;
+  size_t below = 0;
+  for (size_t k = 0; k < 32; ++k) {
+    below += counts[k];
+    const size_t length = size_t{1} << k;
+    if (2 * below > length) best = length;
+  }
+  if (best <= array_.size()) return false;
+  array_.assign(best, 0);
+  index_.clear();
+  for (auto& item : static_cast<Tree&>(*this)) {
+    if (inArray(item.first)) {
+      array_[static_cast<uint32_t>(item.first)] = reinterpret_cast<uintptr_t>(&item);
+    } else {
+      index_.add(hash(item.first), reinterpret_cast<uintptr_t>(&item));
+    }
+  }
+  return true;
 }
 
 void IntegerKeyMap::clear() {
   Tree::clear();
+  array_.clear();
+  array_.shrink_to_fit();
   index_.clear();
 }
 

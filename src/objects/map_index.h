@@ -46,6 +46,9 @@ public:
     }
   }
 
+  // Whether the next add makes the table grow.
+  bool full() const { return 2 * (count_ + 1) > slots_.size() / 2; }
+
   // Adds an entry known to be absent.
   void add(uint64_t hash, uintptr_t entry) {
     if (2 * (count_ + 1) > slots_.size() / 2) grow();
@@ -82,7 +85,10 @@ private:
   size_t count_ = 0;
 };
 
-// Integer keys, in ascending signed order.
+// Integer keys, in ascending signed order. Keys 0 .. n-1 of a map that holds
+// more than half of them are indexed by a plain array instead of the hash
+// index (lists and dense tables): a lookup reads one slot, and keys that
+// follow each other use neighbouring slots.
 class IntegerKeyMap
     : private std::map<int32_t, MapCell, std::less<int32_t>, gc_allocator<std::pair<const int32_t, MapCell>>> {
   using Tree = std::map<int32_t, MapCell, std::less<int32_t>, gc_allocator<std::pair<const int32_t, MapCell>>>;
@@ -101,7 +107,14 @@ public:
 
 private:
   static uint64_t hash(int32_t key);
+  bool inArray(int32_t key) const { return static_cast<uint32_t>(key) < array_.size(); }
+  void add(int32_t key, uintptr_t entry);
+  // Resizes the array part for the keys in the tree and indexes them all
+  // anew; false, and nothing changes, when the array part would not grow.
+  bool rebalance();
 
+  // Entry addresses under keys 0 .. size-1 (0: absent); a power of two long.
+  std::vector<uintptr_t, gc_allocator<uintptr_t>> array_;
   EntryIndex index_;
 };
 

@@ -1,5 +1,6 @@
 #include "objects/map_support.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -97,6 +98,64 @@ TEST_F(MapSupportTest, ManyKeysKeepTheirCells) {
   *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, 0)) = 4;
   EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 0)), 4);
   EXPECT_EQ(mapLength(map), 1);
+}
+
+// Integer key patterns that move entries between the array part (dense keys
+// from 0) and the hash index: every key made is found at its first address,
+// keys never made are absent (also inside the array part's range), and the
+// keys stay in order.
+TEST_F(MapSupportTest, KeyPatternsAcrossTheArrayPart) {
+  struct Pattern {
+    const char* name;
+    std::vector<int32_t> keys;
+  };
+  auto range = [](int32_t first, int32_t count, int32_t step) {
+    std::vector<int32_t> keys;
+    for (int32_t i = 0; i < count; ++i) keys.push_back(first + i * step);
+    return keys;
+  };
+  auto joined = [](std::vector<int32_t> a, const std::vector<int32_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<int32_t> strided;  // every key below 50021, reached with a stride of 31
+  for (int32_t i = 0; i < 50021; ++i) strided.push_back(static_cast<int32_t>((int64_t{i} * 31) % 50021));
+  const Pattern patterns[] = {
+      {"ascending from 0", range(0, 3000, 1)},
+      {"descending to 0", range(2999, 3000, -1)},
+      {"strided over a dense range", strided},
+      {"every other key", range(0, 3000, 2)},
+      {"sparse large keys", range(1 << 20, 500, 1 << 10)},
+      {"dense, then beyond the array", joined(range(0, 1000, 1), range(1000, 3000, 1))},
+      {"dense with negatives and extremes", joined(range(-500, 1000, 1), {INT32_MAX, INT32_MIN, 1 << 30})},
+  };
+  for (const Pattern& pattern : patterns) {
+    MapHandle* map = nullptr;
+    std::vector<int32_t*> cells;
+    for (int32_t key : pattern.keys) {
+      cells.push_back(static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, key)));
+      *cells.back() = key ^ 0x5A5A;
+    }
+    ASSERT_EQ(integerKeyCount(map), static_cast<int32_t>(pattern.keys.size())) << pattern.name;
+    for (size_t i = 0; i < pattern.keys.size(); ++i) {
+      const int32_t key = pattern.keys[i];
+      ASSERT_EQ(findCell(map, key), reinterpret_cast<const MapCell*>(cells[i])) << pattern.name << ": " << key;
+      ASSERT_EQ(*cells[i], key ^ 0x5A5A) << pattern.name << ": " << key;
+    }
+    for (int32_t absent : {1, 3, 4001, 1 << 21, -501, INT32_MAX - 1}) {
+      if (std::find(pattern.keys.begin(), pattern.keys.end(), absent) != pattern.keys.end()) continue;
+      ASSERT_EQ(findCell(map, absent), nullptr) << pattern.name << ": " << absent;
+    }
+    int32_t previous = INT32_MIN;
+    bool first = true;
+    for (const auto& [key, cell] : *map->integerMap) {
+      if (!first) {
+        ASSERT_LT(previous, key) << pattern.name;
+      }
+      previous = key;
+      first = false;
+    }
+  }
 }
 
 TEST_F(MapSupportTest, NewEntriesKeyOnACopy) {
