@@ -86,6 +86,13 @@ int Layer::loadCompiledProgram(const FileCacheEntry& entry) {
 }
 
 int Layer::compileSourceProgram(const FileCacheEntry& entry, const std::string& streamName) {
+  // Compiling allocates much and frees almost nothing the collector could
+  // take (the syntax tree, the IR and the descriptors live on): collections
+  // during it would only mark the growing heap again and again.
+  struct CollectionPause {
+    CollectionPause() { gcDisable(); }
+    ~CollectionPause() { gcEnable(); }
+  } pause;
   // The parser owns the syntax tree, which descriptors point into: it lives
   // as long as the layer.
   auto* parser = new ScriptParser(*this);
