@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <llvm/ExecutionEngine/Orc/Core.h>
@@ -614,8 +615,20 @@ private:
   std::deque<std::unique_ptr<TypeDescriptor>> descriptorStore_;
   std::deque<std::unique_ptr<MemberRecord>> memberStore_;
   std::deque<std::unique_ptr<ConstantRecord>> constantStore_;
-  std::deque<std::unique_ptr<TypedValue>> valueStore_;
-  std::multimap<llvm::Value*, TypedValue*> valueCache_;
+  // Values never move once made (a deque grows at its end in place).
+  std::deque<TypedValue> valueStore_;
+  // One value per (LLVM value, type code): makeValue hands out the same one.
+  struct ValueKey {
+    llvm::Value* value;
+    TypeCode code;
+    bool operator==(const ValueKey&) const = default;
+  };
+  struct ValueKeyHash {
+    size_t operator()(const ValueKey& key) const {
+      return std::hash<const void*>()(key.value) * 31 + static_cast<size_t>(static_cast<uint32_t>(key.code));
+    }
+  };
+  std::unordered_map<ValueKey, TypedValue*, ValueKeyHash> valueCache_;
   std::map<void*, TypedValue*> declaredFunctions_;
   std::vector<std::function<void()>> retainedTrees_;
   std::unique_ptr<llvm::Module> ownedModule_;

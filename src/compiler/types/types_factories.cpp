@@ -173,20 +173,14 @@ std::string Types::mangleNameList(const std::string& name, TypeCode returnCode,
 }
 
 TypedValue* Types::makeValue(TypeCode code, llvm::Value* value) {
-  auto [first, last] = valueCache_.equal_range(value);
-  for (auto entry = first; entry != last; ++entry) {
-    if (entry->second->code == code) return entry->second;
-  }
-  valueStore_.push_back(std::make_unique<TypedValue>(TypedValue{code, value}));
-  TypedValue* made = valueStore_.back().get();
-  valueCache_.emplace(value, made);
-  return made;
+  auto [entry, made] = valueCache_.try_emplace(ValueKey{value, code}, nullptr);
+  if (made) entry->second = &valueStore_.emplace_back(TypedValue{code, value});
+  return entry->second;
 }
 
 TypedValue* Types::copyValue(const TypedValue* value) {
   if (value == nullptr) return nullptr;
-  valueStore_.push_back(std::make_unique<TypedValue>(*value));
-  return valueStore_.back().get();
+  return &valueStore_.emplace_back(*value);
 }
 
 TypedValue* Types::int32Constant(int32_t v) {
