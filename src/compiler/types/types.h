@@ -4,6 +4,7 @@
 // derives from it; the operations are spread over several sources by topic
 // (factories, declarations, built-ins, layout, metadata, module and JIT).
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -555,6 +556,9 @@ public:
 
   // ---- State (fields of the code generator) ----
   std::map<TypeCode, TypeDescriptor*> builtinTypes;
+  // typeDescriptor's copy of builtinTypes by negated code, filled as codes
+  // are looked up (builtin types are made once, before code generation).
+  mutable std::array<TypeDescriptor*, 128> builtinByCode_{};
   std::vector<TypeDescriptor*> builtinClasses;
   std::vector<TypeDescriptor*> userTypes;
   std::map<int32_t, TypeCode> typeNames;

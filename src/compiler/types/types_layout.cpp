@@ -98,8 +98,12 @@ void Types::layoutPendingClasses(bool useFallbackName) {
 
 TypeDescriptor* Types::typeDescriptor(TypeCode code) const {
   if (code >= 0) return static_cast<size_t>(code) < userTypes.size() ? userTypes[static_cast<size_t>(code)] : nullptr;
+  const auto slot = static_cast<size_t>(-static_cast<int64_t>(code));
+  if (slot < builtinByCode_.size() && builtinByCode_[slot] != nullptr) return builtinByCode_[slot];
   auto found = builtinTypes.find(code);
-  return found == builtinTypes.end() ? nullptr : found->second;
+  if (found == builtinTypes.end()) return nullptr;
+  if (slot < builtinByCode_.size()) builtinByCode_[slot] = found->second;
+  return found->second;
 }
 
 llvm::Type* Types::llvmType(TypeCode code) const {
