@@ -75,6 +75,10 @@ void gcPrepareForManyFinalizers() {
   });
 }
 
+namespace {
+constexpr size_t kInitialHeapBytes = size_t{4} << 20;
+}  // namespace
+
 void gcInit() {
   static std::once_flag started;
   std::call_once(started, [] {
@@ -84,6 +88,11 @@ void gcInit() {
     // allocation on a loader or network thread.
     GC_set_finalize_on_demand(1);
     GC_init();
+    // The heap starts big enough for start-up (the compiler's and the
+    // runtime library's records), which would otherwise collect again and
+    // again while the heap grows from its first few pages. Pages of the
+    // heap that nothing uses are never touched.
+    GC_expand_hp(kInitialHeapBytes);
     GC_set_warn_proc(logCollectorWarning);
     collectorThread = std::this_thread::get_id();
   });
