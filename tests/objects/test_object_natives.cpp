@@ -319,6 +319,59 @@ TEST_F(ObjectNativesTest, FinalisationRunsTheNearestDestructor) {
   EXPECT_EQ(destructorCalls, 1) << "a chain without a destructor calls nothing";
 }
 
+__attribute__((noinline)) void dropClassRecords(int count, int32_t type) {
+  for (int i = 0; i < count; ++i) {
+    // As INSTANCE does: "set_ty" once the record is made.
+    reinterpret_cast<ObjectHeaderLayout*>(gcMallocRecordNative(sizeof(ThingRecord), type))->type = type;
+  }
+}
+
+// A record made for a known class whose destructor does nothing has no
+// finaliser: its end is counted when the collector sweeps it. One whose
+// class has a destructor keeps the finaliser that runs it.
+TEST_F(ObjectNativesTest, RecordsOfAKnownClassEndAsTheirDestructorNeeds) {
+  TypeDescriptor object;
+  object.kind = TypeKind::klass;
+  object.destructorNative = reinterpret_cast<void*>(&objectDestructor);
+  TypeDescriptor plain;
+  plain.kind = TypeKind::klass;
+  plain.bases = {&object};
+  TypeDescriptor destroyed;
+  destroyed.kind = TypeKind::klass;
+  destroyed.bases = {&object};
+  destroyed.destructorNative = reinterpret_cast<void*>(&countDestructor);
+  a.classes[60] = &plain;
+  a.classes[61] = &destroyed;
+  ThreadSlotTable::set(runningLayerSlot, &a);
+
+  GcStatistics before = gcStatistics();
+  auto* made = reinterpret_cast<ObjectHeaderLayout*>(gcMallocRecordNative(sizeof(ThingRecord), 60));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->nameRef, -1);
+  EXPECT_EQ(made->layer, &a);
+  EXPECT_EQ(made->type, kTypeNone) << "set_ty comes later";
+  GcStatistics after = gcStatistics();
+  EXPECT_EQ(after.objectsAllocated, before.objectsAllocated + 1);
+  EXPECT_GE(after.bytesAllocated - before.bytesAllocated, static_cast<int64_t>(sizeof(ThingRecord)));
+  EXPECT_EQ(after.bytesLeaked - before.bytesLeaked, after.bytesAllocated - before.bytesAllocated);
+
+  destructorCalls = 0;
+  before = gcStatistics();
+  dropClassRecords(2000, 60);
+  dropClassRecords(40, 61);
+  // The second collection sweeps what the first found dead.
+  for (int i = 0; i < 3; ++i) {
+    GC_gcollect();
+    gcRunFinalizers();
+  }
+  after = gcStatistics();
+  // The collector is conservative: a few records may survive on the stack.
+  EXPECT_GE(after.objectsFinalized - before.objectsFinalized, 1500);
+  EXPECT_LT(after.bytesLeaked - before.bytesLeaked, 500 * static_cast<int64_t>(sizeof(ThingRecord)));
+  EXPECT_GE(destructorCalls, 1) << "a class with a destructor is still finalised through it";
+  EXPECT_EQ(made->layer, &a) << "a reachable record is left alone";
+}
+
 TEST_F(ObjectNativesTest, CollectorCounters) {
   const GcStatistics before = gcStatistics();
   int8_t* block = gcMallocNative(40);
