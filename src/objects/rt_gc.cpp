@@ -108,7 +108,7 @@ int8_t* gcMallocRecordNative(int32_t size, int32_t type) {
   void* block = gcMallocSwept(static_cast<size_t>(size));
   countAllocation(block);
   if (block == nullptr) return nullptr;
-  initObjectHeader(block);
+  initObjectHeaderOfLayer(block, layer);
   return static_cast<int8_t*>(block);
 }
 

@@ -167,6 +167,18 @@ TEST_F(ObjectNativesTest, HeaderAndNames) {
   EXPECT_EQ(utf8(objectNameof(thing)), "ball");
   objectRenameCstr(thing, "cube");
   EXPECT_EQ(objectNameText(thing), "cube");
+  // The same text again, another text, then the first again: each record
+  // gets its own text's id.
+  ObjectHeaderLayout* other = record(a);
+  ObjectHeaderLayout* third = record(a);
+  objectRenameCstr(other, "cube");
+  objectRenameCstr(third, "cubes");
+  EXPECT_EQ(other->nameRef, thing->nameRef);
+  EXPECT_EQ(objectNameText(third), "cubes");
+  objectRenameCstr(third, "cube");
+  EXPECT_EQ(third->nameRef, thing->nameRef);
+  objectRenameCstr(other, nullptr);
+  EXPECT_EQ(objectNameText(other), "");
   EXPECT_EQ(utf8(objectNameof(nullptr)), "(null)");
 }
 
