@@ -33,26 +33,31 @@ void* ObjectIndex::find(const void* key) const {
 
 bool ObjectIndex::set(const void* key, void* value) {
   if (key == nullptr || value == nullptr) return false;
+  size_t slot = 0;
   if (slots_ != nullptr) {
-    Slot& slot = slots_[probe(key)];
-    if (slot.key == key) {
-      slot.value = value;  // replacing never grows, so it cannot fail
+    slot = probe(key);
+    if (slots_[slot].key == key) {
+      slots_[slot].value = value;  // replacing never grows, so it cannot fail
       return true;
     }
   }
   // At most half full, so that probes stay short.
   if (slots_ == nullptr || (size_ + 1) * 2 > mask_ + 1) {
     if (!resize(slots_ == nullptr ? kMinimumCapacity : (mask_ + 1) * 2)) return false;
+    slot = probe(key);
   }
-  slots_[probe(key)] = Slot{key, value};
+  slots_[slot] = Slot{key, value};
   ++size_;
   return true;
 }
 
-bool ObjectIndex::erase(const void* key) {
-  if (key == nullptr || slots_ == nullptr) return false;
+bool ObjectIndex::erase(const void* key) { return take(key) != nullptr; }
+
+void* ObjectIndex::take(const void* key) {
+  if (key == nullptr || slots_ == nullptr) return nullptr;
   size_t hole = probe(key);
-  if (slots_[hole].key == nullptr) return false;
+  void* const value = slots_[hole].value;
+  if (slots_[hole].key == nullptr) return nullptr;
   // Shift later entries of the probe run back into the hole when the hole
   // lies on their way from their home slot, so no lookup stops short.
   for (size_t next = (hole + 1) & mask_; slots_[next].key != nullptr; next = (next + 1) & mask_) {
@@ -67,7 +72,7 @@ bool ObjectIndex::erase(const void* key) {
   --size_;
   // Give memory back once the table is mostly empty.
   if (mask_ + 1 > kMinimumCapacity && size_ * 8 < mask_ + 1) resize((mask_ + 1) / 2);
-  return true;
+  return value;
 }
 
 bool ObjectIndex::resize(size_t capacity) {

@@ -29,6 +29,8 @@ public:
   bool set(const void* key, void* value);
   // Removes the key's entry; false when there was none.
   bool erase(const void* key);
+  // The same, giving the value it held (null when there was none).
+  void* take(const void* key);
 
   size_t size() const { return size_; }
   size_t capacity() const { return slots_ != nullptr ? mask_ + 1 : 0; }

@@ -151,18 +151,17 @@ void ObjectTree::detach(Node* node) {
 }
 
 void ObjectTree::removeObject(const ScriptObject* object) {
-  Node* node = nodeOf(object);
+  // Its entry goes first; the descendants' entries go with unmapSubtree.
+  Node* node = object != nullptr ? static_cast<Node*>(index_.take(object)) : nullptr;
   if (node == nullptr) return;
   if (node->firstChild == nullptr) {
     // A leaf, the usual case: nothing to collect.
-    index_.erase(object);
     detach(node);
     if (leaveListener_) leaveListener_(object);
     return;
   }
   ObjectList left{object};
   unmapSubtree(node, left);
-  index_.erase(object);
   detach(node);
   if (leaveListener_) {
     for (const ScriptObject* gone : left) leaveListener_(gone);

@@ -38,8 +38,13 @@ TEST(ObjectIndex, AgreesWithAHashMapUnderRandomOperations) {
     std::uniform_int_distribution<uintptr_t> pick(0, keys - 1);
     for (int step = 0; step < 20000; ++step) {
       const uintptr_t n = pick(random);
-      if (random() % 3 == 0) {
+      const unsigned action = random() % 6;
+      if (action == 0) {
         EXPECT_EQ(index.erase(keyAt(n)), model.erase(keyAt(n)) == 1);
+      } else if (action == 1) {
+        const auto found = model.find(keyAt(n));
+        EXPECT_EQ(index.take(keyAt(n)), found == model.end() ? nullptr : found->second);
+        if (found != model.end()) model.erase(found);
       } else {
         void* value = valueFor(n, step % 5);
         EXPECT_TRUE(index.set(keyAt(n), value));
@@ -56,6 +61,8 @@ TEST(ObjectIndex, GrowsAndShrinksAndRefusesNull) {
   ObjectIndex index;
   EXPECT_EQ(index.find(keyAt(1)), nullptr) << "an empty index finds nothing";
   EXPECT_FALSE(index.erase(keyAt(1)));
+  EXPECT_EQ(index.take(keyAt(1)), nullptr);
+  EXPECT_EQ(index.take(nullptr), nullptr);
   EXPECT_FALSE(index.set(nullptr, valueFor(1, 0)));
   EXPECT_FALSE(index.set(keyAt(1), nullptr));
   EXPECT_EQ(index.find(nullptr), nullptr);
