@@ -15,8 +15,7 @@ ObjectTree::ObjectTree() {
 
 ObjectTree::Node* ObjectTree::nodeOf(const ScriptObject* object) const {
   if (object == nullptr) return nullptr;
-  const auto entry = map_.find(object);
-  return entry == map_.end() ? nullptr : entry->second;
+  return static_cast<Node*>(index_.find(object));
 }
 
 ObjectTree::Node* ObjectTree::newNode(const ScriptObject* object) {
@@ -103,7 +102,13 @@ bool ObjectTree::setParent(const ScriptObject* parent, const ScriptObject* child
     oldNode->parent = nullptr;
     oldNode->object = nullptr;
   }
-  map_[child] = node;
+  if (!index_.set(child, node)) {
+    // Only a new entry can fail, so the child was not in the tree and its
+    // fresh node has no children: unlinking it undoes the attach.
+    unlink(node);
+    logPrintf(kLogError, "set_parent: out of memory.");
+    return false;
+  }
   return true;
 }
 
@@ -119,7 +124,7 @@ ObjectTree::Node* ObjectTree::nextInPreOrder(Node* node, const Node* stop, bool 
 void ObjectTree::unmapSubtree(Node* node, ObjectList& left) {
   for (Node* n = node->firstChild; n != nullptr && n != node; n = nextInPreOrder(n, node, false)) {
     if (n->object == nullptr) continue;
-    map_.erase(n->object);
+    index_.erase(n->object);
     left.push_back(n->object);
     n->object = nullptr;
   }
@@ -146,11 +151,17 @@ void ObjectTree::detach(Node* node) {
 }
 
 void ObjectTree::removeObject(const ScriptObject* object) {
-  Node* node = nodeOf(object);
+  // Its entry goes first; the descendants' entries go with unmapSubtree.
+  Node* node = object != nullptr ? static_cast<Node*>(index_.take(object)) : nullptr;
   if (node == nullptr) return;
+  if (node->firstChild == nullptr) {
+    // A leaf, the usual case: nothing to collect.
+    detach(node);
+    if (leaveListener_) leaveListener_(object);
+    return;
+  }
   ObjectList left{object};
   unmapSubtree(node, left);
-  map_.erase(object);
   detach(node);
   if (leaveListener_) {
     for (const ScriptObject* gone : left) leaveListener_(gone);

@@ -3,15 +3,14 @@
 // order of siblings is the drawing order (later over earlier) and, reversed,
 // the hit-test order. Top-level nodes form one sibling chain between two
 // sentinels that hold no object. The tree only refers to the objects; its
-// nodes and the object-to-node map live on the collected heap, so an object
-// in the tree stays reachable until it is removed.
+// nodes and the object-to-node index live on the collected heap, so an
+// object in the tree stays reachable until it is removed.
 //
 // The tree must live in memory the collector scans (the layer, or a stack).
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +18,7 @@
 #include <gc/gc_allocator.h>
 
 #include "compiler/types/record_layouts.h"
+#include "host/object_index.h"
 
 namespace quarix {
 
@@ -68,8 +68,8 @@ public:
   // The object's node, null when it is not in the tree.
   Node* nodeOf(const ScriptObject* object) const;
 
-  bool contains(const ScriptObject* object) const { return map_.count(object) != 0; }
-  size_t size() const { return map_.size(); }
+  bool contains(const ScriptObject* object) const { return nodeOf(object) != nullptr; }
+  size_t size() const { return index_.size(); }
 
   // Navigation: null when the object is not in the tree or the neighbour
   // does not exist. firstSiblingOf and lastSiblingOf of a top-level object
@@ -113,8 +113,6 @@ public:
   bool walk(const ScriptObject* root, const Visitor& visitor) const;
 
 private:
-  using NodeMap = std::map<const ScriptObject*, Node*, std::less<const ScriptObject*>,
-                           gc_allocator<std::pair<const ScriptObject* const, Node*>>>;
   using Filter = std::function<bool(const ScriptObject*)>;
 
   static Node* newNode(const ScriptObject* object);
@@ -132,7 +130,7 @@ private:
 
   Node front_;
   Node end_;
-  NodeMap map_;
+  ObjectIndex index_;  // object to node
   std::function<void(const ScriptObject*)> leaveListener_;
 };
 

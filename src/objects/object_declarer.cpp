@@ -100,6 +100,7 @@ TypeDescriptor* declareGcRuntime(Types& types) {
 void addCollectorNatives(BuiltinNatives& natives) {
   natives.gcroot = at(&gcRootNative);
   natives.gcmalloc = at(&gcMallocNative);
+  natives.gcmallocRecord = at(&gcMallocRecordNative);
   natives.gcfree = at(&gcFreeNative);
 }
 

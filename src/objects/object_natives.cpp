@@ -1,6 +1,7 @@
 #include "objects/object_natives.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "compiler/types/name_table.h"
@@ -129,16 +130,31 @@ private:
 
 }  // namespace
 
-void initObjectHeader(void* record) {
+void initObjectHeader(void* record) { initObjectHeaderOfLayer(record, runningLayer()); }
+
+void initObjectHeaderOfLayer(void* record, void* layer) {
   if (record == nullptr) return;
   header(record)->nameRef = -1;
-  header(record)->layer = runningLayer();
+  header(record)->layer = layer;
   header(record)->type = kTypeNone;
 }
 
 void setObjectName(void* record, const char* utf8Name) {
   if (record == nullptr) return;
-  header(record)->nameRef = internName(utf8Name != nullptr ? utf8Name : "");
+  const char* name = utf8Name != nullptr ? utf8Name : "";
+  // An INSTANCE in a loop names every record it makes alike: the last name
+  // and its id, kept per thread, spare the locked table lookup. Ids are
+  // never reused, so a text always interns to the same id.
+  struct LastName {
+    std::string text;
+    int32_t id = 0;
+  };
+  thread_local LastName last;
+  if (last.id == 0 || std::strcmp(last.text.c_str(), name) != 0) {
+    last.id = internName(name);
+    last.text = name;
+  }
+  header(record)->nameRef = last.id;
 }
 
 int32_t objectNameId(const void* record) { return record != nullptr ? header(record)->nameRef : -1; }

@@ -16,6 +16,7 @@ namespace quarix {
 
 // Functions that other code calls on any record.
 void initObjectHeader(void* record);  // NAMEREF -1, LAYER the running layer, type -62 (the "C1" of "object")
+void initObjectHeaderOfLayer(void* record, void* layer);  // the same with the running layer already at hand
 void setObjectName(void* record, const char* utf8Name);
 int32_t objectNameId(const void* record);
 std::string objectNameText(const void* record);  // "(null)" for NAMEREF < 0

@@ -46,6 +46,33 @@ int64_t residentPrivateBytes() {
   return static_cast<int64_t>(kilobytes) * 1024;
 }
 
+// The destructor native that runClassDestructor would call for the class.
+void* nearestDestructor(ScriptLayerHost& layer, int32_t type) {
+  const TypeDescriptor* descriptor = layer.typeDescriptor(type);
+  // Bounded walk: a malformed chain cannot loop for ever.
+  for (int depth = 0; descriptor != nullptr && descriptor->kind == TypeKind::klass && depth < 256; ++depth) {
+    if (descriptor->destructorNative != nullptr) return descriptor->destructorNative;
+    descriptor = descriptor->bases.empty() ? nullptr : descriptor->bases.front();
+  }
+  return nullptr;
+}
+
+// Counts the allocation of a block of the given size.
+void countAllocation(void* block) {
+  const auto bytes = static_cast<int64_t>(gcObjectSize(block));
+  // Records coming in numbers: the finaliser table gets room for them.
+  if (counters.objectsAllocated.fetch_add(1, std::memory_order_relaxed) == kManyRecords) gcPrepareForManyFinalizers();
+  counters.bytesAllocated.fetch_add(bytes, std::memory_order_relaxed);
+  counters.bytesLeaked.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+// The end of a record whose destructor does nothing, as gcFinalizeObject
+// counts it. Runs inside the collector's sweep: counters only.
+void sweptRecordEnds(void* record) {
+  counters.objectsFinalized.fetch_add(1, std::memory_order_relaxed);
+  counters.bytesLeaked.fetch_sub(static_cast<int64_t>(gcObjectSize(record)), std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void gcRootNative(int8_t* pointer, int32_t size) {
@@ -58,16 +85,30 @@ int8_t* gcMallocNative(int32_t size) {
   // without a main loop does not keep them all.
   gcRunDueFinalizers();
   void* block = size >= 0 ? trackedNew(static_cast<size_t>(size), kSourceFile) : nullptr;
-  const auto bytes = static_cast<int64_t>(gcObjectSize(block));
-  // Records coming in numbers: the finaliser table gets room for them.
-  if (counters.objectsAllocated.fetch_add(1, std::memory_order_relaxed) == kManyRecords) gcPrepareForManyFinalizers();
-  counters.bytesAllocated.fetch_add(bytes, std::memory_order_relaxed);
-  counters.bytesLeaked.fetch_add(bytes, std::memory_order_relaxed);
+  countAllocation(block);
   if (block == nullptr) return nullptr;
   // The header is valid from the start: an INSTANCE attaches its object to
   // its owner before the constructors run, and attaching reads the layer.
   if (static_cast<size_t>(size) >= sizeof(ObjectHeaderLayout)) initObjectHeader(block);
   gcRegisterFinalizer(block, gcFinalizeObject);
+  return static_cast<int8_t*>(block);
+}
+
+int8_t* gcMallocRecordNative(int32_t size, int32_t type) {
+  void* layer = runningLayer();
+  ScriptLayerHost* host = layerHostOf(layer);
+  // The sweep tells a record from a free fragment by its LAYER word, so
+  // only records with a layer and a whole header go this way.
+  if (host == nullptr || size < static_cast<int32_t>(sizeof(ObjectHeaderLayout))) return gcMallocNative(size);
+  void* destructor = nearestDestructor(*host, type);
+  if (destructor != nullptr && destructor != reinterpret_cast<void*>(&objectDestructor)) return gcMallocNative(size);
+  gcRunDueFinalizers();
+  static const bool hooked = (gcSetSweepHook(sweptRecordEnds), true);
+  (void)hooked;
+  void* block = gcMallocSwept(static_cast<size_t>(size));
+  countAllocation(block);
+  if (block == nullptr) return nullptr;
+  initObjectHeaderOfLayer(block, layer);
   return static_cast<int8_t*>(block);
 }
 
@@ -95,15 +136,7 @@ void runClassDestructor(void* record) {
   const auto* header = static_cast<ObjectHeaderLayout*>(record);
   ScriptLayerHost* layer = layerHostOf(header->layer);
   if (layer == nullptr) return;
-  const TypeDescriptor* descriptor = layer->typeDescriptor(header->type);
-  // Bounded walk: a malformed chain cannot loop for ever.
-  for (int depth = 0; descriptor != nullptr && descriptor->kind == TypeKind::klass && depth < 256; ++depth) {
-    if (descriptor->destructorNative != nullptr) {
-      reinterpret_cast<DestructorNative>(descriptor->destructorNative)(record);
-      return;
-    }
-    descriptor = descriptor->bases.empty() ? nullptr : descriptor->bases.front();
-  }
+  if (void* destructor = nearestDestructor(*layer, header->type)) reinterpret_cast<DestructorNative>(destructor)(record);
 }
 
 void gcCollectNative() {

@@ -13,6 +13,13 @@ namespace quarix {
 void gcRootNative(int8_t* pointer, int32_t size);  // "gcroot"
 int8_t* gcMallocNative(int32_t size);               // "gcmalloc"
 void gcFreeNative(int8_t** reference);              // "gcfree"
+// "gcmalloc" for a record whose class is known where it is made (INSTANCE):
+// the same block, counters and header. When the class's nearest destructor
+// native does nothing and the record has a layer, its end is counted as
+// the collector sweeps it instead of through a queued finaliser, which
+// would keep the dead record (and its finaliser entry) through one more
+// collection.
+int8_t* gcMallocRecordNative(int32_t size, int32_t type);
 void gcCollectNative();                             // "gc_collect"
 void gcCollectALittleNative();                      // "gc_collect_a_little"
 void gcEnableNative();                              // "gc_enable"

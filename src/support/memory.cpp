@@ -1,11 +1,15 @@
 #include "support/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include <gc.h>
+#include <gc/gc_disclaim.h>
+#include <gc/gc_inline.h>
+#include <gc/gc_mark.h>
 
 #include "support/log.h"
 
@@ -45,6 +49,22 @@ int scanLibraryData(const char* library, void*, size_t) {
     if (std::strstr(library, name) != nullptr) return 0;
   }
   return 1;
+}
+
+// The kind of gcMallocSwept objects: scanned like ordinary objects, cleared
+// when freed, with a sweep-time callback. Made by gcInit.
+int sweptKind = -1;
+std::atomic<GcSweepHook> sweepHook{nullptr};
+
+// Called by the sweep for every unmarked object of the kind, live objects
+// that died and free fragments alike; a fragment is all zero after its
+// first word (the free-list link), so a non-zero second word marks a
+// former object. 0: reclaim the memory.
+int GC_CALLBACK sweptObjectEnds(void* object) {
+  const void* const* words = static_cast<const void* const*>(object);
+  if (words[1] == nullptr) return 0;
+  if (const GcSweepHook hook = sweepHook.load(std::memory_order_relaxed)) hook(object);
+  return 0;
 }
 
 }  // namespace
@@ -94,9 +114,19 @@ void gcInit() {
     // heap that nothing uses are never touched.
     GC_expand_hp(kInitialHeapBytes);
     GC_set_warn_proc(logCollectorWarning);
+    // Length descriptor plus the object size: the whole object is scanned.
+    sweptKind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 1));
+    GC_register_disclaim_proc(sweptKind, sweptObjectEnds, 0);
     collectorThread = std::this_thread::get_id();
   });
 }
+
+void* gcMallocSwept(size_t size) {
+  if (sweptKind < 0) gcInit();
+  return GC_malloc_kind(size, sweptKind);
+}
+
+void gcSetSweepHook(GcSweepHook hook) { sweepHook.store(hook); }
 
 void* gcMallocUncollectable(size_t size) { return GC_MALLOC_UNCOLLECTABLE(size); }
 

@@ -64,6 +64,19 @@ using GcFinalizer = void (*)(void* object, void* clientData);
 // objects in a cycle are collected.
 void gcRegisterFinalizer(void* object, GcFinalizer function);
 
+// Collected, scanned, cleared allocation for objects that need no finaliser
+// queued for them, only a note of their end: the collector calls the hook
+// (gcSetSweepHook) for each such object while it sweeps it away, before the
+// memory is reused. Objects must set their second word to non-zero at once
+// and keep it so: the sweep also passes free fragments (second word 0),
+// which the hook is not called for. Null when the collector has no memory.
+void* gcMallocSwept(size_t size);
+// The hook runs on whichever thread sweeps (any allocating thread), inside
+// the collector's lock: it must not allocate, lock or touch other collected
+// objects. Set it once before the first gcMallocSwept.
+using GcSweepHook = void (*)(void* object);
+void gcSetSweepHook(GcSweepHook hook);
+
 // Collection runs only while the disable count is 0.
 void gcEnable();   // decrements the count
 void gcDisable();  // increments the count

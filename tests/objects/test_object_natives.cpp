@@ -167,6 +167,18 @@ TEST_F(ObjectNativesTest, HeaderAndNames) {
   EXPECT_EQ(utf8(objectNameof(thing)), "ball");
   objectRenameCstr(thing, "cube");
   EXPECT_EQ(objectNameText(thing), "cube");
+  // The same text again, another text, then the first again: each record
+  // gets its own text's id.
+  ObjectHeaderLayout* other = record(a);
+  ObjectHeaderLayout* third = record(a);
+  objectRenameCstr(other, "cube");
+  objectRenameCstr(third, "cubes");
+  EXPECT_EQ(other->nameRef, thing->nameRef);
+  EXPECT_EQ(objectNameText(third), "cubes");
+  objectRenameCstr(third, "cube");
+  EXPECT_EQ(third->nameRef, thing->nameRef);
+  objectRenameCstr(other, nullptr);
+  EXPECT_EQ(objectNameText(other), "");
   EXPECT_EQ(utf8(objectNameof(nullptr)), "(null)");
 }
 
@@ -317,6 +329,59 @@ TEST_F(ObjectNativesTest, FinalisationRunsTheNearestDestructor) {
   second->type = 51;
   gcFinalizeObject(second, nullptr);
   EXPECT_EQ(destructorCalls, 1) << "a chain without a destructor calls nothing";
+}
+
+__attribute__((noinline)) void dropClassRecords(int count, int32_t type) {
+  for (int i = 0; i < count; ++i) {
+    // As INSTANCE does: "set_ty" once the record is made.
+    reinterpret_cast<ObjectHeaderLayout*>(gcMallocRecordNative(sizeof(ThingRecord), type))->type = type;
+  }
+}
+
+// A record made for a known class whose destructor does nothing has no
+// finaliser: its end is counted when the collector sweeps it. One whose
+// class has a destructor keeps the finaliser that runs it.
+TEST_F(ObjectNativesTest, RecordsOfAKnownClassEndAsTheirDestructorNeeds) {
+  TypeDescriptor object;
+  object.kind = TypeKind::klass;
+  object.destructorNative = reinterpret_cast<void*>(&objectDestructor);
+  TypeDescriptor plain;
+  plain.kind = TypeKind::klass;
+  plain.bases = {&object};
+  TypeDescriptor destroyed;
+  destroyed.kind = TypeKind::klass;
+  destroyed.bases = {&object};
+  destroyed.destructorNative = reinterpret_cast<void*>(&countDestructor);
+  a.classes[60] = &plain;
+  a.classes[61] = &destroyed;
+  ThreadSlotTable::set(runningLayerSlot, &a);
+
+  GcStatistics before = gcStatistics();
+  auto* made = reinterpret_cast<ObjectHeaderLayout*>(gcMallocRecordNative(sizeof(ThingRecord), 60));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->nameRef, -1);
+  EXPECT_EQ(made->layer, &a);
+  EXPECT_EQ(made->type, kTypeNone) << "set_ty comes later";
+  GcStatistics after = gcStatistics();
+  EXPECT_EQ(after.objectsAllocated, before.objectsAllocated + 1);
+  EXPECT_GE(after.bytesAllocated - before.bytesAllocated, static_cast<int64_t>(sizeof(ThingRecord)));
+  EXPECT_EQ(after.bytesLeaked - before.bytesLeaked, after.bytesAllocated - before.bytesAllocated);
+
+  destructorCalls = 0;
+  before = gcStatistics();
+  dropClassRecords(2000, 60);
+  dropClassRecords(40, 61);
+  // The second collection sweeps what the first found dead.
+  for (int i = 0; i < 3; ++i) {
+    GC_gcollect();
+    gcRunFinalizers();
+  }
+  after = gcStatistics();
+  // The collector is conservative: a few records may survive on the stack.
+  EXPECT_GE(after.objectsFinalized - before.objectsFinalized, 1500);
+  EXPECT_LT(after.bytesLeaked - before.bytesLeaked, 500 * static_cast<int64_t>(sizeof(ThingRecord)));
+  EXPECT_GE(destructorCalls, 1) << "a class with a destructor is still finalised through it";
+  EXPECT_EQ(made->layer, &a) << "a reachable record is left alone";
 }
 
 TEST_F(ObjectNativesTest, CollectorCounters) {

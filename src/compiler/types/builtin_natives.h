@@ -16,6 +16,7 @@ struct BuiltinNatives {
   void* strIndexCreate = nullptr;
   void* gcroot = nullptr;
   void* gcmalloc = nullptr;
+  void* gcmallocRecord = nullptr;  // gcmalloc for a record of a known class
   void* gcfree = nullptr;
 };
 

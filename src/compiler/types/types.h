@@ -573,6 +573,7 @@ public:
   TypedValue* nullObjectValue = nullptr;
   TypedValue* gcrootFunction = nullptr;
   TypedValue* gcmallocFunction = nullptr;
+  TypedValue* gcmallocRecordFunction = nullptr;  // (int32 size, int32 class code); INSTANCE allocates with it
   TypedValue* gcfreeFunction = nullptr;
   TypedValue* mainFunction = nullptr;
   TypedValue* evalFunction = nullptr;

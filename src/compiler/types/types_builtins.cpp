@@ -234,6 +234,10 @@ void Types::declareRuntimeFunctions() {
   mainFunction = declareFunction(nullptr, nullptr, "main", false, kTypeInt32, {}, nullptr);
   gcrootFunction = declareFunction(nullptr, natives.gcroot, "gcroot", false, kTypeVoid, {bytePointer, kTypeInt32}, nullptr);
   gcmallocFunction = declareFunction(nullptr, natives.gcmalloc, "gcmalloc", false, bytePointer, {kTypeInt32}, nullptr);
+  if (natives.gcmallocRecord != nullptr) {
+    gcmallocRecordFunction = declareFunction(nullptr, natives.gcmallocRecord, "gcmalloc_record", false, bytePointer,
+                                             {kTypeInt32, kTypeInt32}, nullptr);
+  }
   gcfreeFunction =
       declareFunction(nullptr, natives.gcfree, "gcfree", false, kTypeVoid, {pointerTypeOfCode(bytePointer)}, nullptr);
   evalFunction = declareFunction(nullptr, nullptr, "eval", false, kTypeInt32, {}, nullptr);

@@ -278,7 +278,11 @@ void Types::emitInstance(void* node) {
   TypedValue* variable = currentSelf ? memberByName(name, currentSelf, false) : createVariable(selfCode, name);
 
   const auto size = static_cast<int32_t>(typeSize(klass->code));
-  TypedValue* allocated = emitCall(gcmallocFunction, {int32Constant(size)});
+  // With the class known here, the runtime can tell whether the record
+  // needs a finaliser at all.
+  TypedValue* allocated = gcmallocRecordFunction != nullptr
+                              ? emitCall(gcmallocRecordFunction, {int32Constant(size), int32Constant(klass->code)})
+                              : emitCall(gcmallocFunction, {int32Constant(size)});
   if (allocated == nullptr || allocated->value == nullptr) {
     currentClass = savedClass;
     return;
