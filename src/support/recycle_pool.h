@@ -96,9 +96,15 @@ private:
 // A pool made on first use in static storage and never destroyed, so records
 // released during exit still find it and its free list stays a root.
 template <typename Record>
-RecyclePool<Record>& staticRecyclePool() {
+[[gnu::noinline]] RecyclePool<Record>* makeStaticRecyclePool() {
   alignas(RecyclePool<Record>) static unsigned char storage[sizeof(RecyclePool<Record>)];
-  static RecyclePool<Record>* pool = new (storage) RecyclePool<Record>();
+  return new (storage) RecyclePool<Record>();
+}
+
+// Every take and release passes here: only the guard test stays inline.
+template <typename Record>
+inline RecyclePool<Record>& staticRecyclePool() {
+  static RecyclePool<Record>* const pool = makeStaticRecyclePool<Record>();
   return *pool;
 }
 
