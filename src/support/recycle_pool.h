@@ -60,9 +60,8 @@ public:
   template <typename Prepare>
   bool give(Record* record, Prepare&& prepare) {
     std::lock_guard hold(lock_);
-    if (pooled_.contains(record)) return false;
+    if (!pooled_.insert(record)) return false;  // already in the list
     prepare(record);
-    pooled_.insert(record);
     free_.push_back(record);
     return true;
   }
