@@ -60,6 +60,23 @@ MapHandle* splitText(const ScriptString* text, const ScriptString* separator, bo
   return list;
 }
 
+// A copy of the text with every unit mapped; null for an empty text.
+ScriptString* mappedUnits(const ScriptString* text, char16_t (*map)(char16_t)) {
+  if (isEmptyString(text)) return nullptr;
+  ScriptString* result = newScriptString();
+  result->assign(*text);
+  for (char16_t& unit : *result) unit = map(unit);
+  return result;
+}
+
+// The string as made so far, or null (and the string back in the pool) when
+// it came out empty.
+ScriptString* nullWhenEmpty(ScriptString* built) {
+  if (!built->empty()) return built;
+  releaseScriptString(built);
+  return nullptr;
+}
+
 int32_t clampToInt32(int64_t value) {
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
@@ -174,8 +191,8 @@ ScriptString* stringMid(const ScriptString* text, int32_t start, int32_t count) 
   return fromView(whole.substr(static_cast<size_t>(start), static_cast<size_t>(count)));
 }
 
-ScriptString* stringUpper(const ScriptString* text) { return fromView(asciiUpper(stringView(text))); }
-ScriptString* stringLower(const ScriptString* text) { return fromView(asciiLower(stringView(text))); }
+ScriptString* stringUpper(const ScriptString* text) { return mappedUnits(text, upperUnit); }
+ScriptString* stringLower(const ScriptString* text) { return mappedUnits(text, lowerUnit); }
 ScriptString* stringTrim(const ScriptString* text) { return trimString(text); }
 
 ScriptString* stringLtrim(const ScriptString* text) {
@@ -237,17 +254,24 @@ ScriptString* stringReplaceFrom(const ScriptString* text, const ScriptString* fi
   if (whole.empty()) return nullptr;
   if (isEmptyString(find) || start < 0 || static_cast<size_t>(start) >= whole.size()) return copyScriptString(text);
   const std::u16string_view pattern = stringView(find);
-  std::u16string result(whole.substr(0, static_cast<size_t>(start)));
+  // Case-insensitive search runs over lowered copies made once; lowering
+  // keeps every unit in place, so positions carry over to the text.
+  const std::u16string loweredText = exact ? std::u16string() : asciiLower(whole);
+  const std::u16string loweredPattern = exact ? std::u16string() : asciiLower(pattern);
+  const std::u16string_view searched = exact ? whole : std::u16string_view(loweredText);
+  const std::u16string_view sought = exact ? pattern : std::u16string_view(loweredPattern);
+  ScriptString* result = newScriptString();
+  result->assign(whole.substr(0, static_cast<size_t>(start)));
   size_t position = static_cast<size_t>(start);
   for (;;) {
-    const size_t found = findFrom(whole, pattern, position, exact);
+    const size_t found = searched.find(sought, position);
     if (found == std::u16string_view::npos) break;
-    result += whole.substr(position, found - position);
-    result += stringView(with);
+    result->append(whole.substr(position, found - position));
+    result->append(stringView(with));
     position = found + pattern.size();
   }
-  result += whole.substr(position);
-  return fromView(result);
+  result->append(whole.substr(position));
+  return nullWhenEmpty(result);
 }
 
 ScriptString* stringReplace(const ScriptString* text, const ScriptString* find, const ScriptString* with) {

@@ -9,14 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include <gc/gc_allocator.h>
 
-#include "support/locks.h"
+#include "support/pointer_set.h"
+#include "support/spin_lock.h"
 
 namespace quarix {
 
@@ -33,17 +33,17 @@ struct PoolCounts {
 template <typename Record>
 class RecyclePool {
 public:
-  RecyclePool() { lock_.setName("recycle pool"); }
+  RecyclePool() = default;
   RecyclePool(const RecyclePool&) = delete;
   RecyclePool& operator=(const RecyclePool&) = delete;
 
   // The most recently released record, or null when the list is empty.
   Record* take() {
-    RwLock::WriteHolder hold(lock_);
+    std::lock_guard hold(lock_);
     if (free_.empty()) return nullptr;
     Record* record = free_.back();
     free_.pop_back();
-    spareNodes_.push_back(pooled_.extract(record));
+    pooled_.erase(record);
     recycled_.fetch_add(1, std::memory_order_relaxed);
     return record;
   }
@@ -59,17 +59,9 @@ public:
   // thread can take it half prepared.
   template <typename Prepare>
   bool give(Record* record, Prepare&& prepare) {
-    RwLock::WriteHolder hold(lock_);
-    if (pooled_.count(record) != 0) return false;
+    std::lock_guard hold(lock_);
+    if (!pooled_.insert(record)) return false;  // already in the list
     prepare(record);
-    if (spareNodes_.empty()) {
-      pooled_.insert(record);
-    } else {
-      auto node = std::move(spareNodes_.back());
-      spareNodes_.pop_back();
-      node.value() = record;
-      pooled_.insert(std::move(node));
-    }
     free_.push_back(record);
     return true;
   }
@@ -83,19 +75,18 @@ public:
   }
 
   size_t freeCount() {
-    RwLock::ReadHolder hold(lock_);
+    std::lock_guard hold(lock_);
     return free_.size();
   }
 
 private:
-  RwLock lock_;
+  // Every take and release holds it for a few instructions only; it is
+  // exclusive, like a write lock, for both.
+  SpinLock lock_;
   std::vector<Record*, gc_allocator<Record*>> free_;
-  // Membership of the free list for the double-release check. Its nodes are
+  // Membership of the free list for the double-release check. It is
   // ordinary memory; the free list is what keeps the records alive.
-  // Nodes of records taken again, reused by the next release so that a
-  // take and release cost no allocation once the pool has warmed up.
-  std::unordered_set<const Record*> pooled_;
-  std::vector<typename std::unordered_set<const Record*>::node_type> spareNodes_;
+  PointerSet pooled_;
   std::atomic<uint64_t> allocated_{0};
   std::atomic<uint64_t> finalized_{0};
   std::atomic<uint64_t> recycled_{0};
@@ -104,9 +95,15 @@ private:
 // A pool made on first use in static storage and never destroyed, so records
 // released during exit still find it and its free list stays a root.
 template <typename Record>
-RecyclePool<Record>& staticRecyclePool() {
+[[gnu::noinline]] RecyclePool<Record>* makeStaticRecyclePool() {
   alignas(RecyclePool<Record>) static unsigned char storage[sizeof(RecyclePool<Record>)];
-  static RecyclePool<Record>* pool = new (storage) RecyclePool<Record>();
+  return new (storage) RecyclePool<Record>();
+}
+
+// Every take and release passes here: only the guard test stays inline.
+template <typename Record>
+inline RecyclePool<Record>& staticRecyclePool() {
+  static RecyclePool<Record>* const pool = makeStaticRecyclePool<Record>();
   return *pool;
 }
 

@@ -1,5 +1,7 @@
 #include "support/script_string.h"
 
+#include <algorithm>
+#include <charconv>
 #include <new>
 
 #include "support/log.h"
@@ -22,8 +24,19 @@ ScriptString* makeString(std::u16string_view text) {
 
 ScriptString* makeStringFromAscii(std::string_view ascii) {
   ScriptString* string = newScriptString();
-  string->assign(ascii.begin(), ascii.end());
+  // Widened in place: assigning the narrow range would build a temporary
+  // wide string first.
+  string->resize(ascii.size());
+  std::copy(ascii.begin(), ascii.end(), string->begin());
   return string;
+}
+
+// "%d" and "%I64d" print what to_chars prints; no narrow string in between.
+template <typename Integer>
+ScriptString* makeStringFromInteger(Integer value) {
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return makeStringFromAscii(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
 }
 
 }  // namespace
@@ -81,9 +94,9 @@ ScriptString* scriptStringFromWide(const char16_t* text) {
   return scriptStringFromWide(std::u16string_view(text));
 }
 
-ScriptString* scriptStringFromInt32(int32_t value) { return makeStringFromAscii(formatInt32(value)); }
+ScriptString* scriptStringFromInt32(int32_t value) { return makeStringFromInteger(value); }
 
-ScriptString* scriptStringFromInt64(int64_t value) { return makeStringFromAscii(formatInt64(value)); }
+ScriptString* scriptStringFromInt64(int64_t value) { return makeStringFromInteger(value); }
 
 ScriptString* scriptStringFromReal(float value) { return makeStringFromAscii(formatReal32(value)); }
 

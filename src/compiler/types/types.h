@@ -372,6 +372,10 @@ public:
     TypedValue* function = nullptr;  // the function whose code made it
   };
   bool holdTemporary(TypedValue* value);
+  // `address` = `value` for a string value that is a temporary of the
+  // statement: the string moves into the variable without a copy. False,
+  // and nothing emitted, for any other value.
+  bool moveTemporaryString(TypedValue* address, TypedValue* value);
   void releaseHeldTemporaries(size_t mark);
   void destroyHeldTemporariesFrom(size_t mark, const TypedValue* kept);
 

@@ -68,6 +68,27 @@ TypedValue* Types::createVariable(TypeCode code, const std::string& name) {
   return makeValue(pointer, global);
 }
 
+bool Types::moveTemporaryString(TypedValue* address, TypedValue* value) {
+  if (address == nullptr || value == nullptr || value->code != kTypeString) return false;
+  if (componentType(address->code, 0) != kTypeString) return false;
+  auto temporary = std::find_if(temporaries.begin(), temporaries.end(),
+                                [value](TypedValue* t) { return t != nullptr && t->value == value->value; });
+  if (temporary == temporaries.end()) return false;
+  TypedValue* isEmpty = callByName("nt", false, kTypeBool, {value});
+  if (isEmpty == nullptr || isEmpty->value == nullptr) return false;
+  // The variable takes the temporary itself instead of a copy; the rest is
+  // what "aS" does: an empty text is stored as null, the old string released.
+  temporaries.erase(temporary);
+  llvm::IRBuilder<>& b = builder();
+  llvm::Type* type = llvmType(kTypeString);
+  llvm::Value* none = llvm::Constant::getNullValue(type);
+  llvm::Value* old = b.CreateLoad(type, address->value);
+  b.CreateStore(b.CreateSelect(isEmpty->value, none, value->value), address->value);
+  callByName("D1", false, kTypeVoid, {makeValue(kTypeString, b.CreateSelect(isEmpty->value, value->value, none))});
+  callByName("D1", false, kTypeVoid, {makeValue(kTypeString, old)});
+  return true;
+}
+
 void Types::emitLocal(void* node) {
   void* declarations = nodeChild(node, 0);
   const int32_t count = nodeChildCount(declarations);
@@ -89,7 +110,7 @@ void Types::emitLocal(void* node) {
     if (variable == nullptr || value == nullptr) continue;
     const TypeCode target = componentType(variable->code, 0);
     if (isAggregate(target)) {
-      callByName("aS", false, kTypeVoid, {variable, value});
+      if (!moveTemporaryString(variable, value)) callByName("aS", false, kTypeVoid, {variable, value});
       continue;
     }
     if (TypedValue* converted = convertValue(value, target); converted && converted->value) {
@@ -151,6 +172,7 @@ void Types::emitAssignment(void* node, int32_t op) {
     TypedValue* current = localizeArgument(address);
     const TypeCode target = componentType(address->code, 0);
     if (isAggregate(target)) {
+      if (op == kOpAssign && moveTemporaryString(address, value)) continue;
       callByName(std::string(operatorName(op)), false, kTypeVoid, {address, value});
       continue;
     }

@@ -8,3 +8,4 @@ PRINTLN length(parts), ' ', join(parts, '+')
 PRINTLN soundex('Robert'), ' ', soundex('Tymczak'), ' ', levenshtein('flaw', 'lawn'), ' ', levenshtein('', 'abc', 2, 1, 1)
 PRINTLN upper('abc'), '|', trim('  x  '), '|', ltrim('  x '), '|', rtrim(' x  '), '|'
 PRINTLN concat('a', 'b', 'c'), ' ', repeat('ab', 3), ' ', chr(65), ' ', ord('A'), ' ', ord('')
+PRINTLN replace('aXbXc', 'x', '', 2, bool.false), '|', replace('Aa', 'a', ''), '|', replace('aAbBab', 'AB', '.', 1, bool.false), '|', lower('AbC'), '|', upper('')
