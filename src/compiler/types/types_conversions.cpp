@@ -249,7 +249,9 @@ TypedValue* Types::convertValue(TypedValue* value, TypeCode target) {
   if (source == target || (source == kTypeString && target == kTypeCstr)) return value;
   if (value->value == nullptr || targetType == nullptr) {
     report(3, "needs cast.");
-    return value;
+    // Something without a value (a type name used as an operand) converts
+    // to nothing; callers read the result's value.
+    return value->value == nullptr ? nullptr : value;
   }
   if (!isPointer(source) && llvm::isa<llvm::Constant>(value->value)) {
     if (TypedValue* folded = foldConstant(value, target)) return folded;
