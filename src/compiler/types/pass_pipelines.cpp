@@ -1,6 +1,7 @@
 #include "compiler/types/pass_pipelines.h"
 
 #include "compiler/types/part_compiler.h"
+#include "compiler/types/recursion_inlining.h"
 
 #include <mutex>
 
@@ -113,6 +114,9 @@ public:
     llvm::ModulePassManager passes;
     if (marked && PartCompiler::loops(part)) {
       keepLoopingFunctionsOutOfLine(part);
+      inlineRecursionOnce(part, [](const llvm::Function& function) {
+        return function.hasFnAttribute(kOptimizeMark) && !PartCompiler::hasLoop(function);
+      });
       passes = passBuilder_.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
     } else if (marked) {
       llvm::FunctionPassManager rest;
