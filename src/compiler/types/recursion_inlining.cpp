@@ -28,7 +28,8 @@ std::vector<llvm::CallBase*> callsOfItself(llvm::Function& function) {
 void inlineRecursionOnce(llvm::Module& part, bool (*wanted)(const llvm::Function&)) {
   std::vector<llvm::Function*> recursive;
   for (llvm::Function& function : part) {
-    if (function.isDeclaration() || function.isVarArg() || !wanted(function)) continue;
+    if (function.isDeclaration() || function.isVarArg() || function.callsFunctionThatReturnsTwice()) continue;
+    if (!wanted(function)) continue;
     if (function.getInstructionCount() > kLargestRecursiveFunction) continue;
     if (!callsOfItself(function).empty()) recursive.push_back(&function);
   }
