@@ -40,8 +40,6 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
 
   auto machine = exitOnError(llvm::orc::JITTargetMachineBuilder::detectHost(), "JIT target");
   machine.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
-  optimizationTarget_ = exitOnError(machine.createTargetMachine(), "JIT target machine");
-  OptimizationPipelines::setCompileTarget(optimizationTarget_.get());
 
   jit_ = exitOnError(
       llvm::orc::LLJITBuilder()
@@ -51,6 +49,10 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
             builder.getOptions().EnableFastISel = false;
             auto full = builder.createTargetMachine();
             if (!full) return full.takeError();
+            // The optimisation tunes for the machine that selects the
+            // instructions of the parts that get it: one subtarget, built
+            // once, serves both.
+            OptimizationPipelines::setCompileTarget(full->get());
             std::unique_ptr<llvm::TargetMachine> fast;
             if (fastSelection) {
               builder.getOptions().EnableFastISel = true;

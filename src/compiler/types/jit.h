@@ -68,8 +68,6 @@ private:
   llvm::orc::ResourceTrackerSP define(llvm::orc::JITDylib& dylib, std::unique_ptr<LazyModuleUnit> unit);
 
   llvm::orc::ThreadSafeContext context_;
-  // The target the compile-time optimisation tunes for.
-  std::unique_ptr<llvm::TargetMachine> optimizationTarget_;
   std::unique_ptr<llvm::IRBuilder<>> builder_;
   std::unique_ptr<llvm::orc::LLJIT> jit_;
   int layerCount_ = 0;

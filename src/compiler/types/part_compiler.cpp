@@ -13,7 +13,7 @@ namespace {
 
 // A depth-first walk of the blocks: an edge back to a block still on the
 // walk's path closes a loop.
-bool hasLoop(const llvm::Function& function) {
+bool blocksLoop(const llvm::Function& function) {
   if (function.isDeclaration()) return false;
   llvm::SmallPtrSet<const llvm::BasicBlock*, 32> seen;
   llvm::SmallPtrSet<const llvm::BasicBlock*, 32> onPath;
@@ -60,10 +60,12 @@ PartCompiler::PartCompiler(std::unique_ptr<llvm::TargetMachine> fast, std::uniqu
       fast_(fastMachine_ ? std::make_unique<llvm::orc::SimpleCompiler>(*fastMachine_) : nullptr),
       full_(*fullMachine_) {}
 
+bool PartCompiler::hasLoop(const llvm::Function& function) { return blocksLoop(function); }
+
 bool PartCompiler::loops(const llvm::Module& part) {
   for (const llvm::Function& function : part) {
     if (function.isDeclaration()) continue;
-    if (hasLoop(function) || callsItself(function)) return true;
+    if (blocksLoop(function) || callsItself(function)) return true;
   }
   return false;
 }

@@ -23,6 +23,8 @@ public:
 
   // True when a function of the module has a loop or calls itself.
   static bool loops(const llvm::Module& part);
+  // True when the function's blocks form a loop.
+  static bool hasLoop(const llvm::Function& function);
 
 private:
   std::unique_ptr<llvm::TargetMachine> fastMachine_;

@@ -1,6 +1,7 @@
 #include "compiler/types/pass_pipelines.h"
 
 #include "compiler/types/part_compiler.h"
+#include "compiler/types/recursion_inlining.h"
 
 #include <mutex>
 
@@ -57,6 +58,20 @@ void useIntrinsicsForMathNatives(llvm::Module& part) {
   }
 }
 
+// A function that loops is not inlined into its callers. It keeps its own
+// symbol (other parts and the natives may call it), so each inlined copy
+// would be a second optimisation and selection of its loops, which is most
+// of what a part costs to compile; and the call it saves is paid once per
+// run of the loop, not once per iteration. Calls from the entry function
+// (which runs once) into a loop were the usual case.
+void keepLoopingFunctionsOutOfLine(llvm::Module& part) {
+  for (llvm::Function& function : part) {
+    if (function.hasFnAttribute(kOptimizeMark) && PartCompiler::hasLoop(function)) {
+      function.addFnAttr(llvm::Attribute::NoInline);
+    }
+  }
+}
+
 // What runs on a part as the JIT compiles it, on its marked functions: for
 // a part whose code loops (where programs spend their time) the standard
 // optimisation for the JIT's target (inlining within the part, scalar and
@@ -98,6 +113,10 @@ public:
     passBuilder_.crossRegisterProxies(loopAnalyses, functionAnalyses, cgsccAnalyses, moduleAnalyses);
     llvm::ModulePassManager passes;
     if (marked && PartCompiler::loops(part)) {
+      keepLoopingFunctionsOutOfLine(part);
+      inlineRecursionOnce(part, [](const llvm::Function& function) {
+        return function.hasFnAttribute(kOptimizeMark) && !PartCompiler::hasLoop(function);
+      });
       passes = passBuilder_.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
     } else if (marked) {
       llvm::FunctionPassManager rest;
