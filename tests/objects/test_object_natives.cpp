@@ -309,15 +309,19 @@ TEST_F(ObjectNativesTest, PropertiesListLowerCaseScalarsAndStrings) {
   EXPECT_EQ(objectProperties(nullptr), nullptr);
 }
 
+// A class descriptor with its destructor native (or none) and its bases.
+TypeDescriptor classWith(void (*destructor)(void*), std::vector<TypeDescriptor*> bases = {}) {
+  TypeDescriptor descriptor;
+  descriptor.kind = TypeKind::klass;
+  descriptor.destructorNative = destructor == nullptr ? nullptr : reinterpret_cast<void*>(destructor);
+  descriptor.bases = std::move(bases);
+  return descriptor;
+}
+
 TEST_F(ObjectNativesTest, FinalisationRunsTheNearestDestructor) {
-  TypeDescriptor base;
-  base.kind = TypeKind::klass;
-  base.destructorNative = reinterpret_cast<void*>(&countDestructor);
-  TypeDescriptor derived;
-  derived.kind = TypeKind::klass;
-  derived.bases = {&base};
-  TypeDescriptor bare;
-  bare.kind = TypeKind::klass;
+  TypeDescriptor base = classWith(&countDestructor);
+  TypeDescriptor derived = classWith(nullptr, {&base});
+  TypeDescriptor bare = classWith(nullptr);
   a.classes[50] = &derived;
   a.classes[51] = &bare;
   destructorCalls = 0;
@@ -342,16 +346,9 @@ __attribute__((noinline)) void dropClassRecords(int count, int32_t type) {
 // finaliser: its end is counted when the collector sweeps it. One whose
 // class has a destructor keeps the finaliser that runs it.
 TEST_F(ObjectNativesTest, RecordsOfAKnownClassEndAsTheirDestructorNeeds) {
-  TypeDescriptor object;
-  object.kind = TypeKind::klass;
-  object.destructorNative = reinterpret_cast<void*>(&objectDestructor);
-  TypeDescriptor plain;
-  plain.kind = TypeKind::klass;
-  plain.bases = {&object};
-  TypeDescriptor destroyed;
-  destroyed.kind = TypeKind::klass;
-  destroyed.bases = {&object};
-  destroyed.destructorNative = reinterpret_cast<void*>(&countDestructor);
+  TypeDescriptor object = classWith(&objectDestructor);
+  TypeDescriptor plain = classWith(nullptr, {&object});
+  TypeDescriptor destroyed = classWith(&countDestructor, {&object});
   a.classes[60] = &plain;
   a.classes[61] = &destroyed;
   ThreadSlotTable::set(runningLayerSlot, &a);
