@@ -6,7 +6,7 @@
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "host/root_layers.h"
-#include "support/file_cache.h"
+#include "assets/file_cache.h"
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/text_encoding.h"

@@ -21,7 +21,7 @@
 #include "objects/script_host.h"
 #include "objects/timer.h"
 #include "objects/tween.h"
-#include "support/file_cache.h"
+#include "assets/file_cache.h"
 #include "support/frame_clock.h"
 
 namespace llvm {

@@ -17,7 +17,7 @@
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "support/clock.h"
-#include "support/file_cache.h"
+#include "assets/file_cache.h"
 #include "support/log.h"
 #include "support/memory.h"
 #include "support/paths.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "objects/text_encoders.h"
-#include "support/file_cache.h"
+#include "assets/file_cache.h"
 #include "support/paths.h"
 #include "support/text_encoding.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/asset_cache.h"
+#include "assets/asset_cache.h"
 
 namespace quarix {
 

@@ -1,4 +1,4 @@
-#include "support/file_cache.h"
+#include "assets/file_cache.h"
 
 #include <chrono>
 #include <thread>
