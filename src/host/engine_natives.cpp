@@ -4,7 +4,7 @@
 #include "host/layer_system_environment.h"
 #include "host/quarix_layer.h"
 #include "objects/core/map_support.h"
-#include "objects/core/runtime_declarer.h"
+#include "objects/runtime_declarer.h"
 
 namespace quarix {
 

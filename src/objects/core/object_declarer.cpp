@@ -6,7 +6,7 @@
 #include "objects/core/declarer_shorthand.h"
 #include "objects/core/object_natives.h"
 #include "objects/core/rt_gc.h"
-#include "objects/core/runtime_declarer.h"
+#include "objects/core/object_declarer.h"
 
 namespace quarix {
 

@@ -10,7 +10,7 @@
 #include "compiler/types/jit.h"
 #include "compiler/types/types.h"
 #include "objects/messaging/messaging.h"
-#include "objects/core/runtime_declarer.h"
+#include "objects/runtime_declarer.h"
 #include "objects/core/program_record.h"
 #include "objects/system/system_declarer.h"
 #include "objects/system/system_record.h"

@@ -1,4 +1,4 @@
-#include "objects/core/runtime_declarer.h"
+#include "objects/runtime_declarer.h"
 
 #include <atomic>
 #include <bit>

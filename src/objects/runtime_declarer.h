@@ -1,0 +1,22 @@
+#pragma once
+// The class-definition function of the runtime library's global natives and
+// the constants of the primitive types ("globals:runtime"), which spans every
+// family of the library.
+
+#include <cstddef>
+
+#include "objects/core/object_declarer.h"
+
+namespace quarix {
+
+class Types;
+struct TypeDescriptor;
+
+TypeDescriptor* declareRuntimeSupport(Types& types);    // "globals:runtime"
+
+// The number of native declarations declareRuntimeSupport makes, and the
+// number its last run made.
+inline constexpr size_t kRuntimeNativeCount = 229;
+size_t lastRuntimeNativeCount();
+
+}  // namespace quarix
