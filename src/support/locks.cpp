@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/linux/owner_mutex.h"
+#include "platform/owner_mutex.h"
 #include "support/log.h"
 
 namespace quarix {

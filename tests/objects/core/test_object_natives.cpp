@@ -14,6 +14,7 @@
 #include "support/thread_slots.h"
 #include "test_helpers.h"
 #include "test_log_capture.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -114,7 +115,10 @@ private:
 FakeLayer* layerA = nullptr;
 FakeLayer* layerB = nullptr;
 
-ScriptLayerHost* resolveFake(void* layer) { return static_cast<FakeLayer*>(layer); }
+class FakeResolver : public LayerHostResolver {
+public:
+  ScriptLayerHost* hostOf(void* layer) override { return static_cast<FakeLayer*>(layer); }
+};
 
 // A derived record: the object header as its base record, then its own members.
 struct ThingRecord {
@@ -135,11 +139,11 @@ protected:
     initThreadSlots();
     layerA = &a;
     layerB = &b;
-    setLayerHostResolver(resolveFake);
+    services().install<LayerHostResolver>(&resolver);
   }
   void TearDown() override {
     ThreadSlotTable::set(runningLayerSlot, nullptr);
-    setLayerHostResolver(nullptr);
+    services().install<LayerHostResolver>(nullptr);
   }
 
   ObjectHeaderLayout* record(FakeLayer& layer) {
@@ -149,6 +153,7 @@ protected:
     return made;
   }
 
+  FakeResolver resolver;
   FakeLayer a;
   FakeLayer b;
 };
