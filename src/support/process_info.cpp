@@ -1,9 +1,5 @@
 #include "support/process_info.h"
 
-#include <climits>
-
-#include <unistd.h>
-
 #include "platform/process.h"
 #include "platform/user_account.h"
 #include "support/log.h"
@@ -85,9 +81,8 @@ std::u16string UserAccount::userSid() { return delegate_->userSid(); }
 bool runningUnderWow64() { return false; }
 
 std::u16string computerName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return u"Unknown";
-  return utf8CStringToWide(name);
+  const std::string name = platform::hostName();
+  return name.empty() ? u"Unknown" : utf8CStringToWide(name.c_str());
 }
 
 namespace {
