@@ -115,9 +115,14 @@ private:
 FakeLayer* layerA = nullptr;
 FakeLayer* layerB = nullptr;
 
+// Knows only the layers of the running test: records that an earlier test
+// left to the collector point at layers that are gone, and finalising them
+// must not reach those.
 class FakeResolver : public LayerHostResolver {
 public:
-  ScriptLayerHost* hostOf(void* layer) override { return static_cast<FakeLayer*>(layer); }
+  ScriptLayerHost* hostOf(void* layer) override {
+    return layer == layerA || layer == layerB ? static_cast<FakeLayer*>(layer) : nullptr;
+  }
 };
 
 // A derived record: the object header as its base record, then its own members.
@@ -144,6 +149,7 @@ protected:
   void TearDown() override {
     ThreadSlotTable::set(runningLayerSlot, nullptr);
     services().install<LayerHostResolver>(nullptr);
+    layerA = layerB = nullptr;
   }
 
   ObjectHeaderLayout* record(FakeLayer& layer) {
