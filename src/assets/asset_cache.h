@@ -13,7 +13,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "platform/linux/sync_event.h"
+#include "platform/sync_event.h"
 #include "support/locks.h"
 #include "support/log.h"
 #include "support/paths.h"

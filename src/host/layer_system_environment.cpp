@@ -4,6 +4,7 @@
 #include "host/root_layers.h"
 #include "objects/system/system_record.h"
 #include "support/locks.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -33,7 +34,7 @@ public:
 
 void installLayerSystemEnvironment() {
   static LayerSystemEnvironment environment;
-  setSystemEnvironment(&environment);
+  services().install<SystemEnvironment>(&environment);
 }
 
 }  // namespace quarix

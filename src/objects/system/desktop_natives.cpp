@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
-
-#include <ifaddrs.h>
-#include <net/if.h>
+#include <vector>
 
 #include "objects/core/script_host.h"
+#include "platform/network_interfaces.h"
 #include "support/log.h"
 #include "support/process_info.h"
 #include "support/random_bytes.h"
@@ -56,16 +55,8 @@ ScriptString* createGuid() {
 }
 
 bool isOnline() {
-  ifaddrs* interfaces = nullptr;
-  if (getifaddrs(&interfaces) != 0) return false;
-  bool online = false;
-  for (const ifaddrs* entry = interfaces; entry != nullptr && !online; entry = entry->ifa_next) {
-    if (entry->ifa_addr == nullptr) continue;
-    const unsigned flags = entry->ifa_flags;
-    online = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
-  }
-  freeifaddrs(interfaces);
-  return online;
+  std::vector<platform::InterfaceAddress> entries;
+  return platform::readInterfaceEntries(&entries) && platform::anyInterfaceOnline(entries);
 }
 
 int32_t messageBox(const ScriptString* caption, const ScriptString* text, int32_t type) {

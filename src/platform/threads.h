@@ -3,19 +3,21 @@
 // may hold script objects, plus thread names and scheduling niceness.
 
 #include <cstdint>
-#include <pthread.h>
 
 namespace quarix::platform {
 
+// The system's handle of a created thread, held as a number so that callers
+// need no system header.
+using ThreadHandle = uint64_t;
 using ThreadBody = void* (*)(void* argument);
 
 enum class ThreadJoin { Joinable, Detached };
 
 // Creates a thread registered with the collector, with the default stack
 // size. False (thread untouched) when it cannot be created.
-bool createCollectorThread(pthread_t* thread, ThreadBody body, void* argument, ThreadJoin join);
+bool createCollectorThread(ThreadHandle* thread, ThreadBody body, void* argument, ThreadJoin join);
 // Waits for a joinable thread to end and reclaims it.
-bool joinCollectorThread(pthread_t thread);
+bool joinCollectorThread(ThreadHandle thread);
 
 // Names the calling thread for debuggers and /proc; longer names are cut to
 // the 15 bytes the kernel keeps.

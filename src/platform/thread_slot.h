@@ -2,7 +2,7 @@
 // One thread-local storage key: a pointer per thread, and a destructor that
 // runs for a thread's non-null value when that thread ends.
 
-#include <pthread.h>
+#include <cstdint>
 
 namespace quarix::platform {
 
@@ -21,7 +21,7 @@ public:
   bool set(void* value) const;
 
 private:
-  pthread_key_t key_{};
+  uint64_t key_ = 0;  // the system's key, held as a number
   bool valid_ = false;
 };
 

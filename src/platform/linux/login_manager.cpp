@@ -1,14 +1,11 @@
-// Suspend and hibernate through the login manager's bus interface. The
-// bus library is loaded at run time; nothing is started in its place.
-#include <dlfcn.h>
-
+// Suspend and hibernate through the login manager's bus interface.
 #include <cstring>
 #include <mutex>
 
-#include "objects/system/system_natives.h"
-#include "support/log.h"
+#include "platform/dynamic_library.h"
+#include "platform/linux/power_supply.h"
 
-namespace quarix {
+namespace quarix::platform {
 
 namespace {
 
@@ -32,24 +29,16 @@ struct BusLibrary {
   bool loaded = false;
 };
 
-template <typename F>
-bool bind(void* handle, const char* name, F* slot) {
-  *slot = reinterpret_cast<F>(dlsym(handle, name));
-  return *slot != nullptr;
-}
-
 const BusLibrary& busLibrary() {
   static BusLibrary library;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* handle = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return;
+    const DynamicLibrary so("libsystemd.so.0");
+    if (!so.loaded()) return;
     BusLibrary& b = library;
-    b.loaded = bind(handle, "sd_bus_open_system", &b.openSystem) && bind(handle, "sd_bus_unref", &b.unref) &&
-               bind(handle, "sd_bus_call_method", &b.callMethod) &&
-               bind(handle, "sd_bus_message_read", &b.readMessage) &&
-               bind(handle, "sd_bus_message_unref", &b.unrefMessage) &&
-               bind(handle, "sd_bus_error_free", &b.freeError);
+    b.loaded = so.bind("sd_bus_open_system", &b.openSystem) && so.bind("sd_bus_unref", &b.unref) &&
+               so.bind("sd_bus_call_method", &b.callMethod) && so.bind("sd_bus_message_read", &b.readMessage) &&
+               so.bind("sd_bus_message_unref", &b.unrefMessage) && so.bind("sd_bus_error_free", &b.freeError);
   });
   return library;
 }
@@ -60,12 +49,12 @@ constexpr const char* kManager = "org.freedesktop.login1.Manager";
 
 }  // namespace
 
-bool suspendThroughLoginManager(bool hibernate) {
+SuspendResult suspendThroughLoginManager(bool hibernate) {
   const BusLibrary& b = busLibrary();
-  if (!b.loaded) return false;
+  if (!b.loaded) return {};
   Bus* bus = nullptr;
-  if (b.openSystem(&bus) < 0 || !bus) return false;
-  bool done = false;
+  if (b.openSystem(&bus) < 0 || !bus) return {};
+  SuspendResult result;
   BusError error{nullptr, nullptr, 0};
   BusMessage* reply = nullptr;
   if (b.callMethod(bus, kService, kPath, kManager, hibernate ? "CanHibernate" : "CanSuspend", &error, &reply, "") >=
@@ -75,9 +64,9 @@ bool suspendThroughLoginManager(bool hibernate) {
     if (b.readMessage(reply, "s", &answer) >= 0 && answer && std::strcmp(answer, "yes") == 0) {
       BusError callError{nullptr, nullptr, 0};
       BusMessage* callReply = nullptr;
-      done = b.callMethod(bus, kService, kPath, kManager, hibernate ? "Hibernate" : "Suspend", &callError,
-                          &callReply, "b", 0) >= 0;
-      if (!done) logPrintf(kLogWarning, "set_suspend_state: %s", callError.message ? callError.message : "refused");
+      result.done = b.callMethod(bus, kService, kPath, kManager, hibernate ? "Hibernate" : "Suspend", &callError,
+                                 &callReply, "b", 0) >= 0;
+      if (!result.done) result.refusal = callError.message ? callError.message : "refused";
       if (callReply) b.unrefMessage(callReply);
       b.freeError(&callError);
     }
@@ -85,7 +74,7 @@ bool suspendThroughLoginManager(bool hibernate) {
   if (reply) b.unrefMessage(reply);
   b.freeError(&error);
   b.unref(bus);
-  return done;
+  return result;
 }
 
-}  // namespace quarix
+}  // namespace quarix::platform

@@ -1,15 +1,18 @@
-#include "platform/linux/gc_thread.h"
+#include "platform/threads.h"
 
 #include <cerrno>
 #include <cstring>
 #include <gc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quarix::platform {
 
-bool createCollectorThread(pthread_t* thread, ThreadBody body, void* argument, ThreadJoin join) {
+static_assert(sizeof(pthread_t) <= sizeof(ThreadHandle), "a thread handle holds a pthread_t");
+
+bool createCollectorThread(ThreadHandle* thread, ThreadBody body, void* argument, ThreadJoin join) {
   if (thread == nullptr || body == nullptr) return false;
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
@@ -19,11 +22,13 @@ bool createCollectorThread(pthread_t* thread, ThreadBody body, void* argument, T
   const int result = GC_pthread_create(&created, &attributes, body, argument);
   pthread_attr_destroy(&attributes);
   if (result != 0) return false;
-  *thread = created;
+  *thread = static_cast<ThreadHandle>(created);
   return true;
 }
 
-bool joinCollectorThread(pthread_t thread) { return GC_pthread_join(thread, nullptr) == 0; }
+bool joinCollectorThread(ThreadHandle thread) {
+  return GC_pthread_join(static_cast<pthread_t>(thread), nullptr) == 0;
+}
 
 void setCallingThreadName(const char* name) {
   if (name == nullptr) return;

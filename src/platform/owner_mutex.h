@@ -4,14 +4,14 @@
 
 #include <atomic>
 #include <cstdint>
-#include <pthread.h>
+#include <mutex>
+#include <thread>
 
 namespace quarix::platform {
 
 class OwnerMutex {
 public:
-  OwnerMutex();
-  ~OwnerMutex();
+  OwnerMutex() = default;
   OwnerMutex(const OwnerMutex&) = delete;
   OwnerMutex& operator=(const OwnerMutex&) = delete;
 
@@ -26,8 +26,10 @@ public:
   int32_t depth() const;
 
 private:
-  pthread_mutex_t mutex_;
-  std::atomic<pthread_t> owner_{};
+  void takeOwnership();
+
+  std::recursive_mutex mutex_;
+  std::atomic<std::thread::id> owner_{};
   std::atomic<bool> owned_{false};
   int32_t depth_ = 0;  // changed only by the owner
 };

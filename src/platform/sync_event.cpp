@@ -1,4 +1,4 @@
-#include "platform/linux/sync_event.h"
+#include "platform/sync_event.h"
 
 #include <chrono>
 
