@@ -110,8 +110,10 @@ void Image::fitTo(int32_t maxWidth, int32_t maxHeight) {
     newWidth = maxWidth;
     newHeight = h * maxWidth / w;
   }
-  const auto targetWidth = static_cast<int32_t>(newWidth);
-  const auto targetHeight = static_cast<int32_t>(newHeight);
+  // Extreme aspect ratios stay representable; resize refuses what is too big.
+  const double limit = kMaxImageSide + 1.0;
+  const auto targetWidth = static_cast<int32_t>(newWidth < limit ? newWidth : limit);
+  const auto targetHeight = static_cast<int32_t>(newHeight < limit ? newHeight : limit);
   if (targetWidth == width && targetHeight == height) return;
   resize(targetWidth, targetHeight, 2);
 }

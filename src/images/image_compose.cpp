@@ -196,10 +196,18 @@ void Image::gradientTint(const Image& source, uint32_t low, uint32_t high) {
   markAllDirty();
 }
 
+// 64 bits in total, but 32-bit partial sums over blocks small enough not
+// to overflow, which the compiler turns into vector adds.
 int64_t Image::sum() const {
-  int64_t total = 0;
   if (pixels == nullptr) return 0;
-  for (int64_t i = 0; i < byteSize; ++i) total += pixels[i];
+  constexpr int64_t kBlock = 1 << 24;  // 2^24 * 255 < 2^32
+  int64_t total = 0;
+  for (int64_t start = 0; start < byteSize; start += kBlock) {
+    const int64_t end = start + kBlock < byteSize ? start + kBlock : byteSize;
+    uint32_t partial = 0;
+    for (int64_t i = start; i < end; ++i) partial += pixels[i];
+    total += partial;
+  }
   return total;
 }
 

@@ -135,6 +135,9 @@ void Image::perlin(int32_t x, int32_t y, int32_t w, int32_t h, float a, float b,
   if (bytesPerPixel == 0 || !hasPixels(*this)) return;
   clampRect(x, y, w, h);
   if (w <= 0 || h <= 0) return;
+  // Lattice coordinates of the tiling noise grow as 2^octave: past 24
+  // octaves they would leave 32-bit integers (and add nothing visible).
+  if (octaves > 24) octaves = 24;
   std::vector<double> field(static_cast<size_t>(w) * static_cast<size_t>(h));
   if (tile) {
     const auto offsetX = static_cast<int32_t>(nextRandom15() / 32767.0 * w);

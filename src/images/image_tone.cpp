@@ -88,7 +88,7 @@ void Image::posterize(int32_t levels) {
 
 void Image::temperature(float t) {
   if (!isColourImage(*this) || !hasPixels(*this)) return;
-  if (t < -1) t = -1;
+  if (!(t >= -1)) t = -1;  // NaN too
   if (t > 1) t = 1;
   const int k = static_cast<int>(-t * 255) + 255;
   const double e = std::exp(k / 255.0 - 1);
