@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "support/log.h"
 
 namespace quarix {
@@ -19,6 +21,20 @@ int32_t bytesPerPixelOf(uint32_t type) {
 
 bool isAcceptableImageSize(int32_t width, int32_t height) {
   return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
+}
+
+uint8_t* allocateImagePixels(int64_t byteCount) {
+  if (byteCount <= 0) return nullptr;
+  // Large pictures (decoded photographs) are asked for in huge pages: the
+  // first touch of each small page otherwise costs as much as decoding it.
+  constexpr int64_t kHugePage = int64_t{2} << 20;
+  if (byteCount < 4 * kHugePage) return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(byteCount), 1));
+  const auto rounded = static_cast<size_t>((byteCount + kHugePage - 1) / kHugePage * kHugePage);
+  void* memory = std::aligned_alloc(static_cast<size_t>(kHugePage), rounded);
+  if (memory == nullptr) return nullptr;
+  madvise(memory, rounded, MADV_HUGEPAGE);
+  std::memset(memory, 0, static_cast<size_t>(byteCount));
+  return static_cast<uint8_t*>(memory);
 }
 
 Image::Image(uint32_t imageType, int32_t imageWidth, int32_t imageHeight, uint8_t* imagePixels)
@@ -39,7 +55,7 @@ Image::Image(uint32_t imageType, int32_t imageWidth, int32_t imageHeight, uint8_
     return;
   }
   // Zero-filled so that a truncated file shows black, not old heap bytes.
-  pixels = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(byteSize), 1));
+  pixels = allocateImagePixels(byteSize);
   if (pixels == nullptr) {
     byteSize = 0;
     return;

@@ -23,6 +23,8 @@ enum ImageType : uint32_t {
 inline constexpr int32_t kMaxImageSide = QUARIX_MAX_IMAGE_SIDE;
 
 int32_t bytesPerPixelOf(uint32_t type);
+// Zero-filled pixel memory for an image (freed with std::free), or null.
+uint8_t* allocateImagePixels(int64_t byteCount);
 // True for 1..kMaxImageSide on both sides.
 bool isAcceptableImageSize(int32_t width, int32_t height);
 

@@ -11,10 +11,7 @@ namespace quarix {
 
 namespace {
 
-uint8_t* allocatePixels(int64_t byteCount) {
-  if (byteCount <= 0) return nullptr;
-  return static_cast<uint8_t*>(std::calloc(static_cast<size_t>(byteCount), 1));
-}
+uint8_t* allocatePixels(int64_t byteCount) { return allocateImagePixels(byteCount); }
 
 int32_t stepOf(const Image& image) { return static_cast<int32_t>(image.rowBytes()); }
 

@@ -187,7 +187,7 @@ void Image::falseColor() {
 
 void Image::greyscaleToRgb() {
   if (bytesPerPixel != 1 || !hasPixels(*this)) return;
-  auto* expanded = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(byteSize) * 3));
+  uint8_t* expanded = allocateImagePixels(byteSize * 3);
   if (expanded == nullptr) return;
   greyscaleToRGB(pixels, width, height, width, expanded, width * 3);
   replacePixels(expanded, width, height, kImageRgb);
