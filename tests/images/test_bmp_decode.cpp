@@ -88,6 +88,14 @@ TEST(BmpDecode, ThirtyTwoBitsWithNoAlphaAreOpaque) {
   EXPECT_EQ(bytesOfImage(*image), (std::vector<uint8_t>{0x30, 0x20, 0x10, 255}));
 }
 
+TEST(BmpDecode, ThirtyTwoBitFieldsFollowTheirMasks) {
+  // Masks after the 40-byte header: red in the low byte, blue in the third.
+  const std::string file = makeBmp(1, 1, 32, 3, {0x0000FF, 0x00FF00, 0xFF0000}, std::string("\x10\x20\x30\x00", 4));
+  ImagePtr image(decodeBmp(bytesOf(file), file.size(), 0, 0));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(bytesOfImage(*image), (std::vector<uint8_t>{0x10, 0x20, 0x30, 255}));
+}
+
 TEST(BmpDecode, ShortPaletteAndIndicesPastItGiveBlack) {
   // 8 bits with two palette entries declared and index 200 used; the
   // file ends in the middle of the second row (its last pixel stays black).
