@@ -12,12 +12,13 @@ packages=(
   libjsoncpp-dev libsqlite3-dev
   libglm-dev tzdata libffi-dev
   libpython3.11-testsuite locales
+  libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck netpbm
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
 for extra in "$@"; do
   case "$extra" in
-    bench) packages+=(lua5.4 luajit) ;;
+    bench) packages+=(lua5.4 luajit imagemagick) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "setup.sh: unknown package set '$extra'" >&2; exit 2 ;;
   esac
