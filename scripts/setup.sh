@@ -12,6 +12,7 @@ packages=(
   libjsoncpp-dev libsqlite3-dev
   libglm-dev tzdata libffi-dev
   libpython3.11-testsuite locales
+  libcurl4-openssl-dev bzip2 python3 curl
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
