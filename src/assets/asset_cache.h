@@ -4,6 +4,8 @@
 // asynchronous request, and per-frame ageing that drops unused entries.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -13,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/sync_event.h"
 #include "support/locks.h"
 #include "support/log.h"
 #include "support/paths.h"
@@ -61,6 +62,29 @@ void ageAssetCaches();
 void stopAssetCacheThreads();
 // Drops the name from every cache in registration order.
 void removeFromAssetCaches(const std::u16string& name);
+
+// A semaphore of count 0 or 1: releases while it is 1 are lost.
+class BinarySemaphore {
+public:
+  explicit BinarySemaphore(bool initiallyOne) : count_(initiallyOne) {}
+  void release() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    count_ = true;
+    changed_.notify_one();
+  }
+  // True when it was taken within the time.
+  bool acquire(uint32_t milliseconds) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    if (!changed_.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return count_; })) return false;
+    count_ = false;
+    return true;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool count_;
+};
 
 // Serialises the loads of one entry across threads.
 class EntryLock {
@@ -160,7 +184,7 @@ public:
 
     void push(Pointer entry) {
       queue_.push(std::move(entry));
-      wake_.set();
+      wake_.release();
     }
     size_t queued() const { return queue_.size(); }
 
@@ -176,15 +200,14 @@ public:
           if (pause != 0 && shouldStop(pause)) break;
           continue;
         }
-        wake_.wait(currentAssetCacheTuning().asyncDelayWhenEmpty);
+        wake_.acquire(currentAssetCacheTuning().asyncDelayWhenEmpty);
       }
       return 0;
     }
 
   private:
     LoadQueue queue_;
-    // A binary semaphore: surplus releases while it is set are lost.
-    platform::SyncEvent wake_{platform::SyncEvent::Reset::Automatic, true};
+    BinarySemaphore wake_{true};
   };
 
   AssetCache() = default;

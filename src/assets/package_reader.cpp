@@ -293,8 +293,9 @@ Qvx* openPackage(const std::u16string& name, const uint8_t* bytes, size_t length
   // Packages reached by name through an asset path may come from anywhere;
   // the start package and anonymous ones come from the application itself.
   package->setTrusted(!prefixNames);
-  if (!package->attachInput(bytes, length, std::move(bytesOwner))) return nullptr;
-  if (!package->parsePackageManifest(prefixNames)) {
+  // A package that fails is destroyed after the list's lock is let go: its
+  // destructor takes that lock.
+  if (!package->attachInput(bytes, length, std::move(bytesOwner)) || !package->parsePackageManifest(prefixNames)) {
     guard.unlock();
     return nullptr;
   }
