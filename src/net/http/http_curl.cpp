@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <mutex>
 #include <strings.h>
+#include <sys/mman.h>
 
 #include "support/log.h"
 
@@ -51,6 +52,17 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Large bodies take huge pages where the system allows: a 100 MB body
+// otherwise costs some 25,000 page faults.
+void reserveBody(std::vector<uint8_t>& body, size_t size) {
+  body.reserve(size);
+  constexpr size_t kHugePage = size_t{2} << 20;
+  if (size < 4 * kHugePage) return;
+  auto start = (reinterpret_cast<uintptr_t>(body.data()) + kHugePage - 1) & ~(kHugePage - 1);
+  auto end = (reinterpret_cast<uintptr_t>(body.data()) + size) & ~(kHugePage - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 bool readWholeFile(const std::string& path, std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "rbe");
   if (file == nullptr) return false;
@@ -96,6 +108,7 @@ int HttpCurl::open(const std::string& url, const std::string& user, const std::s
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
   curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpCurl::receiveBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
@@ -276,8 +289,9 @@ int HttpCurl::postMultipart(const std::string& fields, const std::string& extraH
 size_t HttpCurl::receiveBody(char* bytes, size_t size, size_t count, void* self) {
   auto& client = *static_cast<HttpCurl*>(self);
   size_t length = size * count;
-  if (client.body_.empty() && client.expectedLength_ > 0) client.body_.reserve(static_cast<size_t>(client.expectedLength_));
-  client.body_.append(bytes, length);
+  // Room for the stated length and the 0 byte the downloader adds, at once.
+  if (client.body_.empty() && client.expectedLength_ > 0) reserveBody(client.body_, static_cast<size_t>(client.expectedLength_) + 1);
+  client.body_.insert(client.body_.end(), bytes, bytes + length);
   if (length != 0 && client.progressListener_ != nullptr) {
     if (HttpProgressSink sink = currentHttpProgressSink()) {
       sink(client.progressListener_, static_cast<int64_t>(client.body_.size()),
@@ -300,7 +314,13 @@ size_t HttpCurl::receiveHeader(char* bytes, size_t size, size_t count, void* sel
   return length;
 }
 
-std::string HttpCurl::readBody() { return body_; }
+std::string HttpCurl::readBody() { return std::string(body_.begin(), body_.end()); }
+
+void HttpCurl::takeBody(std::vector<uint8_t>& body) {
+  body = std::move(body_);
+  body_.clear();
+  body.push_back(0);
+}
 
 int32_t HttpCurl::statusCode() {
   if (!requested_) {

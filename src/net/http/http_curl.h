@@ -25,6 +25,8 @@ public:
   int get(const std::string& extraHeaders, const std::string& referrer) override;
   int postForm(const std::string& body, const std::string& extraHeaders, const std::string& referrer) override;
   std::string readBody() override;
+  // The body moved out (no copy), followed by a 0 byte that is not part of it.
+  void takeBody(std::vector<uint8_t>& body);
   std::string errorText() override;
   int lastModified(int64_t& stamp) override;
   int addHeaders(const std::string& headers) override;
@@ -54,7 +56,7 @@ private:
   void* curl_ = nullptr;
   bool requested_ = false;
   std::vector<std::string> headers_;
-  std::string body_;
+  std::vector<uint8_t> body_;
   std::string postBody_;
   std::string responseContentType_;
   int64_t expectedLength_ = -1;

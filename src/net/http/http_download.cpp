@@ -25,9 +25,7 @@ bool httpDownload(const std::u16string& url, std::vector<uint8_t>& body, int64_t
     logPrintf(kLogInfo, "%d: HTTP error.", status);
     return false;
   }
-  std::string received = client.readBody();
-  body.assign(received.begin(), received.end());
-  body.push_back(0);
+  client.takeBody(body);
   int64_t modified = 0;
   if (client.lastModified(modified) == 0) stamp = modified;
   return true;
