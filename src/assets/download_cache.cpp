@@ -62,6 +62,8 @@ void DownloadCache::openDirectory(std::u16string directory) {
   directory_ = toForwardSlashes(directory);
   if (directory_.empty() || directory_.back() != u'/') directory_ += u'/';
   makeDirectories(directory_.substr(0, directory_.size() - 1));
+  // What the user downloaded is nobody else's business.
+  ::chmod(utf8(directory_).c_str(), 0700);
   readIndex();
 }
 
