@@ -181,5 +181,21 @@ TEST_F(HttpLoopback, DownloadReportsStatuses) {
   EXPECT_FALSE(httpDownload(u"http://127.0.0.1:1/nothing", body, stamp)) << "refused connection";
 }
 
+int proxyPort = 0;
+HttpProxySettings loopbackProxy() { return {"127.0.0.1", proxyPort, "", ""}; }
+
+TEST_F(HttpLoopback, DownloadGoesThroughTheHostsProxy) {
+  QUARIX_REQUIRE_SERVER(server);
+  proxyPort = server.port();
+  setHttpProxySource(loopbackProxy);
+  std::vector<uint8_t> body;
+  int64_t stamp = -1;
+  bool downloaded = httpDownload(u"http://far.test/asset.png", body, stamp);
+  setHttpProxySource(nullptr);
+  ASSERT_TRUE(downloaded);
+  EXPECT_EQ(std::string(body.begin(), body.end() - 1), "proxied http://far.test/asset.png");
+  EXPECT_EQ(stamp, -1) << "no Last-Modified: the stamp stays as it was";
+}
+
 }  // namespace
 }  // namespace quarix::net
