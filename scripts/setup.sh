@@ -13,6 +13,7 @@ packages=(
   libglm-dev tzdata libffi-dev
   libpython3.11-testsuite locales
   libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck netpbm
+  libcurl4-openssl-dev bzip2 python3 curl
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.

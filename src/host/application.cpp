@@ -31,7 +31,7 @@ void runApplication() {
   if (layer == nullptr) std::exit(255);
   layer->setName(wideStringToUtf8(baseName(context.scriptPath)));
   appendRootLayer(layer);
-  fileCache().stopThread();
+  stopAssetCacheThreads();
 }
 
 }  // namespace quarix

@@ -5,6 +5,9 @@
 #include "script/type_code.h"
 #include "host/quarix_context.h"
 #include "objects/system/system_record.h"
+#include "assets/asset_cache.h"
+#include "net/http/http_common.h"
+#include "script/script_string.h"
 #include "support/memory.h"
 
 namespace quarix {
@@ -14,6 +17,24 @@ void initHeader(ObjectHeaderLayout& header, TypeCode type) {
   header.nameRef = -1;
   header.layer = nullptr;
   header.type = type;
+}
+
+SystemRecord* processSystemRecord() { return static_cast<SystemRecord*>(quarixContext().systemRecord); }
+
+// The caches and the downloader read their settings from SYSTEM at each use,
+// so scripts may change them while loads run.
+AssetCacheTuning tuningFromSystem() {
+  const SystemRecord* system = processSystemRecord();
+  if (system == nullptr) return {};
+  return {system->tuning.reclaimInFrames, system->tuning.asyncDelayBetweenRequests,
+          system->tuning.asyncDelayWhenEmpty};
+}
+
+net::HttpProxySettings proxyFromSystem() {
+  const SystemRecord* system = processSystemRecord();
+  if (system == nullptr) return {};
+  return {toUtf8OrEmpty(system->proxy), system->proxyPort, toUtf8OrEmpty(system->proxyUser),
+          toUtf8OrEmpty(system->proxyPassword)};
 }
 
 }  // namespace
@@ -35,6 +56,8 @@ void initProcessRecords(QuarixContext& context) {
   startup.version = context.versionText;
   initSystem(system, startup);
   context.systemRecord = system;
+  setAssetCacheTuningSource(tuningFromSystem);
+  net::setHttpProxySource(proxyFromSystem);
 }
 
 }  // namespace quarix

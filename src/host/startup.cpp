@@ -103,11 +103,12 @@ int runEngine(int argc, char** argv) {
   context.scriptPath = resolveStartScript(words, options);
 
   if (isPackagePath(context.scriptPath)) {
-    // Packages cannot be mounted by this build: refuse rather than run
-    // whatever "start.q" happens to lie beside the package.
-    logPrintf(kLogError, "package '%s' cannot be opened: packages are not supported yet.",
-              wideStringToUtf8(context.scriptPath).c_str());
-    return 255;
+    // The package's own start script runs, never a "start.q" lying beside it.
+    if (!mountStartPackage(context.scriptPath)) {
+      logPrintf(kLogError, "package '%s' cannot be opened.", wideStringToUtf8(context.scriptPath).c_str());
+      return 255;
+    }
+    context.scriptPath = u"start.q";
   }
 
   runApplication();

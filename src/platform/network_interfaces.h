@@ -35,4 +35,8 @@ std::vector<std::string> macAddressTexts(const std::vector<InterfaceAddress>& in
 // is not the loopback.
 bool anyInterfaceOnline(const std::vector<InterfaceAddress>& entries);
 
+// True when the routing table has a default route (IPv4, or IPv6 with a
+// next hop) through an interface other than the loopback.
+bool hasDefaultRoute();
+
 }  // namespace quarix::platform

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "net/http/http_curl.h"
 #include "objects/core/script_host.h"
-#include "platform/network_interfaces.h"
 #include "support/log.h"
 #include "support/process_info.h"
 #include "support/random_bytes.h"
@@ -54,10 +53,9 @@ ScriptString* createGuid() {
   return scriptStringFromUtf8(text);
 }
 
-bool isOnline() {
-  std::vector<platform::InterfaceAddress> entries;
-  return platform::readInterfaceEntries(&entries) && platform::anyInterfaceOnline(entries);
-}
+// An interface up with an address and a default route: the machine can
+// reach beyond its own network.
+bool isOnline() { return net::isInternetConnected(); }
 
 int32_t messageBox(const ScriptString* caption, const ScriptString* text, int32_t type) {
   if (ScriptWindowHost* window = scriptWindowHost()) {

@@ -5,6 +5,10 @@
 #include <netpacket/packet.h>
 #include <sys/socket.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 namespace quarix::platform {
 
 bool readInterfaceEntries(std::vector<InterfaceAddress>* entries) {
@@ -28,6 +32,27 @@ bool readInterfaceEntries(std::vector<InterfaceAddress>* entries) {
   }
   freeifaddrs(list);
   return true;
+}
+
+bool hasDefaultRoute() {
+  std::ifstream routes("/proc/net/route");
+  std::string line;
+  std::getline(routes, line);  // the column titles
+  while (std::getline(routes, line)) {
+    std::istringstream fields(line);
+    std::string device, destination;
+    fields >> device >> destination;
+    if (destination == "00000000" && device != "lo") return true;
+  }
+  std::ifstream routes6("/proc/net/ipv6_route");
+  while (std::getline(routes6, line)) {
+    std::istringstream fields(line);
+    std::string destination, prefix, source, sourcePrefix, nextHop, metric, references, use, flags, device;
+    fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> references >> use >> flags >> device;
+    if (destination == std::string(32, '0') && prefix == "00" && device != "lo" && nextHop != std::string(32, '0'))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace quarix::platform
