@@ -12,6 +12,8 @@ packages=(
   libjsoncpp-dev libsqlite3-dev
   libglm-dev tzdata libffi-dev
   libpython3.11-testsuite locales
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev
+  xvfb xdotool x11-utils openbox xauth libgl1-mesa-dri
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
