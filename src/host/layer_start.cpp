@@ -1,9 +1,14 @@
 // Starting a loaded program: hand its module to the JIT, fill PROGRAM, run
 // "on_init", then "main".
+#include <strings.h>
+
 #include "host/guarded_call.h"
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "host/record_members.h"
+#include "host/window_host.h"
+#include "objects/rt_gc.h"
+#include "objects/system_record.h"
 #include "objects/map_support.h"
 #include "support/log.h"
 #include "support/script_string.h"
@@ -13,6 +18,28 @@ namespace {
 
 void storeString(void* slot, const std::u16string& text) {
   if (slot != nullptr) *static_cast<ScriptString**>(slot) = scriptStringFromWide(text);
+}
+
+// The renderer options a windowed start knows; the renderer itself is
+// chosen by the renderer library once the window exists.
+bool isKnownRenderer(const std::string& option) {
+  static constexpr const char* kKnown[] = {"auto", "opengl", "dx9", "directx9", "dx10", "directx10"};
+  for (const char* known : kKnown) {
+    if (strcasecmp(option.c_str(), known) == 0) return true;
+  }
+  return false;
+}
+
+// The window comes before the renderer, made from what "on_init" left in
+// WINDOW and SYSTEM.
+int startWindow() {
+  QuarixContext& context = quarixContext();
+  if (!isKnownRenderer(context.rendererOption)) {
+    logPrintf(kLogError, "renderer '%s' is not known.", context.rendererOption.c_str());
+    return -1;
+  }
+  context.renderer = nullptr;
+  return openWindow() != nullptr ? 0 : -1;
 }
 
 }  // namespace
@@ -43,7 +70,9 @@ int Layer::startProgram(bool windowed) {
   makeRunning();
   fillProgramRecord();
   runEntryGuarded(lookupSymbol("on_init__v__v"), "on_init__v__v");
-  (void)windowed;  // no window system yet: windowed starts are refused before the load
+  const auto* system = static_cast<const SystemRecord*>(quarixContext().systemRecord);
+  if (system != nullptr && system->tuning.startWithGcDisabled) gcDisableNative();
+  if (windowed && startWindow() < 0) return -1;
   runEntryGuarded(main, "main__i__v");
   scriptEntry_.reset();
   return 0;

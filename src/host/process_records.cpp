@@ -6,6 +6,7 @@
 #include "host/quarix_context.h"
 #include "objects/system_record.h"
 #include "support/memory.h"
+#include "window/script/window_record.h"
 
 namespace quarix {
 namespace {
@@ -14,6 +15,20 @@ void initHeader(ObjectHeaderLayout& header, TypeCode type) {
   header.nameRef = -1;
   header.layer = nullptr;
   header.type = type;
+}
+
+// WINDOW exists before any program: the first program's layout of the
+// class is the struct's, and the record keeps its defaults until a script
+// changes them.
+void initWindowRecord(QuarixContext& context) {
+  if (context.windowRecord != nullptr) return;
+  auto* window = static_cast<WindowRecord*>(gcMallocUncollectable(sizeof(WindowRecord)));
+  if (window == nullptr) return;
+  std::memset(static_cast<void*>(window), 0, sizeof(WindowRecord));
+  initHeader(window->header, kClassWindow);
+  initWindowObject(window);
+  context.windowRecord = window;
+  setProcessWindowRecord(window);
 }
 
 }  // namespace
@@ -35,6 +50,7 @@ void initProcessRecords(QuarixContext& context) {
   startup.version = context.versionText;
   initSystem(system, startup);
   context.systemRecord = system;
+  initWindowRecord(context);
 }
 
 }  // namespace quarix

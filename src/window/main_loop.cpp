@@ -36,6 +36,7 @@ void collectorStep(MainLoopHost& host, int32_t turn) {
 int32_t WindowManager::turnCount() { return turnCounter.load(); }
 
 void WindowManager::runTurn(MainLoopHost& host, FramePresenter* presenter) {
+  host.beginTurn();
   std::vector<MainLoopHost::LayerHandle> layers;
   host.copyRootLayers(layers);
 

@@ -15,6 +15,8 @@ public:
   using LayerHandle = void*;
   virtual ~MainLoopHost() = default;
 
+  // The start of every turn (the host may take its compile lock here).
+  virtual void beginTurn() {}
   // A copy of the root layers, taken under the layer list's reader lock.
   virtual void copyRootLayers(std::vector<LayerHandle>& layers) = 0;
   // Makes the layer the thread's running layer.
@@ -47,7 +49,7 @@ public:
   virtual void enableCollector() = 0;
 
   // The end of every turn on the window thread: the collected records'
-  // finalisers run here.
+  // finalisers run here (and a lock taken by beginTurn is released).
   virtual void endTurn() = 0;
 };
 

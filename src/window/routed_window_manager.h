@@ -31,17 +31,17 @@ public:
   }
   // A restore also carries the new size: one "on_resize" says both.
   int32_t onRestore() override { return onResize(this->width, this->height); }
-  int32_t onMove(int32_t, int32_t) override { return window(RoutedEvent::Move); }
-  int32_t onActivate() override { return window(RoutedEvent::Activate); }
-  int32_t onDeactivate() override { return window(RoutedEvent::Deactivate); }
-  int32_t onMinimize() override { return window(RoutedEvent::Minimize); }
-  int32_t onMaximize() override { return window(RoutedEvent::Maximize); }
+  int32_t onMove(int32_t, int32_t) override { return windowEvent(RoutedEvent::Move); }
+  int32_t onActivate() override { return windowEvent(RoutedEvent::Activate); }
+  int32_t onDeactivate() override { return windowEvent(RoutedEvent::Deactivate); }
+  int32_t onMinimize() override { return windowEvent(RoutedEvent::Minimize); }
+  int32_t onMaximize() override { return windowEvent(RoutedEvent::Maximize); }
   int32_t onDriveMount(const std::string& drive) override { return windowText(RoutedEvent::DriveMount, drive); }
   int32_t onDriveUnmount(const std::string& drive) override { return windowText(RoutedEvent::DriveUnmount, drive); }
-  int32_t onLocaleChange() override { return window(RoutedEvent::LocaleChange); }
-  int32_t onDisplayChange() override { return window(RoutedEvent::DisplayChange); }
-  int32_t onCompositionChange() override { return window(RoutedEvent::CompositionChange); }
-  int32_t onPowerChange() override { return window(RoutedEvent::StateChange); }
+  int32_t onLocaleChange() override { return windowEvent(RoutedEvent::LocaleChange); }
+  int32_t onDisplayChange() override { return windowEvent(RoutedEvent::DisplayChange); }
+  int32_t onCompositionChange() override { return windowEvent(RoutedEvent::CompositionChange); }
+  int32_t onPowerChange() override { return windowEvent(RoutedEvent::StateChange); }
 
   int32_t onKeyPress(int32_t character, int32_t modifiers) override {
     return key(RoutedEvent::KeyCharacter, character, modifiers);
@@ -103,7 +103,7 @@ private:
     if (auto* presenter = services().find<FramePresenter>()) presenter->resize(width, height);
     if (RoutingHost* host = route().host()) host->windowSizeChanged(width, height);
   }
-  int32_t window(RoutedEvent event) {
+  int32_t windowEvent(RoutedEvent event) {
     route().toAllLayers(event);
     return 0;
   }

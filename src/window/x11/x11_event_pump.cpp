@@ -92,7 +92,11 @@ void X11WindowManager::handleEvent(XEvent& event) {
     case MapNotify:
       mapped_ = true;
       everMapped_ = true;
-      if (state == kStateNone || state == kStateMinimized) sizeMessage(kStateNormal, width, height);
+      if (state == kStateNone && startMaximized_ && !windowManagerRunning_) {
+        sizeMessage(kStateMaximized, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_));
+      } else if (state == kStateNone || state == kStateMinimized) {
+        sizeMessage(kStateNormal, width, height);
+      }
       break;
     case UnmapNotify:
       mapped_ = false;
@@ -219,11 +223,11 @@ void X11WindowManager::readNetState() {
     }
   }
   if (data != nullptr) XFree(data);
-  if (!everMapped_) return;
   if (hidden) {
     if (state != kStateMinimized) sizeMessage(kStateMinimized, width, height);
     return;
   }
+  if (!everMapped_) return;
   if (vertical && horizontal) {
     if (state != kStateMaximized) sizeMessage(kStateMaximized, width, height);
     return;

@@ -245,7 +245,7 @@ void X11WindowManager::applyInitialStates() {
   std::vector<Atom> states;
   if ((decorations & kDecorationNoTaskbar) != 0) states.push_back(atoms_->netWmStateSkipTaskbar);
   if (fullscreen) states.push_back(atoms_->netWmStateFullscreen);
-  if (state == kStateMaximized) {
+  if (startMaximized_) {
     states.push_back(atoms_->netWmStateMaximizedVert);
     states.push_back(atoms_->netWmStateMaximizedHorz);
   }
@@ -363,6 +363,10 @@ int32_t X11WindowManager::setPosition(int32_t newX, int32_t newY) {
 
 int32_t X11WindowManager::minimize() {
   if (state == kStateMinimized || window == 0) return 0;
+  if (!everMapped_) {
+    startMinimized_ = true;
+    return 0;
+  }
   if (windowManagerRunning_) {
     XIconifyWindow(display_, window, screen_);
   } else {
@@ -377,6 +381,11 @@ int32_t X11WindowManager::minimize() {
 
 int32_t X11WindowManager::maximize() {
   if (state == kStateMaximized || window == 0) return 0;
+  if (!everMapped_) {
+    startMaximized_ = true;
+    applyInitialStates();
+    return 0;
+  }
   if (windowManagerRunning_) {
     changeNetState(true, atoms_->netWmStateMaximizedVert, atoms_->netWmStateMaximizedHorz);
   } else {
@@ -384,7 +393,6 @@ int32_t X11WindowManager::maximize() {
                       static_cast<unsigned>(DisplayHeight(display_, screen_)));
     sizeMessage(kStateMaximized, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_));
   }
-  if (!mapped_) state = kStateMaximized;
   XFlush(display_);
   return 0;
 }
@@ -393,6 +401,7 @@ int32_t X11WindowManager::restore() {
   if (state == kStateNormal || window == 0) return 0;
   if (state == kStateMinimized) {
     unmappedByMinimize_ = false;
+    startMinimized_ = false;
     XMapRaised(display_, window);
   } else if (windowManagerRunning_) {
     changeNetState(false, atoms_->netWmStateMaximizedVert, atoms_->netWmStateMaximizedHorz);
@@ -458,10 +467,37 @@ int32_t X11WindowManager::showWindow() {
     XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(DisplayWidth(display_, screen_)),
                       static_cast<unsigned>(DisplayHeight(display_, screen_)));
   }
+  if (startMinimized_ && !everMapped_) {
+    if (!windowManagerRunning_) {
+      // Nobody keeps an icon: the window stays unmapped until restored.
+      unmappedByMinimize_ = true;
+      sizeMessage(kStateMinimized, width, height);
+      return 0;
+    }
+    XWMHints* hints = XAllocWMHints();
+    if (hints != nullptr) {
+      hints->flags = StateHint;
+      hints->initial_state = IconicState;
+      XSetWMHints(display_, window, hints);
+      XFree(hints);
+    }
+  }
+  if (startMaximized_ && !everMapped_ && !windowManagerRunning_) {
+    XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(DisplayWidth(display_, screen_)),
+                      static_cast<unsigned>(DisplayHeight(display_, screen_)));
+  }
   XMapRaised(display_, window);
-  if (state == kStateMinimized) XIconifyWindow(display_, window, screen_);
   XFlush(display_);
   return 0;
+}
+
+int32_t X11WindowManager::setFullscreen(bool on) {
+  const int32_t result = WindowManager::setFullscreen(on);
+  if (result == 0 && window != 0 && !everMapped_) {
+    applyInitialStates();
+    applyMotifHints();
+  }
+  return result;
 }
 
 int32_t X11WindowManager::setAutoPlayAllowed(bool allowed) {

@@ -50,6 +50,7 @@ public:
   int32_t setAutoPlayAllowed(bool allowed) override;
   int32_t updateCompositionFlag() override;
   int32_t setMinimumSize(int32_t minWidth, int32_t minHeight) override;
+  int32_t setFullscreen(bool on) override;
   bool onWindowThread() const override;
 
   NativeSurface nativeSurface() const override;
@@ -114,6 +115,9 @@ private:
   bool windowManagerRunning_ = false;
   bool screenSaverSuspended_ = false;
   bool unmappedByMinimize_ = false;
+  // Asked for before the window was first shown.
+  bool startMinimized_ = false;
+  bool startMaximized_ = false;
   int randrEventBase_ = -1;
   DoubleClickDetector doubleClicks_;
   DwellDetector dwell_;
