@@ -16,17 +16,30 @@ if [ $with_wm -eq 1 ] && ! command -v openbox >/dev/null; then
 fi
 
 # A display number nobody uses: Xvfb picks it and writes it to a pipe.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb_pid=$!
-number=
-for _ in $(seq 1 100); do
-  if read -r -t 0.1 number <&"$display_fd"; then break; fi
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-done
-if [ -z "$number" ]; then
-  echo "with-display: Xvfb did not start" >&2
+# Servers started at the same moment can race for one number; the loser
+# exits and is started again.
+start_xvfb() {
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb_pid=$!
+  number=
+  for _ in $(seq 1 100); do
+    if read -r -t 0.1 number <&"$display_fd"; then break; fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+  done
+  exec {display_fd}<&-
+  [ -n "$number" ] && return 0
   kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  return 1
+}
+started=0
+for _ in 1 2 3 4 5; do
+  if start_xvfb; then started=1; break; fi
+  sleep 0.$((RANDOM % 5 + 1))
+done
+if [ $started -eq 0 ]; then
+  echo "with-display: Xvfb did not start" >&2
   exit 127
 fi
 export DISPLAY=":$number" LIBGL_ALWAYS_SOFTWARE=1

@@ -153,7 +153,23 @@ void X11WindowManager::handleConfigure(XEvent& event) {
     y = rootY;
     onMove(x, y);
   }
-  if (newWidth != width || newHeight != height) sizeMessage(kSizeOnly, newWidth, newHeight);
+  if (newWidth == reportedWidth_ && newHeight == reportedHeight_) return;
+  reportedWidth_ = newWidth;
+  reportedHeight_ = newHeight;
+  if (state == kStateNone) {
+    // Not shown yet: the first map reports the size with its one resize.
+    width = newWidth;
+    height = newHeight;
+    return;
+  }
+  if (restorePending_) {
+    restorePending_ = false;
+    width = newWidth;
+    height = newHeight;
+    onRestore();
+    return;
+  }
+  sizeMessage(kSizeOnly, newWidth, newHeight);
 }
 
 void X11WindowManager::sizeMessage(int32_t kind, int32_t newWidth, int32_t newHeight) {
@@ -228,11 +244,24 @@ void X11WindowManager::readNetState() {
     return;
   }
   if (!everMapped_) return;
+  RoutingHost* host = routingHost();
   if (vertical && horizontal) {
-    if (state != kStateMaximized) sizeMessage(kStateMaximized, width, height);
+    // The new size follows in its own configure, which posts the resize.
+    if (state == kStateMaximized) return;
+    state = kStateMaximized;
+    if (host != nullptr) host->windowStateChanged(state);
+    onMaximize();
     return;
   }
-  if (state == kStateMinimized || state == kStateMaximized) sizeMessage(kStateNormal, width, height);
+  if (state == kStateMinimized) {
+    sizeMessage(kStateNormal, width, height);
+    return;
+  }
+  if (state == kStateMaximized) {
+    state = kStateNormal;
+    if (host != nullptr) host->windowStateChanged(state);
+    restorePending_ = true;
+  }
 }
 
 void X11WindowManager::toLogical(int32_t clientX, int32_t clientY) {

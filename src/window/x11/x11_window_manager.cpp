@@ -153,6 +153,8 @@ bool X11WindowManager::createWindow(unsigned long visualId, int depth) {
                          static_cast<unsigned>(height > 0 ? height : 1), 0, depth_, InputOutput, visual,
                          CWColormap | CWEventMask | CWBackPixel | CWBorderPixel, &attributes);
   if (window == 0) return false;
+  reportedWidth_ = width;
+  reportedHeight_ = height;
   applyClassAndProtocols();
   applyTitle();
   applyMotifHints();
@@ -389,9 +391,15 @@ int32_t X11WindowManager::maximize() {
   if (windowManagerRunning_) {
     changeNetState(true, atoms_->netWmStateMaximizedVert, atoms_->netWmStateMaximizedHorz);
   } else {
+    savedX_ = x;
+    savedY_ = y;
+    savedWidth_ = width;
+    savedHeight_ = height;
+    state = kStateMaximized;
+    if (RoutingHost* host = routingHost()) host->windowStateChanged(state);
+    onMaximize();
     XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(DisplayWidth(display_, screen_)),
                       static_cast<unsigned>(DisplayHeight(display_, screen_)));
-    sizeMessage(kStateMaximized, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_));
   }
   XFlush(display_);
   return 0;
@@ -406,7 +414,11 @@ int32_t X11WindowManager::restore() {
   } else if (windowManagerRunning_) {
     changeNetState(false, atoms_->netWmStateMaximizedVert, atoms_->netWmStateMaximizedHorz);
   } else {
-    sizeMessage(kStateNormal, width, height);
+    state = kStateNormal;
+    if (RoutingHost* host = routingHost()) host->windowStateChanged(state);
+    restorePending_ = true;
+    XMoveResizeWindow(display_, window, savedX_, savedY_, static_cast<unsigned>(savedWidth_ > 0 ? savedWidth_ : 1),
+                      static_cast<unsigned>(savedHeight_ > 0 ? savedHeight_ : 1));
   }
   XFlush(display_);
   return 0;

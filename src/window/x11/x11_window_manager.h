@@ -118,6 +118,15 @@ private:
   // Asked for before the window was first shown.
   bool startMinimized_ = false;
   bool startMaximized_ = false;
+  // The client size the server last reported: a configure that repeats it
+  // (a move, or the old size answered after a new one was asked for) is
+  // no resize.
+  int32_t reportedWidth_ = 0, reportedHeight_ = 0;
+  // Left maximised: the size that follows is the restore's one resize.
+  bool restorePending_ = false;
+  // Without a window manager, maximize covers the display and restore
+  // returns to this client rectangle.
+  int32_t savedX_ = 0, savedY_ = 0, savedWidth_ = 0, savedHeight_ = 0;
   int randrEventBase_ = -1;
   DoubleClickDetector doubleClicks_;
   DwellDetector dwell_;
