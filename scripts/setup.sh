@@ -13,7 +13,7 @@ packages=(
   libglm-dev tzdata libffi-dev
   libpython3.11-testsuite locales
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev
-  xvfb xdotool x11-utils openbox xauth libgl1-mesa-dri
+  xvfb xdotool x11-utils openbox xauth libgl1-mesa-dri xclip
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.

@@ -7,11 +7,11 @@
 #include "host/quarix_layer.h"
 #include "host/record_members.h"
 #include "host/window_host.h"
-#include "objects/rt_gc.h"
-#include "objects/system_record.h"
-#include "objects/map_support.h"
+#include "objects/core/map_support.h"
+#include "objects/core/rt_gc.h"
+#include "objects/system/system_record.h"
 #include "support/log.h"
-#include "support/script_string.h"
+#include "script/script_string.h"
 
 namespace quarix {
 namespace {

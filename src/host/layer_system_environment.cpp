@@ -3,7 +3,7 @@
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "host/root_layers.h"
-#include "objects/system_record.h"
+#include "objects/system/system_record.h"
 #include "support/locks.h"
 #include "support/service_registry.h"
 #include "window/script/window_record.h"

@@ -11,12 +11,13 @@
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "host/root_layers.h"
-#include "objects/rt_gc.h"
-#include "objects/system_record.h"
+#include "objects/core/rt_gc.h"
+#include "objects/system/system_record.h"
 #include "support/service_registry.h"
 #include "window/event_routing.h"
 #include "window/main_loop_host.h"
 #include "window/routed_window_manager.h"
+#include "window/script/script_window_host.h"
 #include "window/script/window_record.h"
 #include "window/x11/x11_window_manager.h"
 
@@ -234,6 +235,7 @@ WindowManager* openWindow() {
   if (record->state == kStateMaximized) window->maximize();
   WindowManager* opened = window.release();
   services().install<WindowManager>(opened);
+  installScriptWindowHost();
   quarixContext().windowManager = opened;
   return opened;
 }

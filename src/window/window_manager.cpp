@@ -195,6 +195,8 @@ bool WindowManager::isForeground() const { return false; }
 NativeSurface WindowManager::nativeSurface() const { return {}; }
 int32_t WindowManager::recreateWithVisual(const NativeVisual&) { return -1; }
 
+int32_t WindowManager::messageBox(const std::u16string&, const std::u16string&, int32_t) { return -1; }
+
 int32_t WindowManager::setClipboardText(const std::u16string&) { return -1; }
 bool WindowManager::clipboardText(std::u16string&) { return false; }
 

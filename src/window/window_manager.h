@@ -158,6 +158,10 @@ public:
   virtual NativeSurface nativeSurface() const;
   virtual int32_t recreateWithVisual(const NativeVisual& visual);
 
+  // A modal message box over the window: the answer (1 OK, 2 cancel, ...),
+  // or -1 when the back end has none.
+  virtual int32_t messageBox(const std::u16string& caption, const std::u16string& text, int32_t type);
+
   // The clipboard (X selections on Linux); base: none.
   virtual int32_t setClipboardText(const std::u16string& text);
   virtual bool clipboardText(std::u16string& text);

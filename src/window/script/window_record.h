@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "compiler/types/record_layouts.h"
-#include "support/script_string.h"
+#include "script/record_layouts.h"
+#include "script/script_string.h"
 
 namespace quarix {
 

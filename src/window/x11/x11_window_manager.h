@@ -56,6 +56,7 @@ public:
   NativeSurface nativeSurface() const override;
   int32_t recreateWithVisual(const NativeVisual& visual) override;
 
+  int32_t messageBox(const std::u16string& caption, const std::u16string& text, int32_t type) override;
   int32_t setClipboardText(const std::u16string& text) override;
   bool clipboardText(std::u16string& text) override;
 
