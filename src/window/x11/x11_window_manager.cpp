@@ -62,6 +62,17 @@ bool initThreadsOnce() {
 
 bool hasBorder(int32_t decorations) { return (decorations & kDecorationBorder) != 0; }
 
+// Xlib's own handler ends the process on any protocol error; a request
+// that fails (focus on a window being unmapped, a property of a window
+// that just went) is logged and the engine goes on.
+int logXError(Display* display, XErrorEvent* error) {
+  char text[128] = {};
+  XGetErrorText(display, error->error_code, text, sizeof(text) - 1);
+  logPrintf(kLogWarning, "X error %d (%s) on request %d ignored.", static_cast<int>(error->error_code), text,
+            static_cast<int>(error->request_code));
+  return 0;
+}
+
 }  // namespace
 
 X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32_t height_, int32_t decorations_)
@@ -73,6 +84,7 @@ X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32
     logPrintf(kLogFatal, "%s", "couldn't create window.");
     return;
   }
+  XSetErrorHandler(logXError);
   screen_ = DefaultScreen(display_);
   atoms_ = new X11Atoms();
   atoms_->intern(display_);
