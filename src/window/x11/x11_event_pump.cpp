@@ -86,6 +86,12 @@ void X11WindowManager::handleEvent(XEvent& event) {
     onDisplayChange();
     return;
   }
+  // The keyboard mapping, selection requests and root properties are not
+  // events of the window itself.
+  if (event.type == MappingNotify) {
+    if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
+    return;
+  }
   if (event.xany.window != window && event.type != SelectionRequest && event.type != PropertyNotify) return;
   switch (event.type) {
     case ConfigureNotify: handleConfigure(event); break;
@@ -135,9 +141,6 @@ void X11WindowManager::handleEvent(XEvent& event) {
     case SelectionRequest: handleSelectionRequest(event); break;
     case SelectionClear:
       ownsClipboard_ = false;
-      break;
-    case MappingNotify:
-      if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
       break;
     default: break;
   }
