@@ -338,7 +338,10 @@ void X11WindowManager::handleButton(XEvent& event, bool press) {
   toLogical(event.xbutton.x, event.xbutton.y);
   buttonState |= bit;
   const auto buttons = static_cast<int32_t>(buttonState & kPointerStateMask);
-  const bool doubled = doubleClicks_.press(button, event.xbutton.x, event.xbutton.y, currentMilliseconds());
+  // The server's time of each press, not when the pump got to it: two
+  // presses read in one busy turn are still as far apart as they were.
+  const bool doubled =
+      doubleClicks_.press(button, event.xbutton.x, event.xbutton.y, static_cast<uint32_t>(event.xbutton.time));
   if (bit == kButtonLeft && windowManagerRunning_ && (decorations & kDecorationBorder) == 0) {
     const int32_t direction = moveResizeDirection(hitTestBands(*this, event.xbutton.x, event.xbutton.y));
     if (direction >= 0) startMoveResize(direction, event.xbutton.x_root, event.xbutton.y_root);
