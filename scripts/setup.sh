@@ -12,6 +12,7 @@ packages=(
   libjsoncpp-dev libsqlite3-dev
   libglm-dev tzdata libffi-dev
   libpython3.11-testsuite locales
+  libgl-dev libglx-dev libglew-dev libx11-dev xvfb xauth libgl1-mesa-dri mesa-utils
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
