@@ -20,7 +20,7 @@
 #include <llvm/ExecutionEngine/Orc/Core.h>
 
 #include "compiler/types/compiled_call.h"
-#include "compiler/types/type_code.h"
+#include "script/type_code.h"
 #include "compiler/types/type_descriptor.h"
 
 namespace llvm {

@@ -13,7 +13,7 @@
 
 #include "compiler/grammar/parser_hooks.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "compiler/types/types.h"
 
 namespace quarix {
