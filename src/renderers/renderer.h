@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/value_types.h"
+#include "objects/values/value_types.h"
 
 namespace quarix {
 

@@ -14,7 +14,7 @@
 #include "log_capture.h"
 #include "renderers/opengl/opengl_renderer.h"
 #include "renderers/renderer_environment.h"
-#include "scene3d/mesh_component.h"
+#include "scene3d/mesh_components.h"
 #include "window/window_manager.h"
 
 namespace quarix {

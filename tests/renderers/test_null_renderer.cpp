@@ -8,7 +8,7 @@
 #include "renderers/null/null_renderer.h"
 #include "renderers/renderer_environment.h"
 #include "renderers/texture.h"
-#include "scene3d/mesh_component.h"
+#include "scene3d/records/mesh_component.h"
 #include "support/service_registry.h"
 #include "window/window_manager.h"
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/value_types.h"
+#include "objects/values/value_types.h"
 #include "renderers/null/dirty_flags.h"
 #include "renderers/renderer.h"
-#include "scene3d/light.h"
-#include "scene3d/material.h"
+#include "scene3d/records/light.h"
+#include "scene3d/records/material.h"
 
 namespace quarix {
 

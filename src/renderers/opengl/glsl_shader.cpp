@@ -5,7 +5,7 @@
 
 #include "renderers/opengl/gl_api.h"
 #include "renderers/renderer_environment.h"
-#include "scene3d/mesh_component.h"
+#include "scene3d/records/mesh_component.h"
 #include "support/log.h"
 
 namespace quarix {

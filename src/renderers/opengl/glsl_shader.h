@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/value_types.h"
+#include "objects/values/value_types.h"
 #include "renderers/shader.h"
 
 namespace quarix {

@@ -10,7 +10,7 @@
 #include "renderers/opengl/gl_colour.h"
 #include "renderers/opengl/glx_surface.h"
 #include "renderers/renderer_environment.h"
-#include "scene3d/mesh_component.h"
+#include "scene3d/records/mesh_component.h"
 #include "support/log.h"
 #include "window/window_manager.h"
 
@@ -350,17 +350,15 @@ void OpenGLRenderer::setClientArray(ClientArray array, int32_t stride, const voi
 }
 
 void OpenGLRenderer::disableClientArray(ClientArray array) {
-  if (array == kTexCoord3) return;
+  bool& enabled = clientArrays_[array];
+  if (array == kTexCoord3 || !enabled) return;
   if (array >= kTexCoord0 && array <= kTexCoord2) {
     const int32_t unit = array - kTexCoord0;
     if (unit > 0 && !multitexture_) return;
     clientUnit(unit);
   }
-  bool& enabled = clientArrays_[array];
-  if (enabled) {
-    glDisableClientState(kClientArrayNames[array]);
-    enabled = false;
-  }
+  glDisableClientState(kClientArrayNames[array]);
+  enabled = false;
   if (array == kColorArray) {
     setDirty(kDirtyMaterialDiffuse);
     setDirty(kDirtyMaterial);

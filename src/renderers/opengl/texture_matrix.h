@@ -2,7 +2,7 @@
 // The column-major matrix arithmetic the OpenGL back end needs: the
 // model-view product and the texture-coordinate transform.
 
-#include "objects/value_types.h"
+#include "objects/values/value_types.h"
 
 namespace quarix {
 

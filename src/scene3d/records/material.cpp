@@ -1,4 +1,4 @@
-#include "scene3d/material.h"
+#include "scene3d/records/material.h"
 
 #include <cstring>
 

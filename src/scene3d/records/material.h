@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "compiler/types/record_layouts.h"
-#include "objects/value_types.h"
+#include "script/record_layouts.h"
+#include "objects/values/value_types.h"
 
 namespace quarix {
 

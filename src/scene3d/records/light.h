@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "objects/value_types.h"
+#include "objects/values/value_types.h"
 
 namespace quarix {
 

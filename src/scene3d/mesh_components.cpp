@@ -1,4 +1,4 @@
-#include "scene3d/mesh_component.h"
+#include "scene3d/mesh_components.h"
 
 #include <cstdlib>
 #include <cstring>

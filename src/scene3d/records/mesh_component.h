@@ -1,12 +1,13 @@
 #pragma once
 // One drawable piece of geometry: vertices, 16-bit indices, the primitive
 // they describe and its material, plus the buffers a renderer builds for it.
-// The first fields form the script value type `mesh_component`.
+// The first fields form the script value type `mesh_component`. Made and
+// destroyed through scene3d/mesh_components.h.
 
 #include <cstdint>
 
-#include "objects/value_types.h"
-#include "scene3d/material.h"
+#include "objects/values/value_types.h"
+#include "scene3d/records/material.h"
 
 namespace quarix {
 
@@ -41,11 +42,5 @@ struct MeshComponent {
   void* collisionModel;
   void* collisionMeshInterface;
 };
-
-// A component with zeroed white vertices and an uninitialised index array;
-// null when the arrays cannot be allocated (logged).
-MeshComponent* createMeshComponent(int32_t primitiveType, int32_t vertexCount, int32_t indexCount);
-// Frees the arrays and lets the installed renderer release its buffers.
-void destroyMeshComponent(MeshComponent* component);
 
 }  // namespace quarix

@@ -1,4 +1,4 @@
-#include "scene3d/light.h"
+#include "scene3d/records/light.h"
 
 #include <cstring>
 

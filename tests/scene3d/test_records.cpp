@@ -1,9 +1,9 @@
 // The material, light and mesh-component records the renderers read.
 #include <gtest/gtest.h>
 
-#include "scene3d/light.h"
-#include "scene3d/material.h"
-#include "scene3d/mesh_component.h"
+#include "scene3d/records/light.h"
+#include "scene3d/records/material.h"
+#include "scene3d/mesh_components.h"
 
 namespace quarix {
 namespace {
