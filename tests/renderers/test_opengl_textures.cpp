@@ -108,6 +108,42 @@ TEST_F(OpenGLTextures, MipmapsFollowTheFlagAndTheSetting) {
   delete plain;
 }
 
+TEST_F(OpenGLTextures, SoftwareMipmapsHalveEachLevel) {
+  renderer_->useSoftwareMipmaps(true);
+  Texture* texture = renderer_->textureCreate(kImageRgba, kTextureMipmaps, 4, 2);
+  ASSERT_NE(texture, nullptr);
+  EXPECT_FALSE(static_cast<OpenGLTexture*>(texture)->hardwareMipmaps);
+  // Columns 0-1 red, 2-3 blue, on both rows.
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 8; ++i) {
+    const bool left = i % 4 < 2;
+    pixels.insert(pixels.end(), {uint8_t(left ? 255 : 0), 0, uint8_t(left ? 0 : 255), 255});
+  }
+  ASSERT_EQ(renderer_->textureUpdateRect(texture, 0, 0, 4, 2, pixels.data()), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, static_cast<OpenGLTexture*>(texture)->textureId);
+  const struct {
+    GLint level;
+    GLint width, height;
+    std::vector<uint8_t> expected;
+  } levels[] = {
+      {1, 2, 1, {255, 0, 0, 255, 0, 0, 255, 255}},
+      {2, 1, 1, {0, 0, 255, 255}},
+  };
+  for (const auto& level : levels) {
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level.level, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level.level, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(width, level.width) << "level " << level.level;
+    EXPECT_EQ(height, level.height) << "level " << level.level;
+    std::vector<uint8_t> read(level.expected.size(), 0);
+    glGetTexImage(GL_TEXTURE_2D, level.level, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+    EXPECT_EQ(read, level.expected) << "level " << level.level;
+  }
+  renderer_->textureDrop(texture);
+  delete texture;
+}
+
 TEST_F(OpenGLTextures, DroppingAnActiveRenderTargetGoesBackToTheWindow) {
   Texture* target = renderer_->textureCreate(kImageRgba, kTextureRenderTarget, 64, 64);
   ASSERT_NE(target, nullptr);

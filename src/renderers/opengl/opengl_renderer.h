@@ -49,6 +49,10 @@ public:
   virtual int applyState();
   virtual bool isMultisampleSupported();
 
+  // Mipmaps made by our own resize even where GL could make them (drivers
+  // whose automatic mipmaps misbehave; tests of the resize path).
+  void useSoftwareMipmaps(bool on) { softwareMipmapsOnly_ = on; }
+
   // "OpenGL <version> <renderer><vendor>"; empty until a context exists.
   const std::string& rendererText() const { return rendererText_; }
 
