@@ -67,6 +67,9 @@ bool OpenGLRenderer::construct(RendererSwitches& switches) {
   }
   if (!chooseFirstFormat()) return false;
   if (switches.fsaa && !enableMultisampling()) switches.fsaa = false;
+  // Making the antialiased window or its context can fail after the first
+  // context was given up; the failure is logged and nothing is drawn.
+  if (!surface_->isCurrent()) return false;
   logRendererText();
   if (!initialiseGlew()) return false;
   GLint value = 0;
@@ -123,7 +126,6 @@ bool OpenGLRenderer::isMultisampleSupported() {
 // failure here leaves no context: the renderer then draws nothing.
 bool OpenGLRenderer::enableMultisampling() {
   if (!isMultisampleSupported()) {
-    // choose() may have replaced the configuration; the context keeps its own.
     logPrintf(kLogWarning, "%s", "not supported by OpenGL, disabling full screen antialiasing.");
     return false;
   }
@@ -137,7 +139,6 @@ bool OpenGLRenderer::enableMultisampling() {
     return true;
   }
   if (!surface_->makeCurrent()) logPrintf(kLogError, "%s", "unable to activate OpenGL rendering context.");
-  // A multisampled format still carries the stencil bit asked for.
   return true;
 }
 
