@@ -279,3 +279,24 @@ TEST_F(AntialiasedRenderer, KeepsAStencilBufferForClipping) {
 
 }  // namespace
 }  // namespace quarix
+
+namespace quarix {
+namespace {
+
+class VsyncRenderer : public GlRendererTest {
+protected:
+  void SetUp() override {
+    switches_.vsync = true;
+    GlRendererTest::SetUp();
+  }
+};
+
+// Swap control is a client-side GLX extension here; the software rasteriser
+// under Xvfb has no vertical blank, so only the request is checked.
+TEST_F(VsyncRenderer, SwapControlIsFoundAndTheSwitchKept) {
+  EXPECT_TRUE(switches_.vsync) << log_.text();
+  EXPECT_FALSE(log_.contains("vertical sync disabled"));
+}
+
+}  // namespace
+}  // namespace quarix

@@ -97,8 +97,11 @@ void GlxSurface::swapBuffers() {
 
 bool GlxSurface::hasExtension(const char* name) {
   if (!extensionsRead_) {
-    const char* list = glXQueryExtensionsString(asDisplay(surface_.display), surface_.screen);
-    extensions_ = list ? list : "";
+    // Swap control is implemented by the client library alone under direct
+    // rendering, so the client's own list counts too.
+    const char* usable = glXQueryExtensionsString(asDisplay(surface_.display), surface_.screen);
+    const char* client = glXGetClientString(asDisplay(surface_.display), GLX_EXTENSIONS);
+    extensions_ = std::string(usable ? usable : "") + " " + (client ? client : "");
     extensionsRead_ = true;
   }
   return extensionListed(extensions_, name);
