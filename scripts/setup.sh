@@ -14,6 +14,7 @@ packages=(
   libpython3.11-testsuite locales
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev
   xvfb xdotool x11-utils openbox xauth libgl1-mesa-dri xclip
+  libgl-dev libglx-dev libglew-dev mesa-utils
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
