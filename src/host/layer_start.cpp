@@ -6,10 +6,14 @@
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "host/record_members.h"
+#include "host/renderer_frame_presenter.h"
+#include "host/renderer_services.h"
 #include "host/window_host.h"
 #include "objects/core/map_support.h"
 #include "objects/core/rt_gc.h"
 #include "objects/system/system_record.h"
+#include "renderers/opengl/opengl_renderer.h"
+#include "window/script/window_record.h"
 #include "support/log.h"
 #include "script/script_string.h"
 
@@ -39,7 +43,17 @@ int startWindow() {
     return -1;
   }
   context.renderer = nullptr;
-  return openWindow() != nullptr ? 0 : -1;
+  WindowManager* window = openWindow();
+  if (window == nullptr) return -1;
+  Renderer* renderer = makeWindowRenderer(context, *window);
+  if (renderer == nullptr) return -1;
+  installRendererFramePresenter(renderer);
+  // WINDOW's "renderer" names the back end and the driver.
+  auto* record = static_cast<WindowRecord*>(context.windowRecord);
+  if (auto* opengl = dynamic_cast<OpenGLRenderer*>(renderer); opengl != nullptr && record != nullptr) {
+    record->renderer = scriptStringFromStdString(opengl->rendererText());
+  }
+  return 0;
 }
 
 }  // namespace

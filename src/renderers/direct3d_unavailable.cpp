@@ -9,10 +9,4 @@ bool isDirectX10Available() {
   return false;
 }
 
-int32_t clearUnsupportedDecorations(int32_t decorations) {
-  if ((decorations & kDecorationTransparent) == 0) return decorations;
-  logPrintf(kLogInfo, "%s", "Clearing decoration_transparent, not supported.");
-  return decorations & ~kDecorationTransparent;
-}
-
 }  // namespace quarix

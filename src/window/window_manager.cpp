@@ -200,4 +200,10 @@ int32_t WindowManager::messageBox(const std::u16string&, const std::u16string&, 
 int32_t WindowManager::setClipboardText(const std::u16string&) { return -1; }
 bool WindowManager::clipboardText(std::u16string&) { return false; }
 
+int32_t clearUnsupportedDecorations(int32_t decorations) {
+  if ((decorations & kDecorationTransparent) == 0) return decorations;
+  logPrintf(kLogInfo, "%s", "Clearing decoration_transparent, not supported.");
+  return decorations & ~kDecorationTransparent;
+}
+
 }  // namespace quarix

@@ -43,6 +43,11 @@ inline constexpr int32_t kDecorationNoTaskbar = 16;
 inline constexpr int32_t kDecorationInvisible = 32;
 inline constexpr int32_t kDecorationComposited = 64;
 inline constexpr int32_t kDecorationTitleBar = 128;
+
+// Decorations without decoration_transparent (logged when it was asked
+// for): glass over the whole window needs Direct3D 10 with desktop
+// composition, which this platform does not have.
+int32_t clearUnsupportedDecorations(int32_t decorations);
 inline constexpr int32_t kDecorationIcon = 512;
 inline constexpr int32_t kDecorationTitle = 1024;
 inline constexpr int32_t kDecorationMinimize = 2048;

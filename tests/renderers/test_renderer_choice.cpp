@@ -5,6 +5,7 @@
 
 #include "log_capture.h"
 #include "renderers/direct3d_unavailable.h"
+#include "window/window_manager.h"
 #include "renderers/renderer.h"
 #include "renderers/renderer_choice.h"
 #include "renderers/shader.h"

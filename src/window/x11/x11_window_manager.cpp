@@ -339,10 +339,7 @@ int32_t X11WindowManager::setSize(int32_t newWidth, int32_t newHeight) {
 
 int32_t X11WindowManager::setDecorations(int32_t newDecorations) {
   if (fullscreen) return -1;
-  if ((newDecorations & kDecorationTransparent) != 0) {
-    newDecorations &= ~kDecorationTransparent;
-    logPrintf(kLogInfo, "%s", "Clearing decoration_transparent, not supported.");
-  }
+  newDecorations = clearUnsupportedDecorations(newDecorations);
   decorations = newDecorations & ~kDecorationComposited;
   if (window == 0) return 0;
   applyMotifHints();
