@@ -60,7 +60,7 @@ failed=0
 if [ -f "$base.input" ]; then
   WINDOW=
   for _ in $(seq 1 200); do
-    WINDOW=$(xdotool search --onlyvisible --class glimmerdesk 2>/dev/null | head -n 1)
+    WINDOW=$(xdotool search --onlyvisible --pid "$engine" --class glimmerdesk 2>/dev/null | head -n 1)
     [ -n "$WINDOW" ] && break
     kill -0 "$engine" 2>/dev/null || break
     sleep 0.05

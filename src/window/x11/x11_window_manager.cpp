@@ -2,6 +2,7 @@
 #include "window/x11/x11_window_manager.h"
 
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 #include <X11/XKBlib.h>
@@ -205,6 +206,11 @@ void X11WindowManager::applyClassAndProtocols() {
   XSetClassHint(display_, window, &hint);
   Atom protocols[] = {atoms_->wmDeleteWindow, atoms_->netWmPing};
   XSetWMProtocols(display_, window, protocols, 2);
+  // The window manager needs the process for _NET_WM_PING's "not
+  // responding" and tools find the window by it.
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(display_, window, atoms_->netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
 }
 
 void X11WindowManager::applyTitle() {
