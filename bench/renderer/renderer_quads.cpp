@@ -30,7 +30,7 @@ double now(clockid_t clock) {
 
 class BenchWindow : public WindowManager {
 public:
-  explicit BenchWindow(int size) {
+  explicit BenchWindow(int size) : WindowManager(0, 0, size, size, 0) {
     width = height = size;
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) return;

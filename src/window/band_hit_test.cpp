@@ -5,12 +5,13 @@
 namespace quarix {
 namespace {
 
-bool within(int32_t value, int32_t min, int32_t max) { return value >= min && value <= max; }
+// Bands are whatever scripts set: the arithmetic is wide enough for any.
+bool within(int64_t value, int64_t min, int64_t max) { return value >= min && value <= max; }
 
 }  // namespace
 
 BandHit hitTestBands(const WindowManager& m, int32_t x, int32_t y) {
-  const int32_t w = m.width, h = m.height;
+  const int64_t w = m.width, h = m.height;
   const bool left = within(x, m.leftResizeMinX, m.leftResizeMaxX);
   const bool right = within(x, w - m.rightResizeMaxX, w - m.rightResizeMinX);
   if (within(y, m.topResizeMinY, m.topResizeMaxY)) {

@@ -60,7 +60,7 @@ failed=0
 if [ -f "$base.input" ]; then
   WINDOW=
   for _ in $(seq 1 200); do
-    WINDOW=$(xdotool search --onlyvisible --class glimmerdesk 2>/dev/null | head -n 1)
+    WINDOW=$(xdotool search --onlyvisible --pid "$engine" --class glimmerdesk 2>/dev/null | head -n 1)
     [ -n "$WINDOW" ] && break
     kill -0 "$engine" 2>/dev/null || break
     sleep 0.05
@@ -93,7 +93,9 @@ fi
 expected_status=0
 [ -f "$base.status" ] && expected_status=$(tr -d '[:space:]' < "$base.status")
 touch "$work/log"
-tail -n +2 "$work/log" > "$work/actual"
+# The renderer's start-up lines name the machine's driver and time GLEW's
+# start: they are not the script's to compare.
+tail -n +2 "$work/log" | grep -v -E '^info: (OpenGL |GLEW )' > "$work/actual"
 if [ "$status" != "$expected_status" ]; then
   echo "exit status $status, expected $expected_status"
   failed=1

@@ -17,7 +17,8 @@ Display* asDisplay(void* display) { return static_cast<Display*>(display); }
 
 }  // namespace
 
-TestWindow::TestWindow(int32_t clientWidth, int32_t clientHeight) {
+TestWindow::TestWindow(int32_t clientWidth, int32_t clientHeight)
+    : WindowManager(0, 0, clientWidth, clientHeight, 0) {
   width = clientWidth;
   height = clientHeight;
   Display* display = XOpenDisplay(nullptr);

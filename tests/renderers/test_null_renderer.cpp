@@ -36,7 +36,7 @@ Material defaultMaterial() {
 }
 
 TEST(NullRendererDefaults, MatchTheStartingState) {
-  WindowManager window;
+  WindowManager window(0, 0, 64, 64, 0);
   window.width = 640;
   window.height = 480;
   NullRenderer renderer(&window);
@@ -59,7 +59,7 @@ TEST(NullRendererDefaults, MatchTheStartingState) {
 }
 
 TEST(NullRendererDefaults, UnlinksFromTheWindowManager) {
-  WindowManager window;
+  WindowManager window(0, 0, 64, 64, 0);
   { NullRenderer renderer(&window); }
   EXPECT_EQ(window.renderer, nullptr);
 }

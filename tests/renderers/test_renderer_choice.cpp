@@ -43,7 +43,7 @@ TEST(RendererChoice, EveryWindowedKindEndsWithOpenGL) {
   };
   for (const FallbackCase& c : cases) {
     LogCapture log;
-    WindowManager window;  // no X window: OpenGL stops at its first step
+    WindowManager window(0, 0, 64, 64, 0);  // no X window: OpenGL stops at its first step
     RendererSwitches switches;
     RendererFlags flags;
     std::unique_ptr<Renderer> renderer = createRenderer(c.kind, window, switches, flags);
@@ -60,7 +60,7 @@ TEST(RendererChoice, EveryWindowedKindEndsWithOpenGL) {
 }
 
 TEST(RendererChoice, WindowlessAndUnknownMakeNoRenderer) {
-  WindowManager window;
+  WindowManager window(0, 0, 64, 64, 0);
   RendererSwitches switches;
   RendererFlags flags;
   EXPECT_EQ(createRenderer(RendererKind::Windowless, window, switches, flags), nullptr);

@@ -8,7 +8,7 @@ namespace quarix {
 // X(member, "NAME")
 #define QUARIX_X11_ATOMS(X)                                              \
   X(wmProtocols, "WM_PROTOCOLS") X(wmDeleteWindow, "WM_DELETE_WINDOW")     \
-  X(wmState, "WM_STATE") X(netWmPing, "_NET_WM_PING")                      \
+  X(wmState, "WM_STATE") X(netWmPing, "_NET_WM_PING") X(netWmPid, "_NET_WM_PID")                      \
   X(netWmName, "_NET_WM_NAME") X(utf8String, "UTF8_STRING")                \
   X(motifWmHints, "_MOTIF_WM_HINTS") X(netWmState, "_NET_WM_STATE")        \
   X(netWmStateSkipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR")                   \

@@ -91,6 +91,11 @@ int32_t X11WindowManager::messageBox(const std::u16string& caption, const std::u
                   reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
   Atom protocols[] = {atoms_->wmDeleteWindow};
   XSetWMProtocols(display_, dialog, protocols, 1);
+  // The box takes the keyboard while it is open and gives it back after:
+  // reverting to its parent would leave the focus on the root window.
+  Window previousFocus = None;
+  int previousRevert = RevertToParent;
+  XGetInputFocus(display_, &previousFocus, &previousRevert);
   XFontStruct* font = XLoadQueryFont(display_, "fixed");
   GC gc = XCreateGC(display_, dialog, 0, nullptr);
   if (font != nullptr) XSetFont(display_, gc, font->fid);
@@ -150,6 +155,7 @@ int32_t X11WindowManager::messageBox(const std::u16string& caption, const std::u
   XFreeGC(display_, gc);
   if (font != nullptr) XFreeFont(display_, font);
   XDestroyWindow(display_, dialog);
+  if (previousFocus != None) XSetInputFocus(display_, previousFocus, previousRevert, CurrentTime);
   XFlush(display_);
   return answer;
 }
