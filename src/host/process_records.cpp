@@ -9,6 +9,7 @@
 #include "net/http/http_common.h"
 #include "script/script_string.h"
 #include "support/memory.h"
+#include "window/script/window_record.h"
 
 namespace quarix {
 namespace {
@@ -37,6 +38,20 @@ net::HttpProxySettings proxyFromSystem() {
           toUtf8OrEmpty(system->proxyPassword)};
 }
 
+// WINDOW exists before any program: the first program's layout of the
+// class is the struct's, and the record keeps its defaults until a script
+// changes them.
+void initWindowRecord(QuarixContext& context) {
+  if (context.windowRecord != nullptr) return;
+  auto* window = static_cast<WindowRecord*>(gcMallocUncollectable(sizeof(WindowRecord)));
+  if (window == nullptr) return;
+  std::memset(static_cast<void*>(window), 0, sizeof(WindowRecord));
+  initHeader(window->header, kClassWindow);
+  initWindowObject(window);
+  context.windowRecord = window;
+  setProcessWindowRecord(window);
+}
+
 }  // namespace
 
 void initProcessRecords(QuarixContext& context) {
@@ -58,6 +73,7 @@ void initProcessRecords(QuarixContext& context) {
   context.systemRecord = system;
   setAssetCacheTuningSource(tuningFromSystem);
   net::setHttpProxySource(proxyFromSystem);
+  initWindowRecord(context);
 }
 
 }  // namespace quarix

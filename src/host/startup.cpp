@@ -15,6 +15,7 @@
 #include "host/llvm_options.h"
 #include "host/process_records.h"
 #include "host/quarix_context.h"
+#include "host/renderer_services.h"
 #include "host/quarix_layer.h"
 #include "support/clock.h"
 #include "assets/file_cache.h"
@@ -97,6 +98,7 @@ int runEngine(int argc, char** argv) {
   CommandLineOptions options = parseCommandLine(words);
   applyOptions(context, options);
   initProcessRecords(context);
+  installRendererEnvironment(context);
 
   logPrintf(kLogInfo, "%s version %s", "glimmerdesk", wideStringToUtf8(context.versionText).c_str());
   applyLlvmOptions(llvmArguments(words.empty() ? std::string() : words[0], options), !options.notFast);

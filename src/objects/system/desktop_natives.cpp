@@ -19,6 +19,8 @@ namespace {
 std::mutex localClipboardMutex;
 std::u16string localClipboard;
 
+}  // namespace
+
 // The button a message box answers with when nobody can click: its default
 // button (MB_DEFBUTTON1..3) among the buttons of its set (MB_OK ...).
 int32_t defaultMessageBoxAnswer(int32_t type) {
@@ -36,9 +38,6 @@ int32_t defaultMessageBoxAnswer(int32_t type) {
   if (set > 6) return 1;
   return kButtons[set][button > 2 ? 0 : button];
 }
-
-
-}  // namespace
 
 ScriptString* createGuid() {
   uint8_t bytes[16];
