@@ -53,7 +53,7 @@ public:
 
 void installScriptWindowHost() {
   static WindowScriptHost host;
-  setScriptWindowHost(&host);
+  services().install<ScriptWindowHost>(&host);
 }
 
 }  // namespace quarix
