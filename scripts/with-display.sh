@@ -3,17 +3,18 @@
 # software OpenGL), and with --wm an openbox window manager on it. Both
 # are stopped when the command ends; its exit status is returned.
 #   scripts/with-display.sh [--wm] COMMAND [ARGUMENTS...]
+# A missing server or window manager is status 77 (a skip) with a message,
+# or 1 when CI is set, so CI never skips silently.
 set -u
+missing() {
+  echo "with-display: $1 is not installed (bash scripts/setup.sh)" >&2
+  [ -n "${CI:-}" ] && exit 1
+  exit 77
+}
 with_wm=0
 if [ "${1:-}" = "--wm" ]; then with_wm=1; shift; fi
-if ! command -v Xvfb >/dev/null; then
-  echo "with-display: Xvfb is not installed (bash scripts/setup.sh)" >&2
-  exit 127
-fi
-if [ $with_wm -eq 1 ] && ! command -v openbox >/dev/null; then
-  echo "with-display: openbox is not installed (bash scripts/setup.sh)" >&2
-  exit 127
-fi
+command -v Xvfb >/dev/null || missing Xvfb
+[ $with_wm -eq 0 ] || command -v openbox >/dev/null || missing openbox
 
 # A display number nobody uses: Xvfb picks it and writes it to a pipe.
 # Servers started at the same moment can race for one number; the loser
@@ -40,7 +41,7 @@ for _ in 1 2 3 4 5; do
 done
 if [ $started -eq 0 ]; then
   echo "with-display: Xvfb did not start" >&2
-  exit 127
+  exit 1
 fi
 export DISPLAY=":$number" LIBGL_ALWAYS_SOFTWARE=1
 wm_pid=

@@ -81,8 +81,8 @@ int TestEnvironment::intern(const std::string& name) {
 
 void GlRendererTest::SetUp() {
   if (std::getenv("DISPLAY") == nullptr) {
-    if (std::getenv("CI") != nullptr) FAIL() << "no DISPLAY: run under scripts/with-xvfb.sh";
-    GTEST_SKIP() << "no DISPLAY: run under scripts/with-xvfb.sh";
+    if (std::getenv("CI") != nullptr) FAIL() << "no DISPLAY: run under scripts/with-display.sh";
+    GTEST_SKIP() << "no DISPLAY: run under scripts/with-display.sh";
   }
   services().install<RendererEnvironment>(&environment_);
   window_ = std::make_unique<TestWindow>(kWidth, kHeight);
