@@ -48,8 +48,8 @@ void declareIntegerPair(Declarations& types, TypeCode code, ConstantArgument max
   types.declareConstant(owner, "min", code, min);
 }
 
-TypeDescriptor* declareRealConstants(Declarations& types, TypeCode code, uint32_t digits, double epsilon, uint32_t mantissa,
-                                     double max) {
+TypeDescriptor* declareRealConstants(Declarations& types, TypeCode code, uint32_t digits, double epsilon,
+                                     uint32_t mantissa, double max) {
   TypeDescriptor* owner = types.typeDescriptor(code);
   types.pointerTypeOf(owner);
   const double nan = std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF});

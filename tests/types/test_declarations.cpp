@@ -57,7 +57,8 @@ TEST_F(BuiltinTypesTest, SpecialMethodNamesSetTheirSlots) {
   EXPECT_EQ(ball->setFocusNative, nativeAddress(&nativeA));
   EXPECT_EQ(ball->clearFocusNative, nativeAddress(&nativeB));
   EXPECT_TRUE(ball->members.empty());
-  TypedValue* bounce = types.declareMethod(ball, nativeAddress(&nativeA), "bounce", kTypeVoid, {self, kTypeInt32, kEndOfCodes});
+  TypedValue* bounce =
+      types.declareMethod(ball, nativeAddress(&nativeA), "bounce", kTypeVoid, {self, kTypeInt32, kEndOfCodes});
   ASSERT_EQ(ball->members.size(), 1u);
   EXPECT_EQ(ball->members[0]->name, "bounce");
   EXPECT_EQ(types.componentType(ball->members[0]->code, 0), bounce->code) << "a method member holds a function pointer";

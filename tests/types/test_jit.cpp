@@ -116,7 +116,8 @@ TEST_F(BuiltinTypesTest, OptimisedMathGivesTheLibraryResults) {
       {"sqrt", &librarySqrt}, {"floor", &libraryFloor}, {"ceil", &libraryCeil}, {"abs", &libraryFabs}};
   llvm::Type* real64 = types.llvmType(kTypeReal64);
   for (const Native& native : natives) {
-    TypedValue* declared = types.declareNative(nativeAddress(native.library), native.name, kTypeReal64, {kTypeReal64, kEndOfCodes});
+    TypedValue* declared =
+        types.declareNative(nativeAddress(native.library), native.name, kTypeReal64, {kTypeReal64, kEndOfCodes});
     auto* callee = llvm::cast<llvm::Function>(declared->value);
     llvm::Function* run = beginFunction(types, std::string("run_") + native.name,
                                         llvm::FunctionType::get(real64, {real64}, false));

@@ -221,7 +221,8 @@ void Types::declareUntypedMap() {
   untypedMapNatives["i32_ix"] =
       declareNative(natives.i32Index, "i32_ix", kTypeUntypedPointer, {mapPointer, kTypeInt32, kTypeInt32, kEndOfCodes});
   untypedMapNatives["str_ix"] =
-      declareNative(natives.strIndex, "str_ix", kTypeUntypedPointer, {mapPointer, kTypeInt32, kTypeString, kEndOfCodes});
+      declareNative(natives.strIndex, "str_ix", kTypeUntypedPointer,
+                    {mapPointer, kTypeInt32, kTypeString, kEndOfCodes});
   untypedMapNatives["i32_ix_create"] = declareNative(natives.i32IndexCreate, "i32_ix_create", kTypeUntypedPointer,
                                                   {mapPointer, kTypeInt32, kTypeInt32, kEndOfCodes});
   untypedMapNatives["str_ix_create"] = declareNative(natives.strIndexCreate, "str_ix_create", kTypeUntypedPointer,

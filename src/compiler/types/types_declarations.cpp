@@ -54,8 +54,12 @@ MemberRecord* Types::declareProperty(TypeDescriptor* owner, const std::string& n
                                      void* onGet) {
   MemberRecord* member = newMember(owner, name, code, false);
   if (owner == nullptr) return member;
-  if (onSet != nullptr) member->onSet = declareNative(onSet, "on_set_" + name, kTypeVoid, {pointerTypeOf(owner), kEndOfCodes});
-  if (onGet != nullptr) member->onGet = declareNative(onGet, "on_get_" + name, kTypeVoid, {pointerTypeOf(owner), kEndOfCodes});
+  if (onSet != nullptr) {
+    member->onSet = declareNative(onSet, "on_set_" + name, kTypeVoid, {pointerTypeOf(owner), kEndOfCodes});
+  }
+  if (onGet != nullptr) {
+    member->onGet = declareNative(onGet, "on_get_" + name, kTypeVoid, {pointerTypeOf(owner), kEndOfCodes});
+  }
   return member;
 }
 
