@@ -3,13 +3,11 @@
 #include "assets/package.h"
 #include "assets/script/qvxfile_natives.h"
 #include "compiler/types/declarer_registry.h"
-#include "compiler/types/types.h"
-#include "objects/core/declarer_shorthand.h"
+#include "compiler/types/declarations.h"
+#include "compiler/types/native_binder.h"
 
 namespace quarix {
 namespace {
-
-using namespace declarer_shorthand;
 
 struct ClassConstant {
   const char* name;
@@ -25,34 +23,35 @@ constexpr ClassConstant kQvxFileConstants[] = {
     {"encrypted", kResourceEncrypted},
 };
 
-TypeDescriptor* declareQvxFile(Types& types) {
+TypeDescriptor* declareQvxFile(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* qvx = types.declareClass("qvxfile", types.typeDescriptor(kClassObject));
-  types.declareProperty(qvx, "filename", kS, at(&qvxfileOnSetFilename), nullptr);
-  types.declareProperty(qvx, "key", kS, nullptr, nullptr);
+  NativeBinder bind(types, qvx);
+  types.declareProperty(qvx, "filename", kTypeString, NativeBinder::onSet<&qvxfileOnSetFilename>(), nullptr);
+  types.declareProperty(qvx, "key", kTypeString, nullptr, nullptr);
   types.declareProperty(qvx, "Qvx", kTypeUntypedPointer, nullptr, nullptr);
-  for (const ClassConstant& constant : kQvxFileConstants) types.declareConstant(qvx, constant.name, kI32, constant.value);
-  types.declareConstructor(qvx, at(&qvxfileInit));
-  types.declareDestructor(qvx, at(&qvxfileDestroy));
-  const TypeCode self = types.pointerTypeOf(qvx);
-  const auto method = [&](void* f, const char* name, TypeCode result, std::initializer_list<TypeCode> codes) {
-    types.declareMethod(qvx, f, name, result, codes);
-  };
-  method(at(&qvxfileAddFileSource), "add_file_source", kVoid, {self, kS, kEnd});
-  method(at(&qvxfileAddResource), "add_resource", kVoid, {self, kI32, kS, kEnd});
-  method(at(&qvxfileAddResourceFile), "add_resource_file", kVoid, {self, kI32, kS, kS, kEnd});
-  method(at(&qvxfileAddResourceString), "add_resource_string", kVoid, {self, kI32, kS, kS, kEnd});
-  method(at(&qvxfileAddResourceFrom), "add_resource_from", kVoid,
-         {self, kI32, kS, types.pointerTypeOf(types.typeDescriptor(kClassObject)), kEnd});
-  method(at(&qvxfileDoThumbnail), "do_thumbnail", kVoid, {self, kS, kEnd});
-  method(at(&qvxfileDoKeyword), "do_keyword", kVoid, {self, kS, kEnd});
-  method(at(&qvxfileDoKeywords), "do_keywords", kVoid, {self, kS, kMore});
-  method(at(&qvxfileDoNoKeywords), "do_keywords", kVoid, {self, kEnd});
-  method(at(&qvxfileRemoveResource), "remove_resource", kVoid, {self, kS, kEnd});
-  method(at(&qvxfileWrite), "write", kVoid, {self, kEnd});
-  method(at(&qvxfileClose), "close", kVoid, {self, kEnd});
-  method(at(&qvxfileManifest), "manifest", types.mapTypeOf(kS), {self, kEnd});
+  for (const ClassConstant& constant : kQvxFileConstants) {
+    types.declareConstant(qvx, constant.name, kTypeInt32, constant.value);
+  }
+  bind.constructor<&qvxfileInit>();
+  bind.destructor<&qvxfileDestroy>();
+  bind.method<&qvxfileAddFileSource>("add_file_source");
+  bind.method<&qvxfileAddResource>("add_resource");
+  bind.method<&qvxfileAddResourceFile>("add_resource_file");
+  bind.method<&qvxfileAddResourceString>("add_resource_string");
+  bind.method<&qvxfileAddResourceFrom>("add_resource_from", params(types.pointerTypeOfCode(kClassObject)));
+  bind.method<&qvxfileDoThumbnail>("do_thumbnail");
+  bind.method<&qvxfileDoKeyword>("do_keyword");
+  // The receiver travels among the variadic values, so this one keeps its
+  // code list: (self, string, ...).
+  types.declareMethod(qvx, nativeAddress(&qvxfileDoKeywords), "do_keywords", kTypeVoid,
+                      {bind.self(), kTypeString, kVariadicMarker});
+  bind.method<&qvxfileDoNoKeywords>("do_keywords");
+  bind.method<&qvxfileRemoveResource>("remove_resource");
+  bind.method<&qvxfileWrite>("write");
+  bind.method<&qvxfileClose>("close");
+  bind.method<&qvxfileManifest>("manifest", returns(types.mapTypeOf(kTypeString)));
   return cache.keep(types, qvx);
 }
 

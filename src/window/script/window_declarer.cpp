@@ -1,24 +1,20 @@
 // The Declarers of WINDOW and of the key constants.
 #include "compiler/types/declarer_registry.h"
-#include "compiler/types/types.h"
+#include "compiler/types/declarations.h"
+#include "compiler/types/native_binder.h"
 #include "window/script/key_constants.h"
 #include "window/script/window_record.h"
 #include "window/window_manager.h"
 
 namespace quarix {
 
-TypeDescriptor* declareWindow(Types& types);
-TypeDescriptor* declareKey(Types& types);
+TypeDescriptor* declareWindow(Declarations& types);
+TypeDescriptor* declareKey(Declarations& types);
 
 namespace {
 
 const DeclarerRegistrar windowRegistrar("WINDOW", declareWindow);
 const DeclarerRegistrar keyRegistrar("key", declareKey);
-
-template <typename F>
-void* at(F* function) {
-  return nativeAddress(function);
-}
 
 struct WindowMember {
   const char* name;
@@ -28,13 +24,13 @@ struct WindowMember {
 
 // In declaration order: the compiled layout follows WindowRecord.
 const WindowMember kMembers[] = {
-    {"position", kTypeVec2, at(&windowOnSetPosition)},
-    {"size", kTypeVec2, at(&windowOnSetSize)},
+    {"position", kTypeVec2, NativeBinder::onSet<&windowOnSetPosition>()},
+    {"size", kTypeVec2, NativeBinder::onSet<&windowOnSetSize>()},
     {"scale", kTypeVec2, nullptr},
-    {"title", kTypeString, at(&windowOnSetTitle)},
+    {"title", kTypeString, NativeBinder::onSet<&windowOnSetTitle>()},
     {"color", kTypeColor, nullptr},
     {"state", kTypeInt32, nullptr},
-    {"decorations", kTypeInt32, at(&windowOnSetDecorations)},
+    {"decorations", kTypeInt32, NativeBinder::onSet<&windowOnSetDecorations>()},
     {"top_color", kTypeColor, nullptr},
     {"bottom_color", kTypeColor, nullptr},
     {"resize_color", kTypeColor, nullptr},
@@ -83,7 +79,7 @@ constexpr WindowConstant kConstants[] = {
 
 }  // namespace
 
-TypeDescriptor* declareWindow(Types& types) {
+TypeDescriptor* declareWindow(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* window = types.typeDescriptor(kClassWindow);
@@ -97,25 +93,22 @@ TypeDescriptor* declareWindow(Types& types) {
     }
   }
   for (const WindowConstant& constant : kConstants) types.declareConstant(window, constant.name, kTypeInt32, constant.value);
-  types.declareConstructor(window, at(&initWindowObject));
-  types.declareDestructor(window, at(&windowRecordDestroy));
-  const TypeCode self = types.pointerTypeOf(window);
-  const auto method = [&](void* f, const char* name, std::initializer_list<TypeCode> codes) {
-    types.declareMethod(window, f, name, kTypeVoid, codes);
-  };
-  method(at(&windowMinimize), "minimize", {self, 0});
-  method(at(&windowMaximize), "maximize", {self, 0});
-  method(at(&windowRestore), "restore", {self, 0});
-  method(at(&windowMove), "move", {self, kTypeInt32, kTypeInt32, kTypeInt32, kTypeInt32, 0});
-  method(at(&windowGlassMargins), "glass_margins", {self, kTypeInt32, kTypeInt32, kTypeInt32, kTypeInt32, 0});
-  method(at(&windowToFront), "to_front", {self, 0});
-  method(at(&windowToBack), "to_back", {self, 0});
-  method(at(&windowToFrontmost), "to_frontmost", {self, 0});
-  method(at(&windowActivate), "activate", {self, 0});
+  NativeBinder bind(types, window);
+  bind.constructor<&initWindowObject>();
+  bind.destructor<&windowRecordDestroy>();
+  bind.method<&windowMinimize>("minimize");
+  bind.method<&windowMaximize>("maximize");
+  bind.method<&windowRestore>("restore");
+  bind.method<&windowMove>("move");
+  bind.method<&windowGlassMargins>("glass_margins");
+  bind.method<&windowToFront>("to_front");
+  bind.method<&windowToBack>("to_back");
+  bind.method<&windowToFrontmost>("to_frontmost");
+  bind.method<&windowActivate>("activate");
   return cache.keep(types, window);
 }
 
-TypeDescriptor* declareKey(Types& types) {
+TypeDescriptor* declareKey(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* key = types.declareClass("key", types.typeDescriptor(kClassObject));
