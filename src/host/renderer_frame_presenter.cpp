@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "objects/values/matrix_ops.h"
 #include "renderers/renderer.h"
 #include "scene3d/mesh_components.h"
 #include "support/service_registry.h"
@@ -9,13 +10,6 @@
 
 namespace quarix {
 namespace {
-
-Mat4 identityMatrix() {
-  Mat4 matrix{};
-  matrix.m[0] = matrix.m[5] = matrix.m[10] = matrix.m[15] = 1.0f;
-  matrix.identity = true;
-  return matrix;
-}
 
 class RendererFramePresenter : public FramePresenter {
 public:
@@ -38,7 +32,8 @@ public:
     const uint32_t bottomColor = renderer_.toNativeColor(bottom);
     quad_->vertices[0].diffuse = quad_->vertices[1].diffuse = topColor;
     quad_->vertices[2].diffuse = quad_->vertices[3].diffuse = bottomColor;
-    const Mat4 identity = identityMatrix();
+    Mat4 identity;
+    mat4::setIdentity(identity);
     renderer_.drawMesh(identity, identity, identity, 0xFFFFFFFFu, 0, quad_);
   }
 

@@ -1,4 +1,5 @@
 #include "renderers/null/null_renderer.h"
+#include "objects/values/matrix_ops.h"
 
 #include <cstring>
 
@@ -8,11 +9,6 @@ namespace quarix {
 
 namespace {
 
-void setIdentityMatrix(Mat4& m) {
-  std::memset(&m, 0, sizeof m);
-  m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
-  m.identity = true;
-}
 
 bool sameVec3(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -33,9 +29,9 @@ NullRenderer::NullRenderer(WindowManager* windowManager_) : windowManager(window
     viewportY1 = windowManager->height;
   }
   initMaterial(material);
-  setIdentityMatrix(projection);
-  setIdentityMatrix(view);
-  setIdentityMatrix(world);
+  mat4::setIdentity(projection);
+  mat4::setIdentity(view);
+  mat4::setIdentity(world);
   raiseAllDirty();
 }
 

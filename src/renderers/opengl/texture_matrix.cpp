@@ -1,4 +1,5 @@
 #include "renderers/opengl/texture_matrix.h"
+#include "objects/values/matrix_ops.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,17 +9,12 @@ namespace quarix {
 
 namespace {
 
-void identity(Mat4& m) {
-  std::memset(&m, 0, sizeof m);
-  m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
-  m.identity = true;
-}
 
 // Element (row, column) of a column-major matrix.
 constexpr int at(int row, int column) { return 4 * column + row; }
 
 void rotationAbout(int axis, float degrees, Mat4& m) {
-  identity(m);
+  mat4::setIdentity(m);
   const float radians = degrees * std::numbers::pi_v<float> / 180.0f;
   const float c = std::cos(radians);
   const float s = std::sin(radians);
@@ -58,13 +54,13 @@ void multiplyMatrices(const Mat4& a, const Mat4& b, Mat4& out) {
 }
 
 void buildTextureMatrix(const Vec3& translate, const Vec3& rotateDegrees, const Vec3& scale, Mat4& out) {
-  identity(out);
+  mat4::setIdentity(out);
   out.m[12] = translate.x;
   out.m[13] = translate.y;
   out.m[14] = translate.z;
   out.identity = translate.x == 0.0f && translate.y == 0.0f && translate.z == 0.0f;
   Mat4 step{};
-  identity(step);
+  mat4::setIdentity(step);
   step.m[0] = scale.x;
   step.m[5] = scale.y;
   step.m[10] = scale.z;

@@ -1,4 +1,5 @@
 #include "scene3d/records/light.h"
+#include "objects/values/matrix_ops.h"
 
 #include <cstring>
 
@@ -6,18 +7,13 @@ namespace quarix {
 
 namespace {
 
-void setIdentityMatrix(Mat4& m) {
-  std::memset(&m, 0, sizeof m);
-  m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
-  m.identity = true;
-}
 
 }  // namespace
 
 void initLight(Light& light) {
   std::memset(&light, 0, sizeof light);
-  setIdentityMatrix(light.placement.view);
-  setIdentityMatrix(light.placement.world);
+  mat4::setIdentity(light.placement.view);
+  mat4::setIdentity(light.placement.world);
   LightMembers& m = light.members;
   m.ambient = 0x333333FF;
   m.diffuse = 0xCCCCCCFF;
