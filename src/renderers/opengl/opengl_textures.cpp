@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "renderers/image_resize.h"
+#include "images/primitives/pixel_primitives.h"
 #include "renderers/opengl/gl_api.h"
 #include "renderers/opengl/opengl_renderer.h"
 #include "renderers/opengl/opengl_texture.h"
@@ -157,8 +157,8 @@ void OpenGLRenderer::buildSoftwareMipmaps(OpenGLTexture& texture) {
   for (GLint index = 1; width > 1 || height > 1; ++index) {
     const int32_t halfWidth = width > 1 ? width / 2 : 1;
     const int32_t halfHeight = height > 1 ? height / 2 : 1;
-    resizePixels({level.data(), width, height, width * channels}, {next.data(), halfWidth, halfHeight, halfWidth * channels},
-                 channels, ResizeFilter::Nearest);
+    resize(level.data(), width, height, width * channels, channels, next.data(), halfWidth, halfHeight,
+           halfWidth * channels, kInterpolationNearest);
     glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(texture.internalFormat), halfWidth, halfHeight, 0,
                  texture.dataFormat, GL_UNSIGNED_BYTE, next.data());
     std::swap(level, next);
