@@ -1,0 +1,39 @@
+#pragma once
+// Initialisers, destructors, change routines and natives of the drawable
+// classes, "group", "blendmode" and GEOMETRY.
+
+#include "scene/visobj_records.h"
+
+namespace quarix {
+
+void initVisobj(VisobjRecord* object);
+void initVisobj2d(Visobj2dRecord* object);
+void initVisobj3d(Visobj3dRecord* object);
+void initVisobjCamera(VisobjCameraRecord* object);
+void initVisobjCameraAnd3d(VisobjCameraAnd3dRecord* object);
+void initGroup(GroupRecord* object);
+void initGeometry(GeometryRecord* geometry);
+void destroyVisobj(VisobjRecord* object);
+
+// Mesh-component operations of the classes that draw.
+void visobjReleaseMeshComponents(VisobjRecord* object);
+MeshComponent* visobjOwnSingleComponent(VisobjRecord* object, int32_t primitiveType, int32_t vertexCount,
+                                        int32_t indexCount);
+void visobj2dDefaultSize(Visobj2dRecord* object);
+void visobj3dDefaultSize(Visobj3dRecord* object);
+
+// Change routines.
+void visobjOnSetVisible(VisobjRecord* object);
+void cameraOnSetLook(VisobjCameraRecord* camera);
+void geometryOnSetDrag(GeometryRecord* geometry);
+void geometryOnSetTopResize(GeometryRecord* geometry);
+void geometryOnSetBottomResize(GeometryRecord* geometry);
+void geometryOnSetLeftResize(GeometryRecord* geometry);
+void geometryOnSetRightResize(GeometryRecord* geometry);
+void geometryOnSetMinimumSize(GeometryRecord* geometry);
+
+// Script natives.
+bool visobj2dSystemToLocal(Visobj2dRecord* object, Vec3* point);
+bool visobj2dLocalToSystem(Visobj2dRecord* object, Vec3* point);
+
+}  // namespace quarix
