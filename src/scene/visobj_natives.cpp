@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "objects/values/matrix_ops.h"
 #include "scene3d/mesh_components.h"
@@ -58,7 +59,10 @@ void initVisobj2d(Visobj2dRecord* object) {
   object->angle = 0.0f;
   object->margin = 0.0f;
   object->flags = 0;
-  object->minX = object->maxX = object->minY = object->maxY = 0.0f;
+  // Empty until a render walk lays the object out: an object never drawn is
+  // never hit and never widens its parent.
+  object->minX = object->minY = std::numeric_limits<float>::infinity();
+  object->maxX = object->maxY = -std::numeric_limits<float>::infinity();
   object->colorMask = 0;
   object->queryInert = false;
   object->clipObject = nullptr;
