@@ -156,6 +156,8 @@ public:
   // (topmost last), as the last render walk left their bounds.
   std::vector<void*> hitTest(float x, float y) override;
   void removeTweensOf(void* record) override;
+  void setMouseCaptureObject(void* record) override { setMouseCapture(static_cast<const ScriptObject*>(record)); }
+  void clearMouseCaptureObject() override { releaseMouseCapture(); }
   const TypeDescriptor* typeDescriptor(TypeCode code) override;
   bool memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>& path, uint64_t* offset) override;
   bool invokeByName(void* record, const std::string& method, const std::vector<VAR*>& arguments) override;

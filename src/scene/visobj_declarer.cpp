@@ -242,6 +242,11 @@ TypeDescriptor* declareVisobj2d(Types& types) {
   const TypeCode point = types.pointerTypeOfCode(kTypeVec3);
   types.declareMethod(owner, at(&visobj2dSystemToLocal), "system_to_local", kB, {self, point, kEnd});
   types.declareMethod(owner, at(&visobj2dLocalToSystem), "local_to_system", kB, {self, point, kEnd});
+  types.declareMethod(owner, at(&visobj2dMouseCapture), "mouse_capture", kVoid, {self, kEnd});
+  types.declareMethod(owner, at(&visobj2dMouseCapture), "mouse_trap", kVoid, {self, kEnd});
+  types.declareNative(at(&mouseCapture), "mouse_capture", kVoid, {kEnd});
+  types.declareNative(at(&mouseCapture), "mouse_trap", kVoid, {kEnd});
+  types.declareNative(at(&mouseRelease), "mouse_release", kVoid, {kEnd});
   return cache.keep(types, owner);
 }
 

@@ -35,5 +35,11 @@ void geometryOnSetMinimumSize(GeometryRecord* geometry);
 // Script natives.
 bool visobj2dSystemToLocal(Visobj2dRecord* object, Vec3* point);
 bool visobj2dLocalToSystem(Visobj2dRecord* object, Vec3* point);
+// The window captures the mouse; the object's layer sends it the pointer.
+void visobj2dMouseCapture(Visobj2dRecord* object);
+// The window captures the mouse only.
+void mouseCapture();
+// The window releases the mouse; the running layer forgets its capture object.
+void mouseRelease();
 
 }  // namespace quarix
