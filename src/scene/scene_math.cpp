@@ -120,4 +120,96 @@ bool hitsObject2d(Visobj2dRecord& object, float x, float y) {
   return local.x >= -m && local.x <= object.size.x + m && local.y >= -m && local.y <= object.size.y + m;
 }
 
+bool invertMatrix(const Mat4& m, Mat4& out) {
+  if (m.identity) {
+    out = m;
+    return true;
+  }
+  const float* a = m.m;
+  float inv[16];
+  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+           a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+           a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+           a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+            a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+           a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+           a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+           a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+            a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+           a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+           a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+            a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+            a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+           a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+           a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+            a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+            a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+  const float determinant = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+  if (determinant == 0.0f) return false;
+  for (int i = 0; i < 16; ++i) out.m[i] = inv[i] / determinant;
+  out.identity = false;
+  return true;
+}
+
+Vec4 transformVec4(const Mat4& m, const Vec4& v) {
+  Vec4 out{};
+  float* o = &out.x;
+  for (int i = 0; i < 4; ++i) o[i] = m.m[i] * v.x + m.m[i + 4] * v.y + m.m[i + 8] * v.z + m.m[i + 12] * v.w;
+  return out;
+}
+
+namespace {
+
+bool fullTransform(Visobj3dRecord& object, Mat4& out) {
+  Mat4 viewWorld{};
+  mat4::product(object.base.viewMatrix, object.base.worldMatrix, viewWorld);
+  mat4::product(object.base.projectionMatrix, viewWorld, out);
+  return true;
+}
+
+}  // namespace
+
+bool localToWindow3d(Visobj3dRecord& object, const PixelRect& viewport, float scaleX, float scaleY, Vec3& point) {
+  Mat4 full{};
+  fullTransform(object, full);
+  const Vec4 clip = transformVec4(full, {point.x, point.y, point.z, 1.0f});
+  if (clip.w == 0.0f) return false;
+  const float x0 = static_cast<float>(viewport.x0) / scaleX, x1 = static_cast<float>(viewport.x1) / scaleX;
+  const float y0 = static_cast<float>(viewport.y0) / scaleY, y1 = static_cast<float>(viewport.y1) / scaleY;
+  point.x = x0 + (x1 - x0) * (clip.x / clip.w * 0.5f + 0.5f);
+  point.y = y1 + (y0 - y1) * (clip.y / clip.w * 0.5f + 0.5f);
+  point.z = clip.z / clip.w * 0.5f + 0.5f;
+  return true;
+}
+
+bool windowToLocal3d(Visobj3dRecord& object, const PixelRect& viewport, float scaleX, float scaleY, Vec3& point) {
+  Mat4 full{};
+  fullTransform(object, full);
+  Mat4 inverse{};
+  if (!invertMatrix(full, inverse)) return false;
+  const float x0 = static_cast<float>(viewport.x0) / scaleX, x1 = static_cast<float>(viewport.x1) / scaleX;
+  const float y0 = static_cast<float>(viewport.y0) / scaleY, y1 = static_cast<float>(viewport.y1) / scaleY;
+  const Vec4 normalised{2.0f * (point.x - x0) / (x1 - x0) - 1.0f, 2.0f * (point.y - y1) / (y0 - y1) - 1.0f,
+                        2.0f * point.z - 1.0f, 1.0f};
+  const Vec4 local = transformVec4(inverse, normalised);
+  if (local.w == 0.0f) return false;
+  point = {local.x / local.w, local.y / local.w, local.z / local.w};
+  return true;
+}
+
 }  // namespace quarix

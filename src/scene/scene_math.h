@@ -36,4 +36,17 @@ bool culledByViewport(const Visobj2dRecord& object, float scaleX, float scaleY, 
 // units (bounds inclusive; the exact rectangle through the inverse world).
 bool hitsObject2d(Visobj2dRecord& object, float x, float y);
 
+// The general 4x4 inverse by cofactors. False, out untouched, when the
+// determinant is exactly 0; an identity-flagged input is copied.
+bool invertMatrix(const Mat4& m, Mat4& out);
+// out[i] = m[i]·x + m[i+4]·y + m[i+8]·z + m[i+12]·w.
+Vec4 transformVec4(const Mat4& m, const Vec4& v);
+
+// A visobj_3d's local point to the window (x, y in window units, z the depth
+// 0..1) through projection · view · world, over the viewport in pixels and
+// the window scale; and back. False, the point unchanged, when w is 0 or
+// the matrix is singular.
+bool localToWindow3d(Visobj3dRecord& object, const PixelRect& viewport, float scaleX, float scaleY, Vec3& point);
+bool windowToLocal3d(Visobj3dRecord& object, const PixelRect& viewport, float scaleX, float scaleY, Vec3& point);
+
 }  // namespace quarix

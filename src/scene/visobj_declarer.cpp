@@ -256,6 +256,10 @@ TypeDescriptor* declareVisobj3d(Types& types) {
   TypeDescriptor* owner = builtinClass(types, kClassVisobj3d, at(&initVisobj3d));
   if (owner == nullptr) return nullptr;
   declareMembers(types, owner, kVisobj3dMembers, kVisobj3dAliases);
+  const TypeCode self = types.pointerTypeOf(owner);
+  const TypeCode point = types.pointerTypeOfCode(kTypeVec3);
+  types.declareMethod(owner, at(&visobj3dLocalToSystem), "local_to_system", kB, {self, point, kEnd});
+  types.declareMethod(owner, at(&visobj3dSystemToLocal), "system_to_local", kB, {self, point, kEnd});
   return cache.keep(types, owner);
 }
 

@@ -35,6 +35,10 @@ void geometryOnSetMinimumSize(GeometryRecord* geometry);
 // Script natives.
 bool visobj2dSystemToLocal(Visobj2dRecord* object, Vec3* point);
 bool visobj2dLocalToSystem(Visobj2dRecord* object, Vec3* point);
+// A 3-D object's point to the window and back; false, the point unchanged,
+// for a zero w or a singular matrix.
+bool visobj3dLocalToSystem(Visobj3dRecord* object, Vec3* point);
+bool visobj3dSystemToLocal(Visobj3dRecord* object, Vec3* point);
 // The window captures the mouse; the object's layer sends it the pointer.
 void visobj2dMouseCapture(Visobj2dRecord* object);
 // The window captures the mouse only.

@@ -140,5 +140,47 @@ TEST(SceneMath, ParentBoundsWidenToChildren) {
   EXPECT_EQ(parent.maxY, 10);
 }
 
+TEST(SceneMath, InverseOfSingularAndIdentityMatrices) {
+  Mat4 out{};
+  out.m[0] = 7;
+  Mat4 singular{};
+  EXPECT_FALSE(invertMatrix(singular, out));
+  EXPECT_EQ(out.m[0], 7) << "left untouched";
+  Mat4 identity{};
+  mat4::setIdentity(identity);
+  EXPECT_TRUE(invertMatrix(identity, out));
+  EXPECT_TRUE(out.identity);
+}
+
+TEST(SceneMath, ThreeDPointsGoToTheWindowAndBack) {
+  Visobj3dRecord object{};
+  initVisobj3d(&object);
+  mat4::setFrustum(object.base.projectionMatrix, -0.1f, 0.1f, -0.075f, 0.075f, 0.1f, 1000.0f);
+  const Vec3 eye{0, 0, 20}, target{0, 0, 0}, up{0, 1, 0};
+  mat4::setLookAt(object.base.viewMatrix, eye, target, up);
+  mat4::setRotation(object.base.worldMatrix, 0.3f, 0.2f, 0.1f);
+  object.base.worldMatrix.m[12] = 2;
+  const PixelRect viewport{0, 0, 800, 600};
+  const Vec3 starts[] = {{0, 0, 0}, {1, -2, 3}, {-4, 0.5f, -1}};
+  for (float scale : {1.0f, 2.0f}) {
+    for (const Vec3& start : starts) {
+      Vec3 point = start;
+      ASSERT_TRUE(localToWindow3d(object, viewport, scale, scale, point));
+      EXPECT_GE(point.z, 0.0f);
+      EXPECT_LE(point.z, 1.0f);
+      ASSERT_TRUE(windowToLocal3d(object, viewport, scale, scale, point));
+      EXPECT_NEAR(point.x, start.x, 1e-2f);
+      EXPECT_NEAR(point.y, start.y, 1e-2f);
+      EXPECT_NEAR(point.z, start.z, 1e-2f);
+    }
+  }
+  // The origin looked at from straight ahead lands in the viewport's centre.
+  mat4::setIdentity(object.base.worldMatrix);
+  Vec3 centre{0, 0, 0};
+  ASSERT_TRUE(localToWindow3d(object, viewport, 1, 1, centre));
+  EXPECT_NEAR(centre.x, 400, 1e-3f);
+  EXPECT_NEAR(centre.y, 300, 1e-3f);
+}
+
 }  // namespace
 }  // namespace quarix
