@@ -27,6 +27,7 @@ layers=(
   text
   shapes
   scene3d
+  scene
   media
   web
   data

@@ -108,9 +108,6 @@ std::vector<void*> Layer::siblingsIfTypeof(void* target, const std::string& name
   return records(tree_.siblingsIfTypeof(object(target), name, [this](int32_t code) { return className(code); }));
 }
 
-// Nothing is drawn without a renderer, so nothing is under a point.
-std::vector<void*> Layer::hitTest(float, float) { return {}; }
-
 void Layer::removeTweensOf(void* target) { tweens_.removeTweensOf(target, gcObjectSize(target)); }
 
 const TypeDescriptor* Layer::typeDescriptor(TypeCode code) { return Types::typeDescriptor(code); }

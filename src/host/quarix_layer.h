@@ -74,9 +74,13 @@ public:
   // per-turn limit; the rest waits for the next turn. Returns 0.
   int32_t dispatchEvents();
   void fireTimers();
-  // Draws the object tree below `root` (null: the whole tree). Nothing is
-  // drawn until the scene's drawables arrive.
-  void renderTree(const ScriptObject* root, bool drawTwoD, bool drawThreeD);
+  // Walks the object tree below `root`, root included (null: the whole
+  // tree): recomputes each 2-D object's matrices, inherited tint and
+  // visibility, bounds and culling, and with `draw` hands its mesh
+  // components to the renderer, clipping through the stencil. With
+  // `rootAtOrigin` a given root is drawn at the origin as if it had no
+  // parent (render to texture).
+  void renderTree(const ScriptObject* root, bool draw, bool rootAtOrigin);
 
   // Queues an event from any thread; the layer owns it from here.
   bool postEvent(std::unique_ptr<QuarixEvent> event);
@@ -148,8 +152,12 @@ public:
   std::vector<void*> siblingsIfTypeof(void* record, const std::string& className) override;
   void setFocus(void* record) override;
   void* focusObject() override;
+  // The hit objects under a point in window units, in drawing order
+  // (topmost last), as the last render walk left their bounds.
   std::vector<void*> hitTest(float x, float y) override;
   void removeTweensOf(void* record) override;
+  void setMouseCaptureObject(void* record) override { setMouseCapture(static_cast<const ScriptObject*>(record)); }
+  void clearMouseCaptureObject() override { releaseMouseCapture(); }
   const TypeDescriptor* typeDescriptor(TypeCode code) override;
   bool memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>& path, uint64_t* offset) override;
   bool invokeByName(void* record, const std::string& method, const std::vector<VAR*>& arguments) override;
@@ -210,6 +218,9 @@ private:
   FileCachePointer scriptEntry_;
   ModuleTracker programTracker_;
   int evaluationCount_ = 0;
+  // The clip objects of the clipped objects being drawn, innermost last;
+  // empty between frames.
+  std::vector<const ScriptObject*> clipStack_;
 };
 
 // Creates a layer and loads `path` into it; null when the load failed.

@@ -47,6 +47,10 @@ public:
   virtual std::vector<void*> hitTest(float x, float y) = 0;
   // Drops every tween whose target lies inside the record's block.
   virtual void removeTweensOf(void* record) = 0;
+  // The object that receives the pointer while the window holds the mouse
+  // capture; cleared when the capture is released.
+  virtual void setMouseCaptureObject(void*) {}
+  virtual void clearMouseCaptureObject() {}
 
   // The compiler's descriptors of this layer's program.
   virtual const TypeDescriptor* typeDescriptor(TypeCode code) = 0;

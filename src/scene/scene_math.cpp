@@ -1,0 +1,215 @@
+// The arithmetic of the render walk and the hit test.
+#include "scene/scene_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "objects/values/matrix_ops.h"
+
+namespace quarix {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+Mat4 translation(float x, float y) {
+  Mat4 m{};
+  mat4::setIdentity(m);
+  m.m[12] = x;
+  m.m[13] = y;
+  m.identity = x == 0.0f && y == 0.0f;
+  return m;
+}
+
+}  // namespace
+
+Mat4 localTransform2d(const Visobj2dRecord& object) {
+  Mat4 scaleSkew{};
+  mat4::setIdentity(scaleSkew);
+  scaleSkew.m[0] = object.scale.x;
+  scaleSkew.m[1] = object.skew.y;
+  scaleSkew.m[4] = object.skew.x;
+  scaleSkew.m[5] = object.scale.y;
+  scaleSkew.identity = object.scale.x == 1.0f && object.scale.y == 1.0f && object.skew.x == 0.0f &&
+                       object.skew.y == 0.0f;
+  Mat4 rotation{};
+  mat4::setIdentity(rotation);
+  if (object.angle != 0.0f) mat4::setRotation(rotation, 0.0f, 0.0f, object.angle * kPi / 180.0f);
+  Mat4 toPosition = translation(object.position.x, object.position.y);
+  Mat4 fromOrigin = translation(-object.origin.x, -object.origin.y);
+  Mat4 rotated{};
+  mat4::product(toPosition, rotation, rotated);
+  Mat4 scaled{};
+  mat4::product(rotated, scaleSkew, scaled);
+  Mat4 local{};
+  mat4::product(scaled, fromOrigin, local);
+  return local;
+}
+
+uint32_t multiplyTint(uint32_t ancestor, uint32_t own) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float a = static_cast<float>((ancestor >> shift) & 0xFFu);
+    const float b = static_cast<float>((own >> shift) & 0xFFu);
+    const auto channel = static_cast<uint32_t>(a / 255.0f * (b / 255.0f) * 255.0f);
+    result |= std::min(channel, 255u) << shift;
+  }
+  return result;
+}
+
+void computeBounds2d(Visobj2dRecord& object) {
+  const float m = object.margin;
+  const float corners[4][2] = {{-m, -m}, {object.size.x + m, -m}, {-m, object.size.y + m},
+                               {object.size.x + m, object.size.y + m}};
+  Mat4 modelView{};
+  mat4::product(object.base.viewMatrix, object.base.worldMatrix, modelView);
+  for (int i = 0; i < 4; ++i) {
+    Vec3 point{corners[i][0], corners[i][1], 0.0f};
+    mat4::transformPoint(modelView, point);
+    if (i == 0) {
+      object.minX = object.maxX = point.x;
+      object.minY = object.maxY = point.y;
+      continue;
+    }
+    object.minX = std::min(object.minX, point.x);
+    object.maxX = std::max(object.maxX, point.x);
+    object.minY = std::min(object.minY, point.y);
+    object.maxY = std::max(object.maxY, point.y);
+  }
+}
+
+bool boundsFinite(const Visobj2dRecord& object) {
+  return std::isfinite(object.minX) && std::isfinite(object.maxX) && std::isfinite(object.minY) &&
+         std::isfinite(object.maxY);
+}
+
+void widenBounds(Visobj2dRecord& parent, const Visobj2dRecord& child) {
+  parent.minX = std::min(parent.minX, child.minX);
+  parent.maxX = std::max(parent.maxX, child.maxX);
+  parent.minY = std::min(parent.minY, child.minY);
+  parent.maxY = std::max(parent.maxY, child.maxY);
+}
+
+bool culledByViewport(const Visobj2dRecord& object, float scaleX, float scaleY, const PixelRect& viewport) {
+  if (!(object.size.x > 0.0f && object.size.y > 0.0f) || !boundsFinite(object)) return false;
+  const auto pixels = [](float value, float scale) {
+    return static_cast<int64_t>(std::trunc(std::trunc(value) * scale));
+  };
+  const int64_t x0 = pixels(object.minX, scaleX), x1 = pixels(object.maxX, scaleX);
+  const int64_t y0 = pixels(object.minY, scaleY), y1 = pixels(object.maxY, scaleY);
+  const bool missesX = x1 < viewport.x0 || x0 > viewport.x1;
+  const bool missesY = y1 < viewport.y0 || y0 > viewport.y1;
+  return missesX || missesY;
+}
+
+bool hitsObject2d(Visobj2dRecord& object, float x, float y) {
+  const VisobjRecord& base = object.base;
+  if (base.hitDetectionMode == 0) return false;
+  if (x < object.minX || x > object.maxX || y < object.minY || y > object.maxY) return false;
+  if (base.hitDetectionMode == 1) return true;
+  if (base.hitDetectionMode == 3 && base.hitCallback != nullptr) {
+    const Vec2 point{x, y};
+    return base.hitCallback(&object.base, &point);
+  }
+  if (object.size.x == 0.0f && object.size.y == 0.0f) return true;
+  Mat4 inverse{};
+  mat4::inverseAffine(object.base.worldMatrix, inverse);
+  Vec3 local{x, y, 0.0f};
+  mat4::transformPoint(inverse, local);
+  const float m = object.margin;
+  return local.x >= -m && local.x <= object.size.x + m && local.y >= -m && local.y <= object.size.y + m;
+}
+
+bool invertMatrix(const Mat4& m, Mat4& out) {
+  if (m.identity) {
+    out = m;
+    return true;
+  }
+  const float* a = m.m;
+  float inv[16];
+  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
+           a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
+           a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
+           a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
+            a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
+           a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
+           a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
+           a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
+            a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+           a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
+           a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
+            a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
+            a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
+           a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+           a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+            a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+            a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+  const float determinant = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+  if (determinant == 0.0f) return false;
+  for (int i = 0; i < 16; ++i) out.m[i] = inv[i] / determinant;
+  out.identity = false;
+  return true;
+}
+
+Vec4 transformVec4(const Mat4& m, const Vec4& v) {
+  Vec4 out{};
+  float* o = &out.x;
+  for (int i = 0; i < 4; ++i) o[i] = m.m[i] * v.x + m.m[i + 4] * v.y + m.m[i + 8] * v.z + m.m[i + 12] * v.w;
+  return out;
+}
+
+namespace {
+
+bool fullTransform(Visobj3dRecord& object, Mat4& out) {
+  Mat4 viewWorld{};
+  mat4::product(object.base.viewMatrix, object.base.worldMatrix, viewWorld);
+  mat4::product(object.base.projectionMatrix, viewWorld, out);
+  return true;
+}
+
+}  // namespace
+
+bool localToWindow3d(Visobj3dRecord& object, const PixelRect& viewport, float scaleX, float scaleY, Vec3& point) {
+  Mat4 full{};
+  fullTransform(object, full);
+  const Vec4 clip = transformVec4(full, {point.x, point.y, point.z, 1.0f});
+  if (clip.w == 0.0f) return false;
+  const float x0 = static_cast<float>(viewport.x0) / scaleX, x1 = static_cast<float>(viewport.x1) / scaleX;
+  const float y0 = static_cast<float>(viewport.y0) / scaleY, y1 = static_cast<float>(viewport.y1) / scaleY;
+  point.x = x0 + (x1 - x0) * (clip.x / clip.w * 0.5f + 0.5f);
+  point.y = y1 + (y0 - y1) * (clip.y / clip.w * 0.5f + 0.5f);
+  point.z = clip.z / clip.w * 0.5f + 0.5f;
+  return true;
+}
+
+bool windowToLocal3d(Visobj3dRecord& object, const PixelRect& viewport, float scaleX, float scaleY, Vec3& point) {
+  Mat4 full{};
+  fullTransform(object, full);
+  Mat4 inverse{};
+  if (!invertMatrix(full, inverse)) return false;
+  const float x0 = static_cast<float>(viewport.x0) / scaleX, x1 = static_cast<float>(viewport.x1) / scaleX;
+  const float y0 = static_cast<float>(viewport.y0) / scaleY, y1 = static_cast<float>(viewport.y1) / scaleY;
+  const Vec4 normalised{2.0f * (point.x - x0) / (x1 - x0) - 1.0f, 2.0f * (point.y - y1) / (y0 - y1) - 1.0f,
+                        2.0f * point.z - 1.0f, 1.0f};
+  const Vec4 local = transformVec4(inverse, normalised);
+  if (local.w == 0.0f) return false;
+  point = {local.x / local.w, local.y / local.w, local.z / local.w};
+  return true;
+}
+
+}  // namespace quarix

@@ -1,0 +1,49 @@
+#pragma once
+// Initialisers, destructors, change routines and natives of the drawable
+// classes, "group", "blendmode" and GEOMETRY.
+
+#include "scene/visobj_records.h"
+
+namespace quarix {
+
+void initVisobj(VisobjRecord* object);
+void initVisobj2d(Visobj2dRecord* object);
+void initVisobj3d(Visobj3dRecord* object);
+void initVisobjCamera(VisobjCameraRecord* object);
+void initVisobjCameraAnd3d(VisobjCameraAnd3dRecord* object);
+void initGroup(GroupRecord* object);
+void initGeometry(GeometryRecord* geometry);
+void destroyVisobj(VisobjRecord* object);
+
+// Mesh-component operations of the classes that draw.
+void visobjReleaseMeshComponents(VisobjRecord* object);
+MeshComponent* visobjOwnSingleComponent(VisobjRecord* object, int32_t primitiveType, int32_t vertexCount,
+                                        int32_t indexCount);
+void visobj2dDefaultSize(Visobj2dRecord* object);
+void visobj3dDefaultSize(Visobj3dRecord* object);
+
+// Change routines.
+void visobjOnSetVisible(VisobjRecord* object);
+void cameraOnSetLook(VisobjCameraRecord* camera);
+void geometryOnSetDrag(GeometryRecord* geometry);
+void geometryOnSetTopResize(GeometryRecord* geometry);
+void geometryOnSetBottomResize(GeometryRecord* geometry);
+void geometryOnSetLeftResize(GeometryRecord* geometry);
+void geometryOnSetRightResize(GeometryRecord* geometry);
+void geometryOnSetMinimumSize(GeometryRecord* geometry);
+
+// Script natives.
+bool visobj2dSystemToLocal(Visobj2dRecord* object, Vec3* point);
+bool visobj2dLocalToSystem(Visobj2dRecord* object, Vec3* point);
+// A 3-D object's point to the window and back; false, the point unchanged,
+// for a zero w or a singular matrix.
+bool visobj3dLocalToSystem(Visobj3dRecord* object, Vec3* point);
+bool visobj3dSystemToLocal(Visobj3dRecord* object, Vec3* point);
+// The window captures the mouse; the object's layer sends it the pointer.
+void visobj2dMouseCapture(Visobj2dRecord* object);
+// The window captures the mouse only.
+void mouseCapture();
+// The window releases the mouse; the running layer forgets its capture object.
+void mouseRelease();
+
+}  // namespace quarix

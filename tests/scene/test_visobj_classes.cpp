@@ -1,0 +1,219 @@
+// The drawable classes as the code generator lays them out must be the
+// records the natives, the render walk and the hit test read; and the
+// defaults that scripts cannot reach by name (upper-case members).
+#include <gtest/gtest.h>
+
+#include <llvm/IR/DataLayout.h>
+#include <llvm/IR/DerivedTypes.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "compiler/types/jit.h"
+#include "compiler/types/types.h"
+#include "objects/core/object_declarer.h"
+#include "scene/visobj_natives.h"
+
+namespace quarix {
+
+TypeDescriptor* declareVisobj(Types& types);
+TypeDescriptor* declareVisobj2d(Types& types);
+TypeDescriptor* declareVisobj3d(Types& types);
+TypeDescriptor* declareVisobjCamera(Types& types);
+TypeDescriptor* declareVisobjCameraAnd3d(Types& types);
+TypeDescriptor* declareGroup(Types& types);
+TypeDescriptor* declareBlendmode(Types& types);
+TypeDescriptor* declareGeometry(Types& types);
+
+namespace {
+
+struct ExpectedMember {
+  const char* name;
+  size_t offset;
+};
+
+class VisobjClassesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    types.beginModule("scene");
+    types.pushScope();
+    types.declareBuiltinTypes();
+    types.layoutPendingClasses(true);
+  }
+
+  // Byte offset of own member `name` in the class's record.
+  int64_t offsetOf(const TypeDescriptor* owner, const std::string& name) {
+    auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
+    const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
+    unsigned element = static_cast<unsigned>(owner->bases.size());
+    for (const MemberRecord* member : owner->members) {
+      if (!member->inRecord) continue;
+      if (member->name == name) return static_cast<int64_t>(layout->getElementOffset(element));
+      ++element;
+    }
+    return -1;
+  }
+
+  void expectLayout(TypeDescriptor* owner, const std::vector<ExpectedMember>& expected, size_t size) {
+    ASSERT_NE(owner, nullptr);
+    ASSERT_FALSE(llvm::cast<llvm::StructType>(owner->llvmType)->isOpaque()) << owner->name;
+    for (const ExpectedMember& member : expected) {
+      EXPECT_EQ(offsetOf(owner, member.name), static_cast<int64_t>(member.offset)) << owner->name << "." << member.name;
+    }
+    EXPECT_EQ(types.typeSize(owner->code), size) << owner->name;
+  }
+
+  Types types;
+};
+
+TEST_F(VisobjClassesTest, RecordsMatchTheCompiledLayouts) {
+  expectLayout(declareVisobj(types),
+               {{"visible", offsetof(VisobjRecord, visible)},
+                {"culled", offsetof(VisobjRecord, culled)},
+                {"tint", offsetof(VisobjRecord, tint)},
+                {"blendmode", offsetof(VisobjRecord, blendmode)},
+                {"projection_matrix", offsetof(VisobjRecord, projectionMatrix)},
+                {"view_matrix", offsetof(VisobjRecord, viewMatrix)},
+                {"world_matrix", offsetof(VisobjRecord, worldMatrix)},
+                {"mesh_component_count", offsetof(VisobjRecord, meshComponentCount)},
+                {"mesh_components", offsetof(VisobjRecord, meshComponents)},
+                {"i_own_mesh_components", offsetof(VisobjRecord, ownsMeshComponents)},
+                {"RENDER_CALLBACK", offsetof(VisobjRecord, renderCallback)},
+                {"HIT_CALLBACK", offsetof(VisobjRecord, hitCallback)},
+                {"SET_VISIBLE_CALLBACK", offsetof(VisobjRecord, setVisibleCallback)},
+                {"material", offsetof(VisobjRecord, material)},
+                {"effect", offsetof(VisobjRecord, effect)},
+                {"CALCULATED_VISIBILITY", offsetof(VisobjRecord, calculatedVisibility)},
+                {"CALCULATED_TINT", offsetof(VisobjRecord, calculatedTint)},
+                {"CALCULATED_EFFECT", offsetof(VisobjRecord, calculatedEffect)},
+                {"dirty", offsetof(VisobjRecord, dirty)},
+                {"hit_detection_mode", offsetof(VisobjRecord, hitDetectionMode)},
+                {"materials", offsetof(VisobjRecord, materials)}},
+               sizeof(VisobjRecord));
+  expectLayout(declareVisobj2d(types),
+               {{"size", offsetof(Visobj2dRecord, size)},
+                {"native", offsetof(Visobj2dRecord, native)},
+                {"position", offsetof(Visobj2dRecord, position)},
+                {"scale", offsetof(Visobj2dRecord, scale)},
+                {"origin", offsetof(Visobj2dRecord, origin)},
+                {"skew", offsetof(Visobj2dRecord, skew)},
+                {"angle", offsetof(Visobj2dRecord, angle)},
+                {"margin", offsetof(Visobj2dRecord, margin)},
+                {"flags", offsetof(Visobj2dRecord, flags)},
+                {"min_x", offsetof(Visobj2dRecord, minX)},
+                {"max_y", offsetof(Visobj2dRecord, maxY)},
+                {"color_mask", offsetof(Visobj2dRecord, colorMask)},
+                {"query_inert", offsetof(Visobj2dRecord, queryInert)},
+                {"clip_object", offsetof(Visobj2dRecord, clipObject)}},
+               sizeof(Visobj2dRecord));
+  expectLayout(declareVisobj3d(types),
+               {{"size", offsetof(Visobj3dRecord, size)},
+                {"rotation", offsetof(Visobj3dRecord, rotation)},
+                {"orientation", offsetof(Visobj3dRecord, orientation)},
+                {"velocity", offsetof(Visobj3dRecord, velocity)},
+                {"flags", offsetof(Visobj3dRecord, flags)},
+                {"min_z", offsetof(Visobj3dRecord, minZ)},
+                {"max_z", offsetof(Visobj3dRecord, maxZ)}},
+               sizeof(Visobj3dRecord));
+  expectLayout(declareVisobjCamera(types),
+               {{"eye", offsetof(VisobjCameraRecord, eye)},
+                {"up", offsetof(VisobjCameraRecord, up)},
+                {"look_at", offsetof(VisobjCameraRecord, lookAt)},
+                {"orientation", offsetof(VisobjCameraRecord, orientation)},
+                {"frustum_near", offsetof(VisobjCameraRecord, frustumNear)},
+                {"frustum_far", offsetof(VisobjCameraRecord, frustumFar)},
+                {"fov", offsetof(VisobjCameraRecord, fov)},
+                {"world", offsetof(VisobjCameraRecord, world)},
+                {"color_mask", offsetof(VisobjCameraRecord, colorMask)},
+                {"is_isometric", offsetof(VisobjCameraRecord, isIsometric)}},
+               sizeof(VisobjCameraRecord));
+  expectLayout(declareVisobjCameraAnd3d(types),
+               {{"native", offsetof(VisobjCameraAnd3dRecord, native)},
+                {"rotate", offsetof(VisobjCameraAnd3dRecord, rotate)},
+                {"SCALE", offsetof(VisobjCameraAnd3dRecord, scale)},
+                {"orientation", offsetof(VisobjCameraAnd3dRecord, orientation)}},
+               sizeof(VisobjCameraAnd3dRecord));
+  expectLayout(declareGroup(types),
+               {{"is_private", offsetof(GroupRecord, isPrivate)}, {"is_flattened", offsetof(GroupRecord, isFlattened)}},
+               sizeof(GroupRecord));
+  expectLayout(declareGeometry(types),
+               {{"drag_min_y", offsetof(GeometryRecord, dragMinY)},
+                {"top_resize_max_y", offsetof(GeometryRecord, topResizeMaxY)},
+                {"right_resize_max_x", offsetof(GeometryRecord, rightResizeMaxX)},
+                {"min_height", offsetof(GeometryRecord, minHeight)}},
+               sizeof(GeometryRecord));
+}
+
+TEST_F(VisobjClassesTest, BlendModeConstantsRunFromNoneToAlphaOverlay) {
+  const TypeDescriptor* blendmode = declareBlendmode(types);
+  ASSERT_NE(blendmode, nullptr);
+  EXPECT_EQ(blendmode->constants.size(), 23u);
+  EXPECT_EQ(blendmode->constants.front()->name, "none");
+  EXPECT_EQ(blendmode->constants.back()->name, "alpha_overlay");
+}
+
+TEST(VisobjDefaults, CameraAndGeometryDefaults) {
+  VisobjCameraAnd3dRecord camera{};
+  initVisobjCameraAnd3d(&camera);
+  const VisobjRecord& base = camera.base.base.base;
+  EXPECT_TRUE(base.visible);
+  EXPECT_EQ(base.tint, 0xFFFFFFFFu);
+  EXPECT_EQ(base.calculatedTint, 0xFFFFFFFFu);
+  EXPECT_EQ(base.hitDetectionMode, 2);
+  EXPECT_TRUE(base.worldMatrix.identity);
+  EXPECT_EQ(camera.base.eye.z, 20.0f);
+  EXPECT_EQ(camera.base.up.y, 1.0f);
+  EXPECT_FLOAT_EQ(camera.base.frustumNear, 0.1f);
+  EXPECT_EQ(camera.base.frustumFar, 10000.0f);
+  EXPECT_EQ(camera.base.fov, 30.0f);
+  EXPECT_EQ(camera.base.colorMask, 15);
+  EXPECT_EQ(camera.base.base.colorMask, 0) << "the 2-D byte is a separate member";
+  EXPECT_EQ(camera.base.orientation.w, 0.0f) << "not set until a look member is assigned";
+  EXPECT_EQ(camera.orientation.w, 1.0f);
+  EXPECT_EQ(camera.scale.x, 1.0f);
+
+  // Assigning eye its own value still derives the orientation: looking
+  // down -z from (0, 0, 20) is no rotation at all.
+  cameraOnSetLook(&camera.base);
+  EXPECT_NEAR(std::fabs(camera.base.orientation.w), 1.0f, 1e-6f);
+
+  GeometryRecord geometry{};
+  initGeometry(&geometry);
+  EXPECT_EQ(geometry.dragMinY, -1);
+  EXPECT_EQ(geometry.rightResizeMaxX, -1);
+  EXPECT_EQ(geometry.minWidth, 0);
+  geometryOnSetDrag(&geometry);  // no window: only stored, no crash
+}
+
+TEST(VisobjMeshComponents, OwnSingleComponentKeepsAMatchingComponent) {
+  Visobj2dRecord object{};
+  initVisobj2d(&object);
+  MeshComponent* first = visobjOwnSingleComponent(&object.base, 4, 4, 6);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(visobjOwnSingleComponent(&object.base, 4, 4, 6), first);
+  EXPECT_TRUE(object.base.ownsMeshComponents);
+  MeshComponent* other = visobjOwnSingleComponent(&object.base, 4, 8, 12);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(object.base.meshComponentCount, 1);
+  destroyVisobj(&object.base);
+  EXPECT_EQ(object.base.meshComponentCount, 0);
+  EXPECT_EQ(object.base.meshComponents, nullptr);
+  EXPECT_FALSE(object.base.ownsMeshComponents);
+  visobjReleaseMeshComponents(&object.base);  // twice is harmless
+}
+
+TEST(VisobjMeshComponents, DefaultSizeCopiesNativeOnlyWhenUnset) {
+  Visobj2dRecord object{};
+  initVisobj2d(&object);
+  object.native = {30.0f, 40.0f};
+  visobj2dDefaultSize(&object);
+  EXPECT_EQ(object.size.x, 30.0f);
+  object.native = {1.0f, 1.0f};
+  visobj2dDefaultSize(&object);
+  EXPECT_EQ(object.size.y, 40.0f);
+}
+
+}  // namespace
+}  // namespace quarix
