@@ -4,24 +4,23 @@
 #include <span>
 
 #include "compiler/types/declarer_registry.h"
-#include "compiler/types/types.h"
-#include "objects/core/declarer_shorthand.h"
+#include "compiler/types/declarations.h"
+#include "compiler/types/native_binder.h"
 #include "scene/visobj_natives.h"
 
 namespace quarix {
 
-TypeDescriptor* declareVisobj(Types& types);
-TypeDescriptor* declareVisobj2d(Types& types);
-TypeDescriptor* declareVisobj3d(Types& types);
-TypeDescriptor* declareVisobjCamera(Types& types);
-TypeDescriptor* declareVisobjCameraAnd3d(Types& types);
-TypeDescriptor* declareGroup(Types& types);
-TypeDescriptor* declareBlendmode(Types& types);
-TypeDescriptor* declareGeometry(Types& types);
+TypeDescriptor* declareVisobj(Declarations& types);
+TypeDescriptor* declareVisobj2d(Declarations& types);
+TypeDescriptor* declareVisobj3d(Declarations& types);
+TypeDescriptor* declareVisobjCamera(Declarations& types);
+TypeDescriptor* declareVisobjCameraAnd3d(Declarations& types);
+TypeDescriptor* declareGroup(Declarations& types);
+TypeDescriptor* declareBlendmode(Declarations& types);
+TypeDescriptor* declareGeometry(Declarations& types);
 
 namespace {
 
-using namespace declarer_shorthand;
 
 const DeclarerRegistrar visobjRegistrar("visobj", declareVisobj);
 const DeclarerRegistrar visobj2dRegistrar("visobj_2d", declareVisobj2d);
@@ -52,7 +51,7 @@ struct Alias {
 };
 
 const Member kVisobjMembers[] = {
-    {"visible", kTypeBool, Shape::plain, at(&visobjOnSetVisible)},
+    {"visible", kTypeBool, Shape::plain, NativeBinder::onSet<&visobjOnSetVisible>()},
     {"culled", kTypeBool, Shape::plain, nullptr},
     {"tint", kTypeColor, Shape::plain, nullptr},
     {"blendmode", kTypeInt32, Shape::plain, nullptr},
@@ -119,9 +118,9 @@ constexpr Alias kVisobj3dAliases[] = {
 };
 
 const Member kCameraMembers[] = {
-    {"eye", kTypeVec3, Shape::plain, at(&cameraOnSetLook)},
-    {"up", kTypeVec3, Shape::plain, at(&cameraOnSetLook)},
-    {"look_at", kTypeVec3, Shape::plain, at(&cameraOnSetLook)},
+    {"eye", kTypeVec3, Shape::plain, NativeBinder::onSet<&cameraOnSetLook>()},
+    {"up", kTypeVec3, Shape::plain, NativeBinder::onSet<&cameraOnSetLook>()},
+    {"look_at", kTypeVec3, Shape::plain, NativeBinder::onSet<&cameraOnSetLook>()},
     {"orientation", kTypeQuat, Shape::plain, nullptr},
     {"frustum_near", kTypeReal32, Shape::plain, nullptr},
     {"frustum_far", kTypeReal32, Shape::plain, nullptr},
@@ -161,18 +160,18 @@ const Member kGroupMembers[] = {
 };
 
 const Member kGeometryMembers[] = {
-    {"drag_min_y", kTypeInt32, Shape::plain, at(&geometryOnSetDrag)},
-    {"drag_max_y", kTypeInt32, Shape::plain, at(&geometryOnSetDrag)},
-    {"top_resize_min_y", kTypeInt32, Shape::plain, at(&geometryOnSetTopResize)},
-    {"top_resize_max_y", kTypeInt32, Shape::plain, at(&geometryOnSetTopResize)},
-    {"bottom_resize_min_y", kTypeInt32, Shape::plain, at(&geometryOnSetBottomResize)},
-    {"bottom_resize_max_y", kTypeInt32, Shape::plain, at(&geometryOnSetBottomResize)},
-    {"left_resize_min_x", kTypeInt32, Shape::plain, at(&geometryOnSetLeftResize)},
-    {"left_resize_max_x", kTypeInt32, Shape::plain, at(&geometryOnSetLeftResize)},
-    {"right_resize_min_x", kTypeInt32, Shape::plain, at(&geometryOnSetRightResize)},
-    {"right_resize_max_x", kTypeInt32, Shape::plain, at(&geometryOnSetRightResize)},
-    {"min_width", kTypeInt32, Shape::plain, at(&geometryOnSetMinimumSize)},
-    {"min_height", kTypeInt32, Shape::plain, at(&geometryOnSetMinimumSize)},
+    {"drag_min_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetDrag>()},
+    {"drag_max_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetDrag>()},
+    {"top_resize_min_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetTopResize>()},
+    {"top_resize_max_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetTopResize>()},
+    {"bottom_resize_min_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetBottomResize>()},
+    {"bottom_resize_max_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetBottomResize>()},
+    {"left_resize_min_x", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetLeftResize>()},
+    {"left_resize_max_x", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetLeftResize>()},
+    {"right_resize_min_x", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetRightResize>()},
+    {"right_resize_max_x", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetRightResize>()},
+    {"min_width", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetMinimumSize>()},
+    {"min_height", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetMinimumSize>()},
 };
 
 struct BlendConstant {
@@ -190,7 +189,7 @@ constexpr BlendConstant kBlendModes[] = {
 };
 static_assert(std::size(kBlendModes) == 23);
 
-TypeCode memberCode(Types& types, const Member& member) {
+TypeCode memberCode(Declarations& types, const Member& member) {
   switch (member.shape) {
     case Shape::reference: return types.pointerTypeOfCode(member.code);
     case Shape::mapOfReferences: return types.mapTypeOf(types.pointerTypeOfCode(member.code));
@@ -199,7 +198,7 @@ TypeCode memberCode(Types& types, const Member& member) {
   return member.code;
 }
 
-void declareMembers(Types& types, TypeDescriptor* owner, std::span<const Member> members,
+void declareMembers(Declarations& types, TypeDescriptor* owner, std::span<const Member> members,
                     std::span<const Alias> aliases) {
   for (const Member& member : members) {
     types.declareProperty(owner, member.name, memberCode(types, member), member.onSet, nullptr);
@@ -213,86 +212,87 @@ void declareMembers(Types& types, TypeDescriptor* owner, std::span<const Member>
   }
 }
 
-TypeDescriptor* builtinClass(Types& types, TypeCode code, void* constructor) {
+template <auto Initialiser>
+TypeDescriptor* builtinClass(Declarations& types, TypeCode code) {
   TypeDescriptor* owner = types.typeDescriptor(code);
   if (owner == nullptr) return nullptr;
-  types.declareConstructor(owner, constructor);
-  types.declareDestructor(owner, at(&destroyVisobj));
+  NativeBinder bind(types, owner);
+  bind.constructor<Initialiser>();
+  bind.destructor<&destroyVisobj>();
   return owner;
 }
 
 }  // namespace
 
-TypeDescriptor* declareVisobj(Types& types) {
+TypeDescriptor* declareVisobj(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
-  TypeDescriptor* owner = builtinClass(types, kClassVisobj, at(&initVisobj));
+  TypeDescriptor* owner = builtinClass<&initVisobj>(types, kClassVisobj);
   if (owner == nullptr) return nullptr;
   declareMembers(types, owner, kVisobjMembers, {});
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareVisobj2d(Types& types) {
+TypeDescriptor* declareVisobj2d(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
-  TypeDescriptor* owner = builtinClass(types, kClassVisobj2d, at(&initVisobj2d));
+  TypeDescriptor* owner = builtinClass<&initVisobj2d>(types, kClassVisobj2d);
   if (owner == nullptr) return nullptr;
   declareMembers(types, owner, kVisobj2dMembers, kVisobj2dAliases);
-  const TypeCode self = types.pointerTypeOf(owner);
-  const TypeCode point = types.pointerTypeOfCode(kTypeVec3);
-  types.declareMethod(owner, at(&visobj2dSystemToLocal), "system_to_local", kB, {self, point, kEnd});
-  types.declareMethod(owner, at(&visobj2dLocalToSystem), "local_to_system", kB, {self, point, kEnd});
-  types.declareMethod(owner, at(&visobj2dMouseCapture), "mouse_capture", kVoid, {self, kEnd});
-  types.declareMethod(owner, at(&visobj2dMouseCapture), "mouse_trap", kVoid, {self, kEnd});
-  types.declareNative(at(&mouseCapture), "mouse_capture", kVoid, {kEnd});
-  types.declareNative(at(&mouseCapture), "mouse_trap", kVoid, {kEnd});
-  types.declareNative(at(&mouseRelease), "mouse_release", kVoid, {kEnd});
+  NativeBinder bind(types, owner);
+  bind.method<&visobj2dSystemToLocal>("system_to_local");
+  bind.method<&visobj2dLocalToSystem>("local_to_system");
+  bind.method<&visobj2dMouseCapture>("mouse_capture");
+  bind.method<&visobj2dMouseCapture>("mouse_trap");
+  bind.global<&mouseCapture>("mouse_capture");
+  bind.global<&mouseCapture>("mouse_trap");
+  bind.global<&mouseRelease>("mouse_release");
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareVisobj3d(Types& types) {
+TypeDescriptor* declareVisobj3d(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
-  TypeDescriptor* owner = builtinClass(types, kClassVisobj3d, at(&initVisobj3d));
+  TypeDescriptor* owner = builtinClass<&initVisobj3d>(types, kClassVisobj3d);
   if (owner == nullptr) return nullptr;
   declareMembers(types, owner, kVisobj3dMembers, kVisobj3dAliases);
-  const TypeCode self = types.pointerTypeOf(owner);
-  const TypeCode point = types.pointerTypeOfCode(kTypeVec3);
-  types.declareMethod(owner, at(&visobj3dLocalToSystem), "local_to_system", kB, {self, point, kEnd});
-  types.declareMethod(owner, at(&visobj3dSystemToLocal), "system_to_local", kB, {self, point, kEnd});
+  NativeBinder bind(types, owner);
+  bind.method<&visobj3dLocalToSystem>("local_to_system");
+  bind.method<&visobj3dSystemToLocal>("system_to_local");
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareVisobjCamera(Types& types) {
+TypeDescriptor* declareVisobjCamera(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
-  TypeDescriptor* owner = builtinClass(types, kClassVisobjCamera, at(&initVisobjCamera));
+  TypeDescriptor* owner = builtinClass<&initVisobjCamera>(types, kClassVisobjCamera);
   if (owner == nullptr) return nullptr;
   declareMembers(types, owner, kCameraMembers, kCameraAliases);
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareVisobjCameraAnd3d(Types& types) {
+TypeDescriptor* declareVisobjCameraAnd3d(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
-  TypeDescriptor* owner = builtinClass(types, kClassVisobjCameraAnd3d, at(&initVisobjCameraAnd3d));
+  TypeDescriptor* owner = builtinClass<&initVisobjCameraAnd3d>(types, kClassVisobjCameraAnd3d);
   if (owner == nullptr) return nullptr;
   declareMembers(types, owner, kCameraAnd3dMembers, kCameraAnd3dAliases);
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareGroup(Types& types) {
+TypeDescriptor* declareGroup(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.declareClass("group", types.typeDescriptor(kClassVisobj2d));
   if (owner == nullptr) return nullptr;
   declareMembers(types, owner, kGroupMembers, {});
-  types.declareConstructor(owner, at(&initGroup));
-  types.declareDestructor(owner, at(&destroyVisobj));
+  NativeBinder bind(types, owner);
+  bind.constructor<&initGroup>();
+  bind.destructor<&destroyVisobj>();
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareBlendmode(Types& types) {
+TypeDescriptor* declareBlendmode(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.declareClass("blendmode", types.typeDescriptor(kClassObject));
@@ -301,13 +301,13 @@ TypeDescriptor* declareBlendmode(Types& types) {
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareGeometry(Types& types) {
+TypeDescriptor* declareGeometry(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.declareClass("GEOMETRY", types.typeDescriptor(kClassObject));
   if (owner == nullptr) return nullptr;
   declareMembers(types, owner, kGeometryMembers, {});
-  types.declareConstructor(owner, at(&initGeometry));
+  NativeBinder(types, owner).constructor<&initGeometry>();
   return cache.keep(types, owner);
 }
 

@@ -18,14 +18,14 @@
 
 namespace quarix {
 
-TypeDescriptor* declareVisobj(Types& types);
-TypeDescriptor* declareVisobj2d(Types& types);
-TypeDescriptor* declareVisobj3d(Types& types);
-TypeDescriptor* declareVisobjCamera(Types& types);
-TypeDescriptor* declareVisobjCameraAnd3d(Types& types);
-TypeDescriptor* declareGroup(Types& types);
-TypeDescriptor* declareBlendmode(Types& types);
-TypeDescriptor* declareGeometry(Types& types);
+TypeDescriptor* declareVisobj(Declarations& types);
+TypeDescriptor* declareVisobj2d(Declarations& types);
+TypeDescriptor* declareVisobj3d(Declarations& types);
+TypeDescriptor* declareVisobjCamera(Declarations& types);
+TypeDescriptor* declareVisobjCameraAnd3d(Declarations& types);
+TypeDescriptor* declareGroup(Declarations& types);
+TypeDescriptor* declareBlendmode(Declarations& types);
+TypeDescriptor* declareGeometry(Declarations& types);
 
 namespace {
 
