@@ -203,6 +203,7 @@ private:
   FileCachePointer scriptEntry_;
   ModuleTracker programTracker_;
   int evaluationCount_ = 0;
+  int evaluationDepth_ = 0;  // evaluations running inside one another
 };
 
 // Creates a layer and loads `path` into it; null when the load failed.

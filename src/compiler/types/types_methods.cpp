@@ -1,6 +1,7 @@
 // Types: script functions (METHOD and EVENT declarations, method bodies and
 // their binding to event members), class constructors from DEFINE and the
 // objects that INSTANCE creates.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -110,11 +111,23 @@ void Types::declareScriptFunction(DeclarationEntry& entry) {
     params.push_back(code);
   }
   void* results = nodeChild(node, 2);
-  const TypeCode result = nodeChildCount(results) > 0 ? typeCodeOfTypeNode(nodeChild(results, 0)) : kTypeVoid;
+  TypeCode result = nodeChildCount(results) > 0 ? typeCodeOfTypeNode(nodeChild(results, 0)) : kTypeVoid;
+  if (result == kTypeNone) {
+    // A result type that names nothing: the method returns nothing rather
+    // than a value of no machine type.
+    nodeType(nodeChild(results, 0));  // the report carries the RETURNS line
+    report(1, "unknown type '%s', assuming no return value.", nodeTextLower(nodeChild(results, 0)).c_str());
+    result = kTypeVoid;
+  }
   TypedValue* function = declareFunction(node, nullptr, nodeTextLower(nodeChild(node, 0)), false, result, params, nullptr);
   entry.function = function;
   recordDeclaredFunction(node, function);
   static_cast<SyntaxNode>(node)->u = function;
+}
+
+bool Types::inEmission(const llvm::Function* function) const {
+  return function != nullptr && std::find(functionsInEmission.begin(), functionsInEmission.end(), function) !=
+                                    functionsInEmission.end();
 }
 
 void Types::emitMethod(void* node) {
@@ -123,6 +136,10 @@ void Types::emitMethod(void* node) {
   if (functor == nullptr || functor->kind != TypeKind::functor) return;
   llvm::Function* function = calleeInCurrentModule(functor);
   if (function == nullptr) return;
+  if (inEmission(function)) {
+    report(1, "method '%s' defined inside itself, ignoring.", nodeTextLower(nodeChild(node, 0)).c_str());
+    return;
+  }
   if (!function->isDeclaration()) function->deleteBody();
   pushScope();
 
@@ -154,7 +171,9 @@ void Types::emitMethod(void* node) {
   TypedValue* savedSelf = currentSelf;
   currentSelf = self;
   inFunction = true;
+  functionsInEmission.push_back(function);
   emitStatement(nodeChild(node, 3));
+  functionsInEmission.pop_back();
 
   if (blockOpen()) {
     if (functor->returnCode == kTypeVoid) {
@@ -219,6 +238,11 @@ void Types::emitClassDefinition(void* node) {
     currentClass = savedClass;
     return;
   }
+  if (inEmission(constructor)) {
+    report(1, "class '%s' defined inside itself, ignoring.", klass->name.c_str());
+    currentClass = savedClass;
+    return;
+  }
   if (!constructor->isDeclaration()) constructor->deleteBody();  // a class defined again gets a new constructor
   pushScope();
   llvm::Argument* selfArgument = constructor->getArg(0);
@@ -236,7 +260,9 @@ void Types::emitClassDefinition(void* node) {
   const bool savedInFunction = inFunction;
   currentSelf = self;
   inFunction = true;
+  functionsInEmission.push_back(constructor);
   emitStatement(nodeChild(node, 2));
+  functionsInEmission.pop_back();
   inFunction = savedInFunction;
   currentSelf = savedSelf;
 
@@ -267,10 +293,13 @@ void Types::emitInstance(void* node) {
   if (klass->constructor != nullptr) {
     // The statements are compiled in place instead of in a constructor.
     const TypeDescriptor* functor = typeDescriptor(klass->constructor->code);
-    if (llvm::Function* constructor = calleeInCurrentModule(functor);
-        constructor != nullptr && !constructor->isDeclaration()) {
-      constructor->deleteBody();
+    llvm::Function* constructor = calleeInCurrentModule(functor);
+    if (inEmission(constructor)) {
+      report(1, "instance of class '%s' inside its definition, ignoring.", klass->name.c_str());
+      currentClass = savedClass;
+      return;
     }
+    if (constructor != nullptr && !constructor->isDeclaration()) constructor->deleteBody();
     klass->constructor = nullptr;
   }
   const std::string name = nodeTextLower(nodeChild(node, 1));

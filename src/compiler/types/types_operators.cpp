@@ -170,9 +170,19 @@ TypedValue* Types::concatenateConstants(TypedValue* left, TypedValue* right) {
   return cstrLiteral(*first + *second);
 }
 
+TypedValue* Types::emitOperand(void* node) {
+  TypedValue* value = emitExpression(node);
+  if (value != nullptr && value->value == nullptr) {
+    // A type name (or another thing without a value) as an operand.
+    report(3, "needs cast.");
+    return nullptr;
+  }
+  return value;
+}
+
 TypedValue* Types::emitBinary(void* node, int32_t op) {
-  TypedValue* left = emitExpression(nodeChild(node, 0));
-  TypedValue* right = emitExpression(nodeChild(node, 1));
+  TypedValue* left = emitOperand(nodeChild(node, 0));
+  TypedValue* right = emitOperand(nodeChild(node, 1));
   if (left == nullptr || right == nullptr) return nullptr;
   if (op == kOpSub) right = convertValue(right, signedCounterpart(right->code));
   if (right == nullptr) return nullptr;
@@ -266,12 +276,20 @@ llvm::Function* Types::divisionFaultFunction() {
   if (llvm::Function* existing = module->getFunction(kDivisionFaultSymbol)) return existing;
   auto* type = llvm::FunctionType::get(llvm::Type::getVoidTy(context()), false);
   auto* function = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, kDivisionFaultSymbol, module);
-  defineAbsoluteSymbol(kDivisionFaultSymbol, nativeAddress(&integerDivisionFault));
   return function;
+}
+
+void Types::defineJitHelperSymbols() {
+  defineAbsoluteSymbol(kDivisionFaultSymbol, nativeAddress(&integerDivisionFault));
+  defineSpareSlotSymbol();
 }
 
 TypedValue* Types::emitCompare(TypedValue* left, TypedValue* right, int32_t op) {
   if (left == nullptr || right == nullptr) return nullptr;
+  if (left->value == nullptr || right->value == nullptr) {
+    report(3, "needs cast.");
+    return nullptr;
+  }
   if (op == kOpEqual) {
     if (left->code == kTypeString && right->code == kTypeCstr) return callByName("eq", false, kTypeBool, {left, right});
     if (left->code == kTypeCstr && right->code == kTypeString) return callByName("eq", false, kTypeBool, {right, left});
@@ -338,8 +356,8 @@ TypedValue* Types::emitCompareNode(void* node, int32_t op) {
 
 TypedValue* Types::emitLogical(void* node, int32_t op) {
   // Both sides are always evaluated, left first: no short circuit.
-  TypedValue* left = emitExpression(nodeChild(node, 0));
-  TypedValue* right = emitExpression(nodeChild(node, 1));
+  TypedValue* left = emitOperand(nodeChild(node, 0));
+  TypedValue* right = emitOperand(nodeChild(node, 1));
   if (left == nullptr || right == nullptr) return nullptr;
   const TypeCode common = unifyOperands(left, right);
   if (common == kTypeNone) return nullptr;
@@ -361,7 +379,7 @@ TypedValue* Types::emitLogical(void* node, int32_t op) {
 }
 
 TypedValue* Types::emitUnary(void* node, int32_t op) {
-  TypedValue* value = emitExpression(nodeChild(node, 0));
+  TypedValue* value = emitOperand(nodeChild(node, 0));
   if (value == nullptr) return nullptr;
   if (op == kOpNegate) value = convertValue(value, signedCounterpart(value->code));
   if (value == nullptr) return nullptr;

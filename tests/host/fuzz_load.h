@@ -1,0 +1,31 @@
+#pragma once
+// The shared body of the load fuzz targets: the bytes become the start
+// file of a fresh layer, which is loaded as the engine loads a script (read,
+// parse and compile, or read bitcode; declare, verify, check its symbols)
+// and then written to /dev/null in place of running: a mutated program is
+// never run.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/temp_dir.h"
+#include "frame_pump.h"
+
+namespace quarix::test {
+
+inline void loadWithoutRunning(const uint8_t* data, size_t size, const char* fileName) {
+  static TempDir dir;
+  static const bool prepared = [] {
+    prepareEngineOnce();
+    quarixContext().compilePath = "/dev/null";
+    return true;
+  }();
+  (void)prepared;
+  const std::string path = dir.file(fileName);
+  writeFile(path, std::string(reinterpret_cast<const char*>(data), size));
+  auto* layer = new Layer();
+  (void)layer->load(utf8StringToWide(path), false);
+  delete layer;
+}
+
+}  // namespace quarix::test
