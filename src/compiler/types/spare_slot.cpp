@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kSpareMessages[] = {
     "array index out of bounds.",
     "member of a null object.",
+    "method called on a null object, returning zero.",
 };
 
 // The largest slot handed out so far, per thread: the elements of nested

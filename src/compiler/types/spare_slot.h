@@ -8,7 +8,7 @@
 namespace quarix {
 
 // What the program was doing; the index into the message table.
-enum class SpareReason : int32_t { arrayIndex = 0, nullMember = 1 };
+enum class SpareReason : int32_t { arrayIndex = 0, nullMember = 1, nullReceiver = 2 };
 
 extern "C" void* quarixSpareSlot(const char* file, int32_t line, int32_t reason, int32_t bytes);
 

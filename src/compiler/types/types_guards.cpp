@@ -7,6 +7,7 @@
 #include <llvm/IR/MDBuilder.h>
 #include <llvm/IR/Module.h>
 
+#include "compiler/types/guard_emission.h"
 #include "compiler/types/jit.h"
 #include "compiler/types/spare_slot.h"
 #include "compiler/types/types.h"
@@ -17,9 +18,20 @@ namespace {
 
 llvm::IRBuilder<>& builder() { return Jit::instance().builder(); }
 
-constexpr const char* kSpareSlotSymbol = "quarix_spare_slot";
-
 }  // namespace
+
+llvm::FunctionCallee spareSlotCallee(llvm::Module& module) {
+  llvm::LLVMContext& llvmContext = module.getContext();
+  llvm::Type* pointer = llvm::PointerType::get(llvmContext, 0);
+  llvm::Type* i32 = llvm::Type::getInt32Ty(llvmContext);
+  llvm::FunctionCallee spare =
+      module.getOrInsertFunction(kSpareSlotSymbol, llvm::FunctionType::get(pointer, {pointer, i32, i32, i32}, false));
+  if (auto* declared = llvm::dyn_cast<llvm::Function>(spare.getCallee())) {
+    declared->addFnAttr(llvm::Attribute::Cold);
+    declared->addFnAttr(llvm::Attribute::NoUnwind);
+  }
+  return spare;
+}
 
 void Types::defineSpareSlotSymbol() {
   defineAbsoluteSymbol(kSpareSlotSymbol, reinterpret_cast<const void*>(&quarixSpareSlot));
@@ -38,14 +50,7 @@ llvm::Value* Types::guardAddress(llvm::Value* valid, llvm::Value* address, TypeC
   b.CreateCondBr(valid, joinBlock, spareBlock, llvm::MDBuilder(llvmContext).createBranchWeights(1 << 20, 1));
 
   b.SetInsertPoint(spareBlock);
-  llvm::Type* pointer = llvm::PointerType::get(llvmContext, 0);
-  llvm::Type* i32 = b.getInt32Ty();
-  llvm::FunctionCallee spare =
-      module->getOrInsertFunction(kSpareSlotSymbol, llvm::FunctionType::get(pointer, {pointer, i32, i32, i32}, false));
-  if (auto* declared = llvm::dyn_cast<llvm::Function>(spare.getCallee())) {
-    declared->addFnAttr(llvm::Attribute::Cold);
-    declared->addFnAttr(llvm::Attribute::NoUnwind);
-  }
+  llvm::FunctionCallee spare = spareSlotCallee(*module);
   const uint64_t bytes = typeSize(element);
   TypedValue* file = cstrLiteral(wideStringToUtf8(sourceFile));
   llvm::Value* slot = b.CreateCall(spare, {file->value, b.getInt32(static_cast<uint32_t>(sourceLine)), b.getInt32(static_cast<uint32_t>(reason)),

@@ -10,12 +10,16 @@
 #include <llvm/IR/Function.h>
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Instructions.h>
+#include <llvm/IR/MDBuilder.h>
 #include <llvm/IR/Module.h>
 
 #include "compiler/grammar/parser_hooks.h"
+#include "compiler/types/guard_emission.h"
 #include "compiler/types/jit.h"
 #include "compiler/types/name_table.h"
+#include "compiler/types/spare_slot.h"
 #include "compiler/types/types.h"
+#include "support/text_encoding.h"
 
 namespace quarix {
 namespace {
@@ -43,6 +47,29 @@ llvm::Instruction* openEntryBlock(Types& types, llvm::Function* function) {
   llvm::Type* int32 = llvm::Type::getInt32Ty(context);
   return llvm::CastInst::Create(llvm::Instruction::BitCast, llvm::ConstantInt::get(int32, 0), int32, "alloca point",
                                 builder().GetInsertBlock());
+}
+
+// A method called on a null object (never created, or deleted) returns at
+// once with a warning: its member accesses through self need no test then.
+void returnOnNullReceiver(Types& types, llvm::Function& function, llvm::Value* self) {
+  llvm::Module* module = function.getParent();
+  if (module == nullptr) return;
+  llvm::LLVMContext& context = function.getContext();
+  llvm::IRBuilder<>& b = builder();
+  auto* refuse = llvm::BasicBlock::Create(context, "null receiver", &function);
+  auto* body = llvm::BasicBlock::Create(context, "body", &function);
+  b.CreateCondBr(b.CreateIsNull(self), refuse, body, llvm::MDBuilder(context).createBranchWeights(1, 1 << 20));
+  b.SetInsertPoint(refuse);
+  TypedValue* file = types.cstrLiteral(wideStringToUtf8(types.sourceFile));
+  b.CreateCall(spareSlotCallee(*module), {file->value, b.getInt32(static_cast<uint32_t>(types.sourceLine)),
+                                          b.getInt32(static_cast<uint32_t>(SpareReason::nullReceiver)), b.getInt32(0)});
+  llvm::Type* result = function.getReturnType();
+  if (result->isVoidTy()) {
+    b.CreateRetVoid();
+  } else {
+    b.CreateRet(llvm::Constant::getNullValue(result));
+  }
+  b.SetInsertPoint(body);
 }
 
 bool blockOpen() {
@@ -167,6 +194,7 @@ void Types::emitMethod(void* node) {
   SavedInsertion saved;
   currentFunction = method;
   allocaPoints.push_back(openEntryBlock(*this, function));
+  if (self != nullptr) returnOnNullReceiver(*this, *function, self->value);
   const bool savedInFunction = inFunction;
   TypedValue* savedSelf = currentSelf;
   currentSelf = self;

@@ -155,6 +155,8 @@ TypedValue* Types::memberPathAddress(TypedValue* object, TypeCode memberCode) {
   // A record that is a variable of its own (a value type's storage) is
   // never null; an object reference can be, before INSTANCE or after DELETE.
   if (llvm::isa<llvm::AllocaInst>(record) || llvm::isa<llvm::GlobalValue>(record)) return makeValue(pointer, address);
+  // The receiver of the method being built was tested once at its entry.
+  if (currentSelf != nullptr && record == currentSelf->value) return makeValue(pointer, address);
   llvm::Value* present = builder().CreateIsNotNull(record);
   return makeValue(pointer, guardAddress(present, address, memberCode, static_cast<int32_t>(SpareReason::nullMember)));
 }
