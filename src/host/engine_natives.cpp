@@ -3,7 +3,7 @@
 #include "compiler/types/builtin_natives.h"
 #include "host/layer_system_environment.h"
 #include "host/quarix_layer.h"
-#include "objects/map_support.h"
+#include "objects/core/map_support.h"
 #include "objects/runtime_declarer.h"
 
 namespace quarix {

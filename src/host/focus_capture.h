@@ -4,7 +4,7 @@
 // thread; they are cleared when their object leaves the layer's tree, so a
 // removed or deleted object is never addressed through them.
 
-#include "compiler/types/record_layouts.h"
+#include "script/record_layouts.h"
 
 namespace quarix {
 

@@ -3,7 +3,7 @@
 // comes from.
 #include <cstdarg>
 
-#include "compiler/types/type_code.h"
+#include "script/type_code.h"
 #include "host/quarix_layer.h"
 #include "host/record_members.h"
 #include "support/thread_slots.h"

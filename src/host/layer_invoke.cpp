@@ -1,10 +1,10 @@
 // Calls of compiled methods by name from natives (raise), whose arguments
 // arrive boxed: each box becomes a constant of the type it holds, so that
 // the call fits the methods whose parameters take that type.
-#include "compiler/types/record_layouts.h"
+#include "script/record_layouts.h"
 #include "host/quarix_layer.h"
 #include "support/log.h"
-#include "support/script_string.h"
+#include "script/script_string.h"
 
 namespace quarix {
 

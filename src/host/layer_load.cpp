@@ -19,7 +19,7 @@
 
 #include "compiler/grammar/script_parser.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/record_layouts.h"
+#include "script/record_layouts.h"
 #include "host/layer_codegen.h"
 #include "host/program_symbols.h"
 #include "host/quarix_context.h"

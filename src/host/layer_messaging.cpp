@@ -4,7 +4,7 @@
 
 #include "host/quarix_layer.h"
 #include "host/root_layers.h"
-#include "objects/messaging.h"
+#include "objects/messaging/messaging.h"
 
 namespace quarix {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "host/layer_messaging.h"
 #include "host/quarix_layer.h"
 #include "support/memory.h"
-#include "support/value_text.h"
+#include "script/value_text.h"
 
 namespace quarix {
 namespace {

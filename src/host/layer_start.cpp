@@ -4,9 +4,9 @@
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "host/record_members.h"
-#include "objects/map_support.h"
+#include "objects/core/map_support.h"
 #include "support/log.h"
-#include "support/script_string.h"
+#include "script/script_string.h"
 
 namespace quarix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "host/quarix_layer.h"
 #include "host/root_layers.h"
-#include "objects/system_record.h"
+#include "objects/system/system_record.h"
 #include "support/locks.h"
 
 namespace quarix {

@@ -17,7 +17,7 @@
 
 #include <gc/gc_allocator.h>
 
-#include "compiler/types/record_layouts.h"
+#include "script/record_layouts.h"
 #include "host/object_index.h"
 
 namespace quarix {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "compiler/types/type_code.h"
+#include "script/type_code.h"
 #include "host/quarix_context.h"
-#include "objects/system_record.h"
+#include "objects/system/system_record.h"
 #include "support/memory.h"
 
 namespace quarix {

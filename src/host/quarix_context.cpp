@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "support/memory.h"
 
 namespace quarix {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "objects/matrix_ops.h"
+#include "objects/values/matrix_ops.h"
 
 namespace quarix {
 

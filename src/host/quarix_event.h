@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/types/record_layouts.h"
-#include "objects/value_types.h"
+#include "script/record_layouts.h"
+#include "objects/values/value_types.h"
 
 namespace quarix {
 

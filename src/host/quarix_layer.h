@@ -18,9 +18,9 @@
 #include "host/event_queue.h"
 #include "host/focus_capture.h"
 #include "host/object_tree.h"
-#include "objects/script_host.h"
-#include "objects/timer.h"
-#include "objects/tween.h"
+#include "objects/core/script_host.h"
+#include "objects/time/timer.h"
+#include "objects/time/tween.h"
 #include "assets/file_cache.h"
 #include "support/frame_clock.h"
 

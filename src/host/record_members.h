@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler/types/type_code.h"
+#include "script/type_code.h"
 
 namespace quarix {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codegen/codegen_harness.h"
-#include "support/script_string.h"
+#include "script/script_string.h"
 
 #include <gc/gc.h>
 

@@ -7,8 +7,8 @@
 #include <deque>
 
 #include "codegen/calls_fixture.h"
-#include "compiler/types/name_table.h"
-#include "compiler/types/record_layouts.h"
+#include "script/name_table.h"
+#include "script/record_layouts.h"
 
 namespace quarix {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "codegen/expressions_eval.h"
-#include "support/script_string.h"
+#include "script/script_string.h"
 
 namespace quarix {
 namespace {

@@ -16,7 +16,7 @@
 #include <gc/gc.h>
 
 #include "common/temp_dir.h"
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "host/engine_natives.h"
 #include "host/layer_turn.h"
 #include "host/process_records.h"

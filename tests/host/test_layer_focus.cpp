@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "host/frame_pump.h"
 
 namespace quarix {

@@ -9,13 +9,13 @@
 #include <gc/gc.h>
 #include <gtest/gtest.h>
 
-#include "compiler/types/type_code.h"
+#include "script/type_code.h"
 #include "host/event_posters.h"
 #include "host/focus_capture.h"
 #include "host/object_tree.h"
 #include "host/test_events_support.h"
-#include "objects/timer.h"
-#include "objects/tween.h"
+#include "objects/time/timer.h"
+#include "objects/time/tween.h"
 #include "support/frame_clock.h"
 #include "support/memory.h"
 

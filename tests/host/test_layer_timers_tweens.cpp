@@ -9,11 +9,11 @@
 #include <gc/gc.h>
 #include <gtest/gtest.h>
 
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "host/frame_pump.h"
 #include "host/record_members.h"
-#include "objects/rt_gc.h"
-#include "objects/tween.h"
+#include "objects/core/rt_gc.h"
+#include "objects/time/tween.h"
 
 namespace quarix {
 namespace {

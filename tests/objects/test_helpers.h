@@ -6,9 +6,9 @@
 #include <string>
 
 #include "support/memory.h"
-#include "support/script_string.h"
+#include "script/script_string.h"
 #include "support/text_encoding.h"
-#include "support/var.h"
+#include "script/var.h"
 
 namespace quarix::test {
 

@@ -8,7 +8,7 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/record_layouts.h"
+#include "script/record_layouts.h"
 #include "fake_tree.h"
 #include "types_fixture.h"
 

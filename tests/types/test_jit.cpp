@@ -12,7 +12,7 @@
 #include "compiler/types/builtin_natives.h"
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/record_layouts.h"
+#include "script/record_layouts.h"
 #include "support/log.h"
 #include "types_fixture.h"
 

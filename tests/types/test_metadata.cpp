@@ -14,7 +14,7 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "fake_tree.h"
 #include "types_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <llvm/ADT/APInt.h>
 #include <llvm/IR/Constants.h>
 
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "types_fixture.h"
 
 namespace quarix {

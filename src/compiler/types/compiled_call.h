@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "compiler/types/type_code.h"
+#include "script/type_code.h"
 
 namespace quarix {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/type_code.h"
+#include "script/type_code.h"
 
 namespace llvm {
 class Type;

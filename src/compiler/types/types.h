@@ -20,7 +20,7 @@
 #include <llvm/ExecutionEngine/Orc/Core.h>
 
 #include "compiler/types/compiled_call.h"
-#include "compiler/types/type_code.h"
+#include "script/type_code.h"
 #include "compiler/types/type_descriptor.h"
 
 namespace llvm {
@@ -215,6 +215,10 @@ public:
   bool isObjectReferenceAddress(TypeCode code) const;
   // An address that can be stored to, or a parameter (which gets a local).
   bool isPlace(const TypedValue* address) const;
+  // Globals of this size or more live on the collected heap, not in the
+  // JIT's sections; `bindLargeGlobal` gives a declared one its storage.
+  static constexpr uint64_t kLargeGlobalBytes = uint64_t{1} << 24;
+  bool bindLargeGlobal(llvm::GlobalVariable* global);
   bool sameLlvmType(TypeCode a, TypeCode b) const;
   TypeCode signedCounterpart(TypeCode code) const;
   // Allocation size in bytes by the JIT's target data (0 for an unsized type).

@@ -9,7 +9,7 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/operator_code.h"
+#include "script/operator_code.h"
 #include "compiler/types/types.h"
 
 namespace quarix {

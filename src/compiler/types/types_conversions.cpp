@@ -13,8 +13,8 @@
 
 #include "compiler/types/expression_support.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/name_table.h"
-#include "compiler/types/operator_code.h"
+#include "script/name_table.h"
+#include "script/operator_code.h"
 #include "compiler/types/types.h"
 #include "support/number_text.h"
 

@@ -6,7 +6,7 @@
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/Module.h>
 
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "compiler/types/types.h"
 
 namespace quarix {

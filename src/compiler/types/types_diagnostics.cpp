@@ -12,10 +12,10 @@
 
 #include "compiler/types/jit.h"
 #include "compiler/types/types.h"
-#include "objects/map_support.h"
+#include "script/map_walk.h"
 #include "support/log.h"
 #include "support/text_encoding.h"
-#include "support/value_text.h"
+#include "script/value_text.h"
 
 namespace quarix {
 namespace {
@@ -24,7 +24,7 @@ constexpr size_t kReportBufferSize = 2048;
 
 // A cell's leading bytes as a narrower scalar.
 template <typename T>
-T cellAs(const MapCell& cell) {
+T cellAs(const MapCellLayout& cell) {
   T value;
   std::memcpy(&value, &cell, sizeof value);
   return value;
@@ -32,10 +32,6 @@ T cellAs(const MapCell& cell) {
 
 const char* plural(size_t count) { return count == 1 ? "" : "s"; }
 
-size_t entryCount(const MapHandle* map) {
-  if (map == nullptr) return 0;
-  return (map->integerMap ? map->integerMap->size() : 0) + (map->stringMap ? map->stringMap->size() : 0);
-}
 
 }  // namespace
 
@@ -107,12 +103,11 @@ void Types::dumpGlobals() {
 
 void Types::dumpMapVariable(TypeDescriptor* element, const std::string& name, const std::string& decorated,
                             const void* map) {
-  const auto* handle = static_cast<const MapHandle*>(map);
-  if (handle == nullptr) {
+  if (map == nullptr) {
     logPrintf(kLogAlways, "%s %s is empty.", element->name.c_str(), decorated.c_str());
     return;
   }
-  const size_t count = entryCount(handle);
+  const size_t count = mapEntryCount(map);
   if (count == 0) {
     logPrintf(kLogAlways, "%s %s is empty", element->name.c_str(), decorated.c_str());
     return;
@@ -137,13 +132,12 @@ void Types::dumpArrayVariable(TypeDescriptor* element, const std::string& name, 
 }
 
 void Types::dumpMapContents(const std::string& name, const void* map) {
-  const auto* handle = static_cast<const MapHandle*>(map);
-  if (entryCount(handle) == 0) {
+  if (mapEntryCount(map) == 0) {
     logPrintf(kLogAlways, "   %s is empty.", name.c_str());
     return;
   }
-  const TypeCode element = handle->elementType;
-  const auto dumpCell = [&](const std::string& line, const MapCell& cell) {
+  const TypeCode element = static_cast<const MapHandleLayout*>(map)->elementType;
+  const auto dumpCell = [&](const std::string& line, const MapCellLayout& cell) {
     char text[64];
     if (element == kTypeBool) {
       std::snprintf(text, sizeof text, " = %d", cellAs<uint8_t>(cell) ? 1 : 0);
@@ -177,12 +171,13 @@ void Types::dumpMapContents(const std::string& name, const void* map) {
     }
     logPrintf(kLogAlways, "   %s%s", line.c_str(), text);
   };
-  if (handle->integerMap != nullptr) {
-    for (const auto& [key, cell] : *handle->integerMap) dumpCell(name + "[" + std::to_string(key) + "]", cell);
-  }
-  if (handle->stringMap != nullptr) {
-    for (const auto& [key, cell] : *handle->stringMap) dumpCell(name + "['" + wideStringToUtf8(stringView(key)) + "']", cell);
-  }
+  walkMapEntries(map, [&](const MapEntryKey& key, const MapCellLayout& cell) {
+    if (key.isString) {
+      dumpCell(name + "['" + wideStringToUtf8(stringView(key.string)) + "']", cell);
+    } else {
+      dumpCell(name + "[" + std::to_string(key.integer) + "]", cell);
+    }
+  });
 }
 
 void Types::dumpArrayContents(const std::string& name, const void* address, TypeCode arrayType) {

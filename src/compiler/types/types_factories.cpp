@@ -10,9 +10,9 @@
 #include <llvm/IR/Module.h>
 
 #include "compiler/types/jit.h"
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "compiler/types/pass_pipelines.h"
-#include "compiler/types/record_layouts.h"
+#include "script/record_layouts.h"
 #include "compiler/types/types.h"
 
 namespace quarix {

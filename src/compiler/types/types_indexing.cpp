@@ -4,7 +4,7 @@
 #include <llvm/IR/IRBuilder.h>
 
 #include "compiler/types/jit.h"
-#include "compiler/types/operator_code.h"
+#include "script/operator_code.h"
 #include "compiler/types/types.h"
 
 namespace quarix {

@@ -19,11 +19,11 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/types/jit.h"
-#include "compiler/types/name_table.h"
-#include "compiler/types/record_layouts.h"
+#include "script/name_table.h"
+#include "script/record_layouts.h"
 #include "compiler/types/types.h"
 #include "support/log.h"
-#include "support/script_string.h"
+#include "script/script_string.h"
 #include "support/text_encoding.h"
 
 namespace quarix {

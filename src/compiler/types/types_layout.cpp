@@ -4,7 +4,7 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/name_table.h"
+#include "script/name_table.h"
 #include "compiler/types/types.h"
 #include "support/log.h"
 

@@ -350,6 +350,11 @@ void Types::readMetadata(llvm::Module& source) {
         break;
       }
       case kGlobalRecord:
+        if (auto* variable = llvm::dyn_cast_or_null<llvm::GlobalVariable>(record.globalAt(2));
+            variable != nullptr && variable->isDeclaration() && !bindsSymbol(variable->getName().str())) {
+          // A large global: its storage is made again for this run.
+          if (!bindLargeGlobal(variable)) break;
+        }
         if (count == 4 && record.globalAt(2) != nullptr) {
           defineLocalSymbol(record.textAt(1), makeValue(record.codeAt(3), record.globalAt(2)));
         }

@@ -16,8 +16,8 @@
 #include "compiler/grammar/parser_hooks.h"
 #include "compiler/types/guard_emission.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/name_table.h"
 #include "compiler/types/spare_slot.h"
+#include "script/name_table.h"
 #include "compiler/types/types.h"
 #include "support/text_encoding.h"
 

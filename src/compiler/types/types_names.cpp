@@ -9,8 +9,8 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/name_table.h"
 #include "compiler/types/spare_slot.h"
+#include "script/name_table.h"
 #include "compiler/types/types.h"
 
 namespace quarix {

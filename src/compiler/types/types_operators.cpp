@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <pthread.h>
+
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/Function.h>
 #include <llvm/IR/IRBuilder.h>
@@ -11,7 +13,7 @@
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/expression_support.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/operator_code.h"
+#include "script/operator_code.h"
 #include "compiler/types/types.h"
 #include "support/log.h"
 
@@ -82,6 +84,26 @@ bool isShiftOrBitwise(int32_t op) {
 }
 
 // Logs the run-time division fault of compiled code: the result is 0.
+// The stack code generation may not go below: what is left beyond it is
+// for the natives and LLVM calls made at the deepest level.
+constexpr uintptr_t kCodegenStackReserve = 2u << 20;
+
+bool codegenStackLeft() {
+  thread_local uintptr_t lowest = [] {
+    pthread_attr_t attributes;
+    uintptr_t bound = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      void* start = nullptr;
+      size_t size = 0;
+      if (pthread_attr_getstack(&attributes, &start, &size) == 0) bound = reinterpret_cast<uintptr_t>(start);
+      pthread_attr_destroy(&attributes);
+    }
+    return bound;
+  }();
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return lowest == 0 || here > lowest + kCodegenStackReserve;
+}
+
 void integerDivisionFault() { logPrintf(kLogWarning, "integer division by zero or overflow, the result is 0."); }
 
 constexpr char kDivisionFaultSymbol[] = "quarix.integer_division_fault";
@@ -90,6 +112,12 @@ constexpr char kDivisionFaultSymbol[] = "quarix.integer_division_fault";
 
 TypedValue* Types::emitExpression(void* node) {
   if (node == nullptr) return nullptr;
+  // Each operand of a chain (a + b + ... with tens of thousands of terms)
+  // is one level deeper here: refused before the stack runs out.
+  if (!codegenStackLeft()) {
+    report(1, "expression nested too deeply.");
+    return nullptr;
+  }
   const int32_t token = nodeType(node);
   for (const OperatorRow& row : kOperatorRows) {
     if (row.token != token) continue;

@@ -8,7 +8,7 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/operator_code.h"
+#include "script/operator_code.h"
 #include "compiler/types/types.h"
 #include "support/text_encoding.h"
 

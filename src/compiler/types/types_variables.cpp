@@ -1,5 +1,8 @@
 // Types: variables, LOCAL and CONSTANT declarations, assignments, ++ and --,
 // PROPERTY initialisation, member reset, DELETE, PRINT/PRINTLN and RAISE.
+#include <cstdint>
+#include <cstring>
+
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/GlobalVariable.h>
@@ -9,8 +12,9 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
-#include "compiler/types/operator_code.h"
+#include "script/operator_code.h"
 #include "compiler/types/types.h"
+#include "support/memory.h"
 
 namespace quarix {
 namespace {
@@ -70,9 +74,32 @@ TypedValue* Types::createVariable(TypeCode code, const std::string& name) {
     return existing;
   }
   if (module == nullptr) return nullptr;
+  if (typeSize(code) >= kLargeGlobalBytes) {
+    // The JIT's data sections cannot hold a very large global: it lives on
+    // the collected heap (scanned, never freed) and the name is bound to it.
+    auto* global = new llvm::GlobalVariable(*module, type, false, llvm::GlobalValue::ExternalLinkage, nullptr, name);
+    if (!bindLargeGlobal(global)) {
+      global->eraseFromParent();
+      return nullptr;
+    }
+    return makeValue(pointer, global);
+  }
   llvm::Constant* zero = hasZeroValue(type) ? llvm::Constant::getNullValue(type) : nullptr;
   auto* global = new llvm::GlobalVariable(*module, type, false, llvm::GlobalValue::ExternalLinkage, zero, name);
   return makeValue(pointer, global);
+}
+
+bool Types::bindLargeGlobal(llvm::GlobalVariable* global) {
+  const uint64_t bytes = Jit::instance().dataLayout().getTypeAllocSize(global->getValueType());
+  void* storage = bytes <= SIZE_MAX / 2 ? gcMallocUncollectable(static_cast<size_t>(bytes)) : nullptr;
+  if (storage == nullptr) {
+    report(1, "not enough memory for the %llu bytes of '%s'.", static_cast<unsigned long long>(bytes),
+           global->getName().str().c_str());
+    return false;
+  }
+  std::memset(storage, 0, static_cast<size_t>(bytes));
+  defineAbsoluteSymbol(global->getName().str(), storage);
+  return true;
 }
 
 bool Types::moveTemporaryString(TypedValue* address, TypedValue* value) {

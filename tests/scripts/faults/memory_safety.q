@@ -45,3 +45,7 @@ INT number = 3
 STRING text = "t"
 DELETE number, text
 PRINTLN "not objects: ", number, " ", text
+// A global too large for the JIT's sections lives on the collected heap.
+INT64 big[4000000]
+big[3999999] = 7
+PRINTLN "large global: ", big[3999999], " ", big[0], " ", length(big)

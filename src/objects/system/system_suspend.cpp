@@ -1,0 +1,91 @@
+// Suspend and hibernate through the login manager's bus interface. The
+// bus library is loaded at run time; nothing is started in its place.
+#include <dlfcn.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "objects/system/system_natives.h"
+#include "support/log.h"
+
+namespace quarix {
+
+namespace {
+
+// The bus library's error record and the entry points used.
+struct BusError {
+  const char* name;
+  const char* message;
+  int needFree;
+};
+using Bus = void;
+using BusMessage = void;
+
+struct BusLibrary {
+  int (*openSystem)(Bus**) = nullptr;
+  Bus* (*unref)(Bus*) = nullptr;
+  int (*callMethod)(Bus*, const char*, const char*, const char*, const char*, BusError*, BusMessage**,
+                    const char*, ...) = nullptr;
+  int (*readMessage)(BusMessage*, const char*, ...) = nullptr;
+  BusMessage* (*unrefMessage)(BusMessage*) = nullptr;
+  void (*freeError)(BusError*) = nullptr;
+  bool loaded = false;
+};
+
+template <typename F>
+bool bind(void* handle, const char* name, F* slot) {
+  *slot = reinterpret_cast<F>(dlsym(handle, name));
+  return *slot != nullptr;
+}
+
+const BusLibrary& busLibrary() {
+  static BusLibrary library;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* handle = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return;
+    BusLibrary& b = library;
+    b.loaded = bind(handle, "sd_bus_open_system", &b.openSystem) && bind(handle, "sd_bus_unref", &b.unref) &&
+               bind(handle, "sd_bus_call_method", &b.callMethod) &&
+               bind(handle, "sd_bus_message_read", &b.readMessage) &&
+               bind(handle, "sd_bus_message_unref", &b.unrefMessage) &&
+               bind(handle, "sd_bus_error_free", &b.freeError);
+  });
+  return library;
+}
+
+constexpr const char* kService = "org.freedesktop.login1";
+constexpr const char* kPath = "/org/freedesktop/login1";
+constexpr const char* kManager = "org.freedesktop.login1.Manager";
+
+}  // namespace
+
+bool suspendThroughLoginManager(bool hibernate) {
+  const BusLibrary& b = busLibrary();
+  if (!b.loaded) return false;
+  Bus* bus = nullptr;
+  if (b.openSystem(&bus) < 0 || !bus) return false;
+  bool done = false;
+  BusError error{nullptr, nullptr, 0};
+  BusMessage* reply = nullptr;
+  if (b.callMethod(bus, kService, kPath, kManager, hibernate ? "CanHibernate" : "CanSuspend", &error, &reply, "") >=
+      0) {
+    const char* answer = nullptr;
+    // "yes" only: "challenge" would wait for an interactive authorisation.
+    if (b.readMessage(reply, "s", &answer) >= 0 && answer && std::strcmp(answer, "yes") == 0) {
+      BusError callError{nullptr, nullptr, 0};
+      BusMessage* callReply = nullptr;
+      done = b.callMethod(bus, kService, kPath, kManager, hibernate ? "Hibernate" : "Suspend", &callError,
+                          &callReply, "b", 0) >= 0;
+      if (!done) logPrintf(kLogWarning, "set_suspend_state: %s", callError.message ? callError.message : "refused");
+      if (callReply) b.unrefMessage(callReply);
+      b.freeError(&callError);
+    }
+  }
+  if (reply) b.unrefMessage(reply);
+  b.freeError(&error);
+  b.unref(bus);
+  return done;
+}
+
+}  // namespace quarix

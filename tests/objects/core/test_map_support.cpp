@@ -1,0 +1,235 @@
+#include "objects/core/map_support.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_helpers.h"
+
+namespace quarix {
+namespace {
+
+using test::str;
+using test::utf8;
+
+class MapSupportTest : public ::testing::Test {
+protected:
+  void SetUp() override { gcInit(); }
+  void TearDown() override { setArrayElementSizeQuery(nullptr); }
+
+  static std::string texts(const MapHandle* list) {
+    std::string text;
+    for (int32_t key = 0; key < integerKeyCount(list); ++key) {
+      const MapCell* cell = findCell(list, key);
+      text += "[" + utf8(static_cast<const ScriptString*>(cell->pointer)) + "]";
+    }
+    return text;
+  }
+};
+
+TEST_F(MapSupportTest, ReadingNeverInserts) {
+  MapHandle* map = nullptr;
+  auto* cell = static_cast<int32_t*>(i32Index(&map, kTypeInt32, 5));
+  EXPECT_EQ(*cell, 0);
+  EXPECT_EQ(map, nullptr) << "the variable stays null";
+  EXPECT_EQ(mapLength(map), 0);
+  *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, 1)) = 7;
+  *static_cast<int32_t*>(i32Index(&map, kTypeInt32, 9)) = 99;  // a store through the dummy is lost
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 9)), 0);
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 1)), 7);
+  EXPECT_EQ(mapLength(map), 1);
+}
+
+TEST_F(MapSupportTest, TwoKeySpaces) {
+  MapHandle* map = nullptr;
+  *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, 3)) = 1;
+  *static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, str("3"))) = 2;
+  EXPECT_EQ(mapLength(map), 2);
+  *static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, nullptr)) = 5;
+  EXPECT_EQ(*static_cast<int32_t*>(strIndex(&map, kTypeInt32, str(""))), 5) << "null and empty are one key";
+  EXPECT_EQ(texts(mapKeys(map)), "[3][][3]") << "integer keys first, the empty key first among strings";
+}
+
+TEST_F(MapSupportTest, KeyOrder) {
+  MapHandle* map = nullptr;
+  for (int32_t key : {-1, 10, 2}) i32IndexCreate(&map, kTypeInt32, key);
+  for (const char* key : {"b", "B", "ab", "a"}) strIndexCreate(&map, kTypeInt32, str(key));
+  EXPECT_EQ(texts(mapKeys(map)), "[-1][2][10][B][a][ab][b]");
+}
+
+// Many keys, as the lookup index grows: every entry keeps its address, is
+// found again in both key spaces, keys stay in order and a cleared map
+// finds nothing until entries are made again. Multiples of large powers of
+// two are among the keys, as are negative ones.
+TEST_F(MapSupportTest, ManyKeysKeepTheirCells) {
+  MapHandle* map = nullptr;
+  std::vector<int32_t*> cells;
+  std::vector<int32_t*> textCells;
+  constexpr int32_t kCount = 5000;
+  for (int32_t i = 0; i < kCount; ++i) {
+    const int32_t key = (i % 2 == 0 ? i : -i) * 1024;
+    cells.push_back(static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, key)));
+    *cells.back() = i;
+    textCells.push_back(static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, str(("k" + std::to_string(i)).c_str()))));
+    *textCells.back() = -i;
+  }
+  EXPECT_EQ(mapLength(map), 2 * kCount);
+  for (int32_t i = 0; i < kCount; ++i) {
+    const int32_t key = (i % 2 == 0 ? i : -i) * 1024;
+    ASSERT_EQ(i32Index(&map, kTypeInt32, key), cells[i]) << key;
+    ASSERT_EQ(*cells[i], i);
+    ASSERT_EQ(strIndex(&map, kTypeInt32, str(("k" + std::to_string(i)).c_str())), textCells[i]) << i;
+    ASSERT_EQ(*textCells[i], -i);
+  }
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 3)), 0) << "absent";
+  EXPECT_EQ(*static_cast<int32_t*>(strIndex(&map, kTypeInt32, str("k-1"))), 0) << "absent";
+  int32_t previous = INT32_MIN;
+  for (const auto& [key, cell] : *map->integerMap) {
+    ASSERT_LT(previous, key);
+    previous = key;
+  }
+  mapClear(map);
+  EXPECT_EQ(mapLength(map), 0);
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 0)), 0);
+  EXPECT_EQ(*static_cast<int32_t*>(strIndex(&map, kTypeInt32, str("k0"))), 0);
+  *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, 0)) = 4;
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, 0)), 4);
+  EXPECT_EQ(mapLength(map), 1);
+}
+
+// Integer key patterns that move entries between the array part (dense keys
+// from 0) and the hash index: every key made is found at its first address,
+// keys never made are absent (also inside the array part's range), and the
+// keys stay in order.
+TEST_F(MapSupportTest, KeyPatternsAcrossTheArrayPart) {
+  struct Pattern {
+    const char* name;
+    std::vector<int32_t> keys;
+  };
+  auto range = [](int32_t first, int32_t count, int32_t step) {
+    std::vector<int32_t> keys;
+    for (int32_t i = 0; i < count; ++i) keys.push_back(first + i * step);
+    return keys;
+  };
+  auto joined = [](std::vector<int32_t> a, const std::vector<int32_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<int32_t> strided;  // every key below 50021, reached with a stride of 31
+  for (int32_t i = 0; i < 50021; ++i) strided.push_back(static_cast<int32_t>((int64_t{i} * 31) % 50021));
+  const Pattern patterns[] = {
+      {"ascending from 0", range(0, 3000, 1)},
+      {"descending to 0", range(2999, 3000, -1)},
+      {"strided over a dense range", strided},
+      {"every other key", range(0, 3000, 2)},
+      {"sparse large keys", range(1 << 20, 500, 1 << 10)},
+      {"dense, then beyond the array", joined(range(0, 1000, 1), range(1000, 3000, 1))},
+      {"dense with negatives and extremes", joined(range(-500, 1000, 1), {INT32_MAX, INT32_MIN, 1 << 30})},
+  };
+  for (const Pattern& pattern : patterns) {
+    MapHandle* map = nullptr;
+    std::vector<int32_t*> cells;
+    for (int32_t key : pattern.keys) {
+      cells.push_back(static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, key)));
+      *cells.back() = key ^ 0x5A5A;
+    }
+    ASSERT_EQ(integerKeyCount(map), static_cast<int32_t>(pattern.keys.size())) << pattern.name;
+    for (size_t i = 0; i < pattern.keys.size(); ++i) {
+      const int32_t key = pattern.keys[i];
+      ASSERT_EQ(findCell(map, key), reinterpret_cast<const MapCell*>(cells[i])) << pattern.name << ": " << key;
+      ASSERT_EQ(*cells[i], key ^ 0x5A5A) << pattern.name << ": " << key;
+    }
+    for (int32_t absent : {1, 3, 4001, 1 << 21, -501, INT32_MAX - 1}) {
+      if (std::find(pattern.keys.begin(), pattern.keys.end(), absent) != pattern.keys.end()) continue;
+      ASSERT_EQ(findCell(map, absent), nullptr) << pattern.name << ": " << absent;
+    }
+    int32_t previous = INT32_MIN;
+    bool first = true;
+    for (const auto& [key, cell] : *map->integerMap) {
+      if (!first) {
+        ASSERT_LT(previous, key) << pattern.name;
+      }
+      previous = key;
+      first = false;
+    }
+  }
+}
+
+TEST_F(MapSupportTest, NewEntriesKeyOnACopy) {
+  MapHandle* map = nullptr;
+  ScriptString* key = str("k");
+  *static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, key)) = 4;
+  key->assign(u"changed");
+  EXPECT_EQ(*static_cast<int32_t*>(strIndex(&map, kTypeInt32, str("k"))), 4);
+}
+
+TEST_F(MapSupportTest, ValuesByElementType) {
+  MapHandle* reals = nullptr;
+  *static_cast<double*>(i32IndexCreate(&reals, kTypeReal64, 0)) = 0.1;
+  EXPECT_EQ(texts(mapValues(reals)), "[0.1]") << "real64 written as the nearest real32";
+  MapHandle* small = nullptr;
+  *static_cast<int8_t*>(i32IndexCreate(&small, kTypeInt8, 0)) = -3;
+  *static_cast<uint8_t*>(strIndexCreate(&small, kTypeInt8, str("x"))) = 4;
+  EXPECT_EQ(texts(mapValues(small)), "[-3][4]");
+  MapHandle* objects = nullptr;
+  i32IndexCreate(&objects, kObjectElement, 0);
+  EXPECT_EQ(mapValues(objects), nullptr) << "values of objects is null";
+  EXPECT_EQ(mapValues(nullptr), nullptr);
+  EXPECT_EQ(mapKeys(nullptr), nullptr);
+}
+
+TEST_F(MapSupportTest, ClearKeepsTheHandle) {
+  MapHandle* empty = nullptr;
+  mapClear(empty);
+  EXPECT_EQ(empty, nullptr);
+  MapHandle* map = nullptr;
+  i32IndexCreate(&map, kTypeString, 0);
+  MapHandle* before = map;
+  mapClear(map);
+  EXPECT_EQ(map, before);
+  EXPECT_EQ(mapLength(map), 0);
+  EXPECT_EQ(map->elementType, kTypeString);
+}
+
+TEST_F(MapSupportTest, WideValuesLiveOutOfLine) {
+  MapHandle* map = nullptr;
+  auto* first = static_cast<Mat4Layout*>(i32IndexCreate(&map, kTypeMat4, 0));
+  auto* second = static_cast<Mat4Layout*>(i32IndexCreate(&map, kTypeMat4, 1));
+  for (float& m : first->m) m = 1.0f;
+  first->identity = true;
+  EXPECT_EQ(second->m[0], 0.0f) << "a whole mat4 never spills into its neighbour";
+  EXPECT_EQ(static_cast<Mat4Layout*>(i32Index(&map, kTypeMat4, 0))->m[15], 1.0f);
+  auto* missing = static_cast<Mat4Layout*>(i32Index(&map, kTypeMat4, 7));
+  EXPECT_EQ(missing->m[15], 0.0f);
+  EXPECT_FALSE(missing->identity);
+  EXPECT_EQ(mapLength(map), 2) << "a read of a wide value does not insert";
+  auto* vertex = static_cast<VertexLayout*>(strIndexCreate(&map, kTypeMat4, str("v")));
+  vertex->color = 0xFFFFFFFF;  // 60 bytes fit the 68-byte block
+  EXPECT_EQ(mapLength(map), 3);
+}
+
+uint32_t arraysOfCode77(TypeCode code) { return code == 77 ? 40 : 0; }
+
+TEST_F(MapSupportTest, ArrayElementsAreMadeOnRead) {
+  setArrayElementSizeQuery(arraysOfCode77);
+  MapHandle* map = nullptr;
+  auto* cell = static_cast<void**>(i32Index(&map, 77, 3));
+  ASSERT_NE(map, nullptr) << "an array read makes the map";
+  ASSERT_NE(*cell, nullptr);
+  EXPECT_EQ(static_cast<int32_t*>(*cell)[9], 0);
+  EXPECT_TRUE(map->outOfLine);
+  EXPECT_EQ(map->elementSize, 40u);
+  auto* again = static_cast<void**>(i32Index(&map, 77, 3));
+  EXPECT_EQ(*again, *cell);
+}
+
+TEST_F(MapSupportTest, ListsOfNatives) {
+  EXPECT_EQ(stringList({}), nullptr);
+  EXPECT_EQ(texts(stringList({str("a"), str("b")})), "[a][b]");
+}
+
+}  // namespace
+}  // namespace quarix
