@@ -295,13 +295,19 @@ void Types::readMetadata(llvm::Module& source) {
   // The records come from a file: each code must name a type known by now,
   // and a function must have the type its record gives it, or the record
   // is left out (with a line in the log) rather than trusted.
-  const auto known = [this](int32_t code) { return code != kTypeNone && typeDescriptor(code) != nullptr; };
+  // A class names its constructor's type before that type's record: a code
+  // of the program's own may come later, but never beyond what a program
+  // can declare; a built-in code must be one this engine has.
+  constexpr int32_t kMaxRecordCode = 1 << 22;
+  const auto known = [this](int32_t code) {
+    return code != kTypeNone && (typeDescriptor(code) != nullptr || (code >= 0 && code < kMaxRecordCode));
+  };
   const auto allKnown = [&known](const std::vector<int32_t>& codes) {
     return std::all_of(codes.begin(), codes.end(), known);
   };
-  const auto refuse = [&source](const llvm::GlobalVariable& global) {
-    logPrintf(kLogWarning, "%s: metadata record '%s' is not valid, ignored.", source.getModuleIdentifier().c_str(),
-              global.getName().str().c_str());
+  const auto refuse = [&source](const llvm::GlobalVariable& global, const char* why) {
+    logPrintf(kLogWarning, "%s: metadata record '%s' is not valid (%s), ignored.", source.getModuleIdentifier().c_str(),
+              global.getName().str().c_str(), why);
   };
   for (llvm::GlobalVariable& global : source.globals()) {
     if (global.getSection() != kMetadataSection || !global.hasInitializer()) continue;
@@ -310,7 +316,7 @@ void Types::readMetadata(llvm::Module& source) {
     if (record.count() < 1 || !record.integerAt(0, kind)) continue;
     const unsigned count = record.count();
     if (!recordIsValid(record, kind, known, allKnown)) {
-      refuse(global);
+      refuse(global, "a type code or a field");
       continue;
     }
     switch (kind) {
@@ -331,7 +337,7 @@ void Types::readMetadata(llvm::Module& source) {
             newFunctorType(record.textAt(1), variadic != 0, record.codeAt(4), record.listAt(5), nullptr);
         functor->function = record.functionAt(3);
         if (functor->function != nullptr && functor->function->getFunctionType() != functor->llvmType) {
-          refuse(global);
+          refuse(global, "the function's type");
           functor->function = nullptr;
         }
         if (functor->function != nullptr) {
