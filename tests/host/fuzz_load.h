@@ -6,6 +6,7 @@
 // never run.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "common/temp_dir.h"
@@ -21,11 +22,14 @@ inline void loadWithoutRunning(const uint8_t* data, size_t size, const char* fil
     return true;
   }();
   (void)prepared;
-  const std::string path = dir.file(fileName);
+  // A new name each time: the file cache keeps what it read under a name.
+  static unsigned serial = 0;
+  const std::string path = dir.file(std::to_string(++serial) + fileName);
   writeFile(path, std::string(reinterpret_cast<const char*>(data), size));
   auto* layer = new Layer();
   (void)layer->load(utf8StringToWide(path), false);
   delete layer;
+  std::remove(path.c_str());
 }
 
 }  // namespace quarix::test
