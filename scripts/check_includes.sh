@@ -8,7 +8,8 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 # The layers, lowest first. A file may include its own folder and the folders
 # listed before it; a folder's sub-folders (back ends) share its layer, and
 # the longest listed prefix names a file's folder. The runtime library's
-# families other than core form one layer and may include one another.
+# families other than core form one layer and may include one another. The
+# 3-D scene's records sit below the renderers, which draw them.
 layers=(
   platform
   support
@@ -21,6 +22,7 @@ layers=(
   images
   objects
   window
+  scene3d/records
   renderers
   text
   shapes

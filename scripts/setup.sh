@@ -12,12 +12,17 @@ packages=(
   libjsoncpp-dev libsqlite3-dev
   libglm-dev tzdata libffi-dev
   libpython3.11-testsuite locales
+  libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck netpbm
+  libcurl4-openssl-dev bzip2 python3 curl
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev
+  xvfb xdotool x11-utils openbox xauth libgl1-mesa-dri xclip
+  libgl-dev libglx-dev libglew-dev mesa-utils
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
 for extra in "$@"; do
   case "$extra" in
-    bench) packages+=(lua5.4 luajit) ;;
+    bench) packages+=(lua5.4 luajit imagemagick) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "setup.sh: unknown package set '$extra'" >&2; exit 2 ;;
   esac

@@ -5,6 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
+# The layering is checked first: it needs no build.
+bash "$root/scripts/check_includes.sh"
 # The benchmarks' checksum test needs the bench set (gcc, lua5.4, luajit).
 bash "$root/scripts/setup.sh" bench
 bash "$root/scripts/build.sh" "$build" "$@"

@@ -1,2 +1,54 @@
-// The bundled example: greets from the engine.
+// The bundled example: a small windowed application. It opens a window,
+// keeps a moving marquee in the title bar and a frame counter in the log,
+// glides its background colours, answers the pointer and quits on Escape.
+// (Drawing the scene comes later: the background colours show once a
+// renderer draws the window.)
+INT frames = 0
+INT clicks = 0
+INT paused = 0
+STRING banner = "  Hello from Quarix  ~  click anywhere, space pauses, Escape quits  ~"
+
+METHOD on_init()
+window.title = "Hello from Quarix"
+window.width = 640
+window.height = 360
+window.top_color = 0x203060FF
+window.bottom_color = 0x000000FF
+END
+
+METHOD on_load()
+PRINTLN "window open, ", window.width, " by ", window.height
+END
+
+// The marquee moves one letter every 6 frames (10 a second at 60 fps).
+METHOD on_tick()
+IF paused == 1
+RETURN
+END IF
+frames += 1
+INT shift = (frames / 6) % length(banner)
+window.title = mid(banner, shift) + left(banner, shift)
+IF frames % 60 == 0
+PRINTLN "frame ", frames
+END IF
+END
+
+METHOD on_mouse_click(INT x, INT y, INT buttons)
+clicks += 1
+PRINTLN "click ", clicks, " at ", x, ", ", y
+window.top_color = 0x602030FF
+window.top_color = 0x203060FF IN 1000 TWEEN uniform
+END
+
+METHOD on_key_down(INT key, INT modifiers)
+IF key == 32
+paused = 1 - paused
+PRINTLN "paused ", paused
+END IF
+IF key == 27
+PRINTLN "goodbye after ", frames, " frames and ", clicks, " clicks"
+system.quit()
+END IF
+END
+
 println("Hello from Quarix!")

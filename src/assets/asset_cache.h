@@ -4,6 +4,8 @@
 // asynchronous request, and per-frame ageing that drops unused entries.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -11,9 +13,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <typeinfo>
+#include <vector>
 
-#include "platform/linux/sync_event.h"
 #include "support/locks.h"
 #include "support/log.h"
 #include "support/paths.h"
@@ -42,6 +43,49 @@ using AssetCacheTuningSource = AssetCacheTuning (*)();
 void setAssetCacheTuningSource(AssetCacheTuningSource source);
 AssetCacheTuning currentAssetCacheTuning();
 
+// What the per-frame loop, shutdown and "file_cache_remove" do to every
+// cache without knowing its entry class.
+class AssetCacheControl {
+public:
+  virtual ~AssetCacheControl() = default;
+  virtual bool remove(const std::u16string& name) = 0;
+  virtual bool stopThread() = 0;
+  virtual void update() = 0;
+};
+
+// The caches in the order they were registered (the context's order: file,
+// motion, model, texture, image). Registered caches live for the process.
+void registerAssetCache(AssetCacheControl* cache);
+// Once per frame, from the main loop: every cache ages its entries.
+void ageAssetCaches();
+// At shutdown: every cache's loader thread is stopped and joined.
+void stopAssetCacheThreads();
+// Drops the name from every cache in registration order.
+void removeFromAssetCaches(const std::u16string& name);
+
+// A semaphore of count 0 or 1: releases while it is 1 are lost.
+class BinarySemaphore {
+public:
+  explicit BinarySemaphore(bool initiallyOne) : count_(initiallyOne) {}
+  void release() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    count_ = true;
+    changed_.notify_one();
+  }
+  // True when it was taken within the time.
+  bool acquire(uint32_t milliseconds) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    if (!changed_.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return count_; })) return false;
+    count_ = false;
+    return true;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool count_;
+};
+
 // Serialises the loads of one entry across threads.
 class EntryLock {
 public:
@@ -56,18 +100,17 @@ private:
   CriticalSectionHandle handle_ = nullptr;
 };
 
+// T names itself for the traces: static constexpr const char* kTraceClassName.
 template <typename T>
-class AssetCache {
+class AssetCache : public AssetCacheControl {
 public:
   using Pointer = std::shared_ptr<T>;
 
   // The base of every entry: name, use bookkeeping, load state, pinning.
   class Entry {
   public:
-    explicit Entry(std::u16string name) : name_(std::move(name)) {
-      logPrintf(21, "AssetCache<class %s>::Entry::Entry", typeid(T).name());
-    }
-    virtual ~Entry() { logPrintf(21, "AssetCache<class %s>::Entry::~Entry", typeid(T).name()); }
+    explicit Entry(std::u16string name) : name_(std::move(name)) { trace("Entry"); }
+    virtual ~Entry() { trace("~Entry"); }
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
 
@@ -93,11 +136,44 @@ public:
     EntryLock loadLock_;
 
   private:
+    void trace(const char* what) const {
+      logPrintf(21, "AssetCache<class %s>::Entry::%s('%s')", T::kTraceClassName, what,
+                detail::pathToUtf8(name_).c_str());
+    }
+
     std::u16string name_;
     std::atomic<int32_t> useCount_{0};
     std::atomic<int32_t> idleFrames_{0};
     std::atomic<int32_t> state_{kEntryNew};
     std::atomic<bool> purgeable_{true};
+  };
+
+  // First in, first out, shared between the callers of loadAsync and the loader.
+  class LoadQueue {
+  public:
+    ~LoadQueue() {
+      std::lock_guard<std::mutex> guard(mutex_);
+      entries_.clear();
+    }
+    void push(Pointer entry) {
+      std::lock_guard<std::mutex> guard(mutex_);
+      entries_.push_back(std::move(entry));
+    }
+    Pointer pop() {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (entries_.empty()) return nullptr;
+      Pointer front = std::move(entries_.front());
+      entries_.pop_front();
+      return front;
+    }
+    size_t size() const {
+      std::lock_guard<std::mutex> guard(mutex_);
+      return entries_.size();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::deque<Pointer> entries_;
   };
 
   // The cache's loader: loads queued entries one per turn, in queue order.
@@ -107,42 +183,31 @@ public:
     ~AsyncLoadThread() override { stop(); }
 
     void push(Pointer entry) {
-      {
-        std::lock_guard<std::mutex> guard(queueMutex_);
-        queue_.push_back(std::move(entry));
-      }
-      wake_.set();
+      queue_.push(std::move(entry));
+      wake_.release();
     }
-    size_t queued() const {
-      std::lock_guard<std::mutex> guard(queueMutex_);
-      return queue_.size();
-    }
+    size_t queued() const { return queue_.size(); }
 
     int run() override {
       while (!shouldStop(0)) {
-        if (Pointer entry = pop()) entry->load();
-        if (queued() != 0) {
+        if (queue_.size() != 0) {
+          // The popped pointer is released before the next turn, so an entry
+          // purged meanwhile dies here, after its load.
+          if (Pointer entry = queue_.pop()) entry->load();
+        }
+        if (queue_.size() != 0) {
           uint32_t pause = currentAssetCacheTuning().asyncDelayBetweenRequests;
           if (pause != 0 && shouldStop(pause)) break;
           continue;
         }
-        wake_.wait(currentAssetCacheTuning().asyncDelayWhenEmpty);
+        wake_.acquire(currentAssetCacheTuning().asyncDelayWhenEmpty);
       }
       return 0;
     }
 
   private:
-    Pointer pop() {
-      std::lock_guard<std::mutex> guard(queueMutex_);
-      if (queue_.empty()) return nullptr;
-      Pointer front = std::move(queue_.front());
-      queue_.pop_front();
-      return front;
-    }
-
-    mutable std::mutex queueMutex_;
-    std::deque<Pointer> queue_;
-    platform::SyncEvent wake_{platform::SyncEvent::Reset::Automatic, false};
+    LoadQueue queue_;
+    BinarySemaphore wake_{true};
   };
 
   AssetCache() = default;
@@ -175,7 +240,7 @@ protected:
   }
 
 public:
-  virtual bool remove(const std::u16string& name) {
+  bool remove(const std::u16string& name) override {
     RwLock::WriteHolder hold(lock_);
     return map_.erase(name) != 0;
   }
@@ -201,7 +266,7 @@ public:
     return false;
   }
 
-  bool stopThread() {
+  bool stopThread() override {
     threadStarted_.store(false);
     return loader_.stop();
   }
@@ -212,7 +277,7 @@ public:
 
   // Once per frame: drops the unpinned entries that went `reclaimInFrames`
   // frames in a row without a lookup.
-  void update() {
+  void update() override {
     const int32_t reclaimInFrames = currentAssetCacheTuning().reclaimInFrames;
     RwLock::WriteHolder hold(lock_);
     for (auto position = map_.begin(); position != map_.end();) {
@@ -232,6 +297,8 @@ public:
     RwLock::ReadHolder hold(lock_);
     return map_.size();
   }
+  // The number of entries waiting for the loader thread.
+  size_t queuedForLoader() const { return loader_.queued(); }
 
 private:
   std::map<std::u16string, Pointer> map_;

@@ -6,8 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
+
+#include "assets/download_cache.h"
+#include "assets/package.h"
+#include "net/http/http_curl.h"
 #include "support/log.h"
 #include "support/paths.h"
+#include "support/url.h"
 
 namespace quarix {
 namespace {
@@ -26,7 +33,42 @@ size_t readAll(int fd, uint8_t* buffer, size_t size) {
   return done;
 }
 
+// The package paths this cache has mounted: each is opened once.
+std::mutex mountedMutex;
+std::set<std::u16string>& mountedPackagePathKeys() {
+  static auto* paths = new std::set<std::u16string>();
+  return *paths;
+}
+
+// Reads the package file, pins its entry and mounts it; true when mounted.
+bool mountPackageFile(const std::u16string& filePath, const std::u16string& packageName, bool prefixNames) {
+  {
+    std::lock_guard<std::mutex> guard(mountedMutex);
+    if (mountedPackagePathKeys().count(packageName) != 0) return true;
+  }
+  FileCachePointer file = getOrCreateFileEntry(filePath);
+  // The mounted package reads from these bytes for the rest of the run.
+  file->setPurgeable(false);
+  if (!file->load()) return false;
+  Qvx* package = openPackage(packageName, file->data(), file->size(), prefixNames, file);
+  if (package == nullptr) return false;
+  std::lock_guard<std::mutex> guard(mountedMutex);
+  // A second thread may have mounted it meanwhile: keep one hold only.
+  if (!mountedPackagePathKeys().insert(packageName).second) releasePackage(package);
+  return true;
+}
+
 }  // namespace
+
+size_t packagePathLength(const std::u16string& name) {
+  std::u16string lower = toLowerPath(name);
+  size_t qvx = lower.find(u".qvx/");
+  size_t qvd = lower.find(u".qvd/");
+  size_t earliest = qvx < qvd ? qvx : qvd;
+  return earliest == std::u16string::npos ? 0 : earliest + 4;
+}
+
+bool mountStartPackage(const std::u16string& path) { return mountPackageFile(path, path, false); }
 
 void setAssetCacheTuningSource(AssetCacheTuningSource source) { tuningSource = source; }
 AssetCacheTuning currentAssetCacheTuning() { return tuningSource ? tuningSource() : AssetCacheTuning{}; }
@@ -50,11 +92,52 @@ bool FileCacheEntry::load() {
   loadLock_.enter();
   bool loaded = isLoaded();
   if (!loaded && state() <= kEntryLoaded) {
-    release();
-    loaded = readFile(name());
+    loaded = loadFromDownloadCache() || loadFromPackages() || loadByDownload() || readFile(name());
   }
   loadLock_.leave();
   return loaded;
+}
+
+bool FileCacheEntry::loadFromDownloadCache() {
+  if (!isUrl(name())) return false;
+  std::u16string copy = downloadCache().lookup(name());
+  if (copy.empty()) return false;
+  if (readFile(copy)) return true;
+  setState(kEntryNew);  // the copy went bad: the other sources still count
+  return false;
+}
+
+bool FileCacheEntry::loadFromPackages() {
+  if (size_t length = packagePathLength(name()); length != 0) {
+    // The file is read under the spelling given; only the mount name is caseless.
+    std::u16string packagePath = name().substr(0, length);
+    mountPackageFile(packagePath, toLowerPath(packagePath), true);
+  }
+  release();
+  std::vector<uint8_t> bytes;
+  int64_t stamp = -1;
+  if (findPackageResource(name(), bytes, stamp) != 0) return false;
+  size_ = static_cast<uint32_t>(bytes.size() - 1);
+  data_ = std::move(bytes);
+  stamp_ = stamp;
+  setState(kEntryLoaded);
+  return true;
+}
+
+bool FileCacheEntry::loadByDownload() {
+  if (!isUrl(name())) return false;
+  std::vector<uint8_t> body;
+  int64_t stamp = -1;
+  if (!net::httpDownload(name(), body, stamp)) return false;
+  if (body.size() - 1 >= UINT32_MAX) return false;
+  size_ = static_cast<uint32_t>(body.size() - 1);
+  data_ = std::move(body);
+  stamp_ = stamp;
+  // Losing the disk copy only costs a download next time.
+  std::u16string copy = downloadCache().newFileName();
+  if (writeFile(copy)) downloadCache().add(name(), copy);
+  setState(kEntryLoaded);
+  return true;
 }
 
 bool FileCacheEntry::readFile(const std::u16string& path) {
@@ -126,9 +209,13 @@ void FileCacheEntry::assign(const uint8_t* bytes, uint32_t size, int64_t stamp) 
   stamp_ = stamp;
 }
 
-CaselessAssetCache<FileCacheEntry>& fileCache() {
+AssetCache<FileCacheEntry>& fileCache() {
   // Never destroyed: loader threads and late users may outlive static teardown.
-  static auto* cache = new CaselessAssetCache<FileCacheEntry>();
+  static auto* cache = [] {
+    auto* made = new AssetCache<FileCacheEntry>();
+    registerAssetCache(made);
+    return made;
+  }();
   return *cache;
 }
 

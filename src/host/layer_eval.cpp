@@ -16,6 +16,8 @@
 #include "host/layer_codegen.h"
 #include "host/quarix_layer.h"
 #include "support/log.h"
+#include "support/service_registry.h"
+#include "window/window_manager.h"
 
 namespace quarix {
 namespace {
@@ -108,8 +110,19 @@ int32_t Layer::eval(const std::string& text) {
     if (owned) retainParser();
     return -1;
   }
-  makeRunning();
-  runEntryGuarded(lookupSymbol(entryName), "eval__i__v");
+  // Compiled here, run on the window thread: a caller on another thread
+  // waits while the pump runs it (with no window, or before it exists, it
+  // runs on the calling thread).
+  void* compiledEntry = lookupSymbol(entryName);
+  auto run = [this, compiledEntry] {
+    makeRunning();
+    runEntryGuarded(compiledEntry, "eval__i__v");
+  };
+  if (WindowManager* window = services().find<WindowManager>()) {
+    window->runOnWindowThread(run);
+  } else {
+    run();
+  }
   if (!keep) releaseModule(tracker);
   return 0;
 }

@@ -13,6 +13,8 @@ void Layer::updateTweens() { tweens_.update(timeMilliseconds()); }
 
 void Layer::fireTimers() { timers_.fire(*this); }
 
+void Layer::renderTree(const ScriptObject*, bool, bool) {}
+
 // A visobj_3d moves by its velocity (units per second) over the last frame.
 // Visible or not, every one is stepped; a class without the two members
 // does not move.

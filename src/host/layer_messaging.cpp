@@ -5,6 +5,7 @@
 #include "host/quarix_layer.h"
 #include "host/root_layers.h"
 #include "objects/messaging/messaging.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -31,7 +32,7 @@ public:
 
 void installLayerMessaging() {
   static LayerMessaging messaging;
-  setMessagingHost(&messaging);
+  services().install<MessagingHost>(&messaging);
 }
 
 }  // namespace quarix

@@ -9,6 +9,7 @@
 #include "host/layer_messaging.h"
 #include "host/quarix_layer.h"
 #include "support/memory.h"
+#include "support/service_registry.h"
 #include "script/value_text.h"
 
 namespace quarix {
@@ -25,6 +26,40 @@ std::vector<void*> records(const ObjectList& list) {
 }
 
 Layer* asLayer(void* layer) { return static_cast<Layer*>(layer); }
+
+// Module globals are tweenable: their data is where the JIT put it.
+class TweenableModuleGlobals final : public DataSectionListener {
+public:
+  void dataSectionAdded(const void* start, uintptr_t size) override { addTweenableRange(start, size); }
+  void dataSectionRemoved(const void* start, uintptr_t) override { removeTweenableRange(start); }
+};
+
+class LayerResolver final : public LayerHostResolver {
+public:
+  ScriptLayerHost* hostOf(void* layer) override { return asLayer(layer); }
+};
+
+class LayerTimers final : public TimerLayers {
+public:
+  TimerHost* hostOf(void* layer) override { return asLayer(layer); }
+  TimerList* listOf(void* layer) override { return layer ? &asLayer(layer)->timers() : nullptr; }
+};
+
+class RunningLayerTweens final : public RunningTweenList {
+public:
+  TweenList* list() override {
+    Layer* layer = Layer::running();
+    return layer ? &layer->tweens() : nullptr;
+  }
+};
+
+class RunningLayerTime final : public RunningLayerClock {
+public:
+  uint32_t milliseconds() override {
+    Layer* layer = Layer::running();
+    return layer ? layer->timeMilliseconds() : 0;
+  }
+};
 
 }  // namespace
 
@@ -102,34 +137,29 @@ bool Layer::memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>
 
 void Layer::installRuntimeHooks() {
   installLayerMessaging();
-  // Module globals are tweenable: their data is where the JIT put it.
-  setDataSectionListener([](const void* start, uintptr_t size, bool added) {
-    if (added) {
-      addTweenableRange(start, size);
-    } else {
-      removeTweenableRange(start);
+  static TweenableModuleGlobals globals;
+  static LayerResolver resolver;
+  static LayerTimers timers;
+  static RunningLayerTweens tweens;
+  static RunningLayerTime clock;
+  services().install<DataSectionListener>(&globals);
+  services().install<LayerHostResolver>(&resolver);
+  services().install<TimerLayers>(&timers);
+  services().install<RunningTweenList>(&tweens);
+  services().install<RunningLayerClock>(&clock);
+  // A local class: it may use what this member may.
+  class RunningLayerTypeNames final : public TypeNameLookup {
+  public:
+    bool nameOf(TypeCode code, std::string* name) override {
+      Layer* layer = running();
+      const TypeDescriptor* descriptor = layer ? layer->Types::typeDescriptor(code) : nullptr;
+      if (descriptor == nullptr) return false;
+      *name = descriptor->name;
+      return true;
     }
-  });
-  setLayerHostResolver([](void* layer) -> ScriptLayerHost* { return asLayer(layer); });
-  setRunningTweenListLookup([]() -> TweenList* {
-    Layer* layer = running();
-    return layer ? &layer->tweens() : nullptr;
-  });
-  setRunningLayerClock([]() -> uint32_t {
-    Layer* layer = running();
-    return layer ? layer->timeMilliseconds() : 0;
-  });
-  TimerLayerAccess timers;
-  timers.hostOf = [](void* layer) -> TimerHost* { return asLayer(layer); };
-  timers.listOf = [](void* layer) -> TimerList* { return layer ? &asLayer(layer)->timers() : nullptr; };
-  setTimerLayerAccess(timers);
-  setTypeNameLookup([](TypeCode code, std::string* name) {
-    Layer* layer = running();
-    const TypeDescriptor* descriptor = layer ? layer->Types::typeDescriptor(code) : nullptr;
-    if (descriptor == nullptr) return false;
-    *name = descriptor->name;
-    return true;
-  });
+  };
+  static RunningLayerTypeNames typeNames;
+  services().install<TypeNameLookup>(&typeNames);
 }
 
 }  // namespace quarix

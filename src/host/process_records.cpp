@@ -5,7 +5,11 @@
 #include "script/type_code.h"
 #include "host/quarix_context.h"
 #include "objects/system/system_record.h"
+#include "assets/asset_cache.h"
+#include "net/http/http_common.h"
+#include "script/script_string.h"
 #include "support/memory.h"
+#include "window/script/window_record.h"
 
 namespace quarix {
 namespace {
@@ -14,6 +18,38 @@ void initHeader(ObjectHeaderLayout& header, TypeCode type) {
   header.nameRef = -1;
   header.layer = nullptr;
   header.type = type;
+}
+
+SystemRecord* processSystemRecord() { return static_cast<SystemRecord*>(quarixContext().systemRecord); }
+
+// The caches and the downloader read their settings from SYSTEM at each use,
+// so scripts may change them while loads run.
+AssetCacheTuning tuningFromSystem() {
+  const SystemRecord* system = processSystemRecord();
+  if (system == nullptr) return {};
+  return {system->tuning.reclaimInFrames, system->tuning.asyncDelayBetweenRequests,
+          system->tuning.asyncDelayWhenEmpty};
+}
+
+net::HttpProxySettings proxyFromSystem() {
+  const SystemRecord* system = processSystemRecord();
+  if (system == nullptr) return {};
+  return {toUtf8OrEmpty(system->proxy), system->proxyPort, toUtf8OrEmpty(system->proxyUser),
+          toUtf8OrEmpty(system->proxyPassword)};
+}
+
+// WINDOW exists before any program: the first program's layout of the
+// class is the struct's, and the record keeps its defaults until a script
+// changes them.
+void initWindowRecord(QuarixContext& context) {
+  if (context.windowRecord != nullptr) return;
+  auto* window = static_cast<WindowRecord*>(gcMallocUncollectable(sizeof(WindowRecord)));
+  if (window == nullptr) return;
+  std::memset(static_cast<void*>(window), 0, sizeof(WindowRecord));
+  initHeader(window->header, kClassWindow);
+  initWindowObject(window);
+  context.windowRecord = window;
+  setProcessWindowRecord(window);
 }
 
 }  // namespace
@@ -35,6 +71,9 @@ void initProcessRecords(QuarixContext& context) {
   startup.version = context.versionText;
   initSystem(system, startup);
   context.systemRecord = system;
+  setAssetCacheTuningSource(tuningFromSystem);
+  net::setHttpProxySource(proxyFromSystem);
+  initWindowRecord(context);
 }
 
 }  // namespace quarix

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/name_table.h"
+#include "renderers/opengl/glsl_shader.h"
 #include "support/memory.h"
 
 namespace quarix {
@@ -32,8 +33,11 @@ int QuarixContext::beforeMainLoop() { return -1; }
 // One process-wide table serves the compiler, the natives and the context.
 int QuarixContext_Impl::intern(const std::string& name) { return internName(name); }
 std::string QuarixContext_Impl::internedName(int id) { return quarix::internedName(id); }
-// No shader kinds exist until a renderer does.
-Shader* QuarixContext_Impl::createShader() { return nullptr; }
+// GLSL under OpenGL; no other renderer with shaders exists here.
+Shader* QuarixContext_Impl::createShader() {
+  if (flags.get(PlatformFlag::OpenGl)) return new GLSLShader();
+  return nullptr;
+}
 // No audio back end runs yet: the per-frame update has nothing to do.
 int QuarixContext_Impl::updateAudio() { return 0; }
 int QuarixContext_Impl::reserved() { return 0; }

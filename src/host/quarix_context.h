@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/platform_flags.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 
@@ -15,6 +16,25 @@ class Renderer;
 class WindowManager;
 class TouchManager;
 class Shader;
+
+// A service of the registry under the context's name for it: reading looks
+// it up, assigning installs it (null removes it), so the context and
+// services().find<T>() can never disagree.
+template <typename T>
+class ContextService {
+public:
+  ContextService() = default;
+  ContextService(const ContextService&) = delete;
+  ContextService& operator=(const ContextService&) = delete;
+
+  ContextService& operator=(T* service) {
+    services().install<T>(service);
+    return *this;
+  }
+  T* get() const { return services().find<T>(); }
+  operator T*() const { return get(); }
+  T* operator->() const { return get(); }
+};
 
 class QuarixContext {
 public:
@@ -52,10 +72,11 @@ public:
   std::u16string workingDirectory;
   std::u16string versionText;
 
-  // The services a windowed load makes; null until then.
-  Renderer* renderer = nullptr;
-  WindowManager* windowManager = nullptr;
-  TouchManager* touchManager = nullptr;
+  // The services a windowed load makes, kept in the service registry; null
+  // until then.
+  ContextService<Renderer> renderer;
+  ContextService<WindowManager> windowManager;
+  ContextService<TouchManager> touchManager;
 
   // The script records of the process, allocated by createContext.
   void* systemRecord = nullptr;

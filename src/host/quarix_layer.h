@@ -23,6 +23,7 @@
 #include "objects/time/tween.h"
 #include "assets/file_cache.h"
 #include "support/frame_clock.h"
+#include "window/event_routing.h"
 
 namespace llvm {
 class Function;
@@ -73,6 +74,9 @@ public:
   // per-turn limit; the rest waits for the next turn. Returns 0.
   int32_t dispatchEvents();
   void fireTimers();
+  // Draws the object tree below `root` (null: the whole tree). Nothing is
+  // drawn until the scene's drawables arrive.
+  void renderTree(const ScriptObject* root, bool drawTwoD, bool drawThreeD);
 
   // Queues an event from any thread; the layer owns it from here.
   bool postEvent(std::unique_ptr<QuarixEvent> event);
@@ -96,6 +100,9 @@ public:
   void setName(const std::string& name) { name_ = name; }
   bool active = true;
   bool renderEnabled = true;
+  // The objects the pointer has entered and not yet left (the window's
+  // routing keeps it).
+  HoverList hoverList;
 
   void* programRecord() const { return programRecord_; }
   void* serviceManagerRecord() const { return serviceManagerRecord_; }

@@ -17,6 +17,7 @@
 #include "host/llvm_options.h"
 #include "host/process_records.h"
 #include "host/quarix_context.h"
+#include "host/renderer_services.h"
 #include "host/quarix_layer.h"
 #include "support/clock.h"
 #include "assets/file_cache.h"
@@ -108,17 +109,19 @@ int runEngine(int argc, char** argv) {
   CommandLineOptions options = parseCommandLine(words);
   applyOptions(context, options);
   initProcessRecords(context);
+  installRendererEnvironment(context);
 
   logPrintf(kLogInfo, "%s version %s", "glimmerdesk", wideStringToUtf8(context.versionText).c_str());
   applyLlvmOptions(llvmArguments(words.empty() ? std::string() : words[0], options), !options.notFast);
   context.scriptPath = resolveStartScript(words, options);
 
   if (isPackagePath(context.scriptPath)) {
-    // Packages cannot be mounted by this build: refuse rather than run
-    // whatever "start.q" happens to lie beside the package.
-    logPrintf(kLogError, "package '%s' cannot be opened: packages are not supported yet.",
-              wideStringToUtf8(context.scriptPath).c_str());
-    return 255;
+    // The package's own start script runs, never a "start.q" lying beside it.
+    if (!mountStartPackage(context.scriptPath)) {
+      logPrintf(kLogError, "package '%s' cannot be opened.", wideStringToUtf8(context.scriptPath).c_str());
+      return 255;
+    }
+    context.scriptPath = u"start.q";
   }
 
   installFaultGuard(wideStringToUtf8(context.scriptPath));

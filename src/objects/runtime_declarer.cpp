@@ -6,8 +6,7 @@
 #include <string>
 
 #include "compiler/types/declarer_registry.h"
-#include "compiler/types/types.h"
-#include "objects/core/declarer_shorthand.h"
+#include "compiler/types/native_binder.h"
 #include "objects/files/file_natives.h"
 #include "objects/files/json_natives.h"
 #include "objects/values/math_natives.h"
@@ -29,33 +28,28 @@ namespace quarix {
 namespace {
 
 std::atomic<size_t> lastNativeCount{0};
-using namespace declarer_shorthand;
 
+constexpr TypeCode kB = kTypeBool;
+constexpr TypeCode kU8 = kTypeUint8;
+constexpr TypeCode kU16 = kTypeUint16;
+constexpr TypeCode kU32 = kTypeUint32;
+constexpr TypeCode kU64 = kTypeUint64;
+constexpr TypeCode kI8 = kTypeInt8;
+constexpr TypeCode kI16 = kTypeInt16;
+constexpr TypeCode kI32 = kTypeInt32;
+constexpr TypeCode kI64 = kTypeInt64;
+constexpr TypeCode kF = kTypeReal32;
+constexpr TypeCode kD = kTypeReal64;
 
-// Declares natives and counts them.
-class NativeTable {
-public:
-  explicit NativeTable(Types& types) : types_(types) {}
-  void operator()(void* native, const char* name, TypeCode result, std::initializer_list<TypeCode> parameters) {
-    types_.declareNative(native, name, result, parameters);
-    ++count_;
-  }
-  size_t count() const { return count_; }
-
-private:
-  Types& types_;
-  size_t count_ = 0;
-};
-
-void declareIntegerPair(Types& types, TypeCode code, ConstantArgument max, ConstantArgument min) {
+void declareIntegerPair(Declarations& types, TypeCode code, ConstantArgument max, ConstantArgument min) {
   TypeDescriptor* owner = types.typeDescriptor(code);
   types.pointerTypeOf(owner);
   types.declareConstant(owner, "max", code, max);
   types.declareConstant(owner, "min", code, min);
 }
 
-TypeDescriptor* declareRealConstants(Types& types, TypeCode code, uint32_t digits, double epsilon, uint32_t mantissa,
-                                     double max) {
+TypeDescriptor* declareRealConstants(Declarations& types, TypeCode code, uint32_t digits, double epsilon,
+                                     uint32_t mantissa, double max) {
   TypeDescriptor* owner = types.typeDescriptor(code);
   types.pointerTypeOf(owner);
   const double nan = std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF});
@@ -69,7 +63,7 @@ TypeDescriptor* declareRealConstants(Types& types, TypeCode code, uint32_t digit
   return owner;
 }
 
-TypeDescriptor* declareConstants(Types& types) {
+TypeDescriptor* declareConstants(Declarations& types) {
   TypeDescriptor* boolType = types.typeDescriptor(kB);
   types.pointerTypeOf(boolType);
   types.declareConstant(boolType, "false", kB, ConstantArgument(int32_t{0}));
@@ -88,263 +82,264 @@ TypeDescriptor* declareConstants(Types& types) {
   return declareRealConstants(types, kD, 15, 2.220446049250313e-16, 53, 1.7976931348623157e+308);
 }
 
-void registerJitSymbols(Types& types) {
-  types.defineAbsoluteSymbol("__divdi3", at(&jitDivideInt64));
-  types.defineAbsoluteSymbol("__powidf2", at(&jitPowInt));
-  types.defineAbsoluteSymbol("__fixunsdfdi", at(&jitRealToUint64));
-  types.defineAbsoluteSymbol("__fixunssfdi", at(&jitReal32ToUint64));
-  types.defineAbsoluteSymbol("fmodf", at(&jitRemainderReal32));
+void registerJitSymbols(Declarations& types) {
+  types.defineAbsoluteSymbol("__divdi3", nativeAddress(&jitDivideInt64));
+  types.defineAbsoluteSymbol("__powidf2", nativeAddress(&jitPowInt));
+  types.defineAbsoluteSymbol("__fixunsdfdi", nativeAddress(&jitRealToUint64));
+  types.defineAbsoluteSymbol("__fixunssfdi", nativeAddress(&jitReal32ToUint64));
+  types.defineAbsoluteSymbol("fmodf", nativeAddress(&jitRemainderReal32));
 }
 
-void declareStringAndConversionNatives(NativeTable& n, Types& types, TypeCode mapOfString, TypeCode mapOfVar) {
-  n(at(&sourceLine), "source", kVoid, {kC, kI32, kEnd});
-  n(at(&printString), "print", kVoid, {kS, kEnd});
-  n(at(&printList), "print", kVoid, {kS, kMore});
-  n(at(&printLine), "println", kVoid, {kS, kMore});
-  n(at(&flushAll), "flushall", kVoid, {kEnd});
-  n(at(&messagingBroadcast), "broadcast", kB, {kS, kEnd});
-  n(at(&messagingBroadcastSync), "broadcast_sync", kB, {kS, kEnd});
-  n(at(&messagingBroadcastAsync), "broadcast_async", kB, {kS, kEnd});
-  n(at(&messagingSend), "send", kB, {kS, kEnd});
+void declareStringAndConversionNatives(NativeBinder& bind, TypeCode mapOfString, TypeCode mapOfVar) {
+  Declarations& types = bind.types();
+  bind.global<&sourceLine>("source");
+  bind.global<&printString>("print");
+  bind.global<&printList>("print", more<ScriptString*>);
+  bind.global<&printLine>("println", more<ScriptString*>);
+  bind.global<&flushAll>("flushall");
+  bind.global<&messagingBroadcast>("broadcast");
+  bind.global<&messagingBroadcastSync>("broadcast_sync");
+  bind.global<&messagingBroadcastAsync>("broadcast_async");
+  bind.global<&messagingSend>("send");
 
-  n(at(&boolToString), "to", kS, {kB, kEnd});
-  n(at(&int8ToString), "to", kS, {kI8, kEnd});
-  n(at(&uint8ToString), "to", kS, {kU8, kEnd});
-  n(at(&int16ToString), "to", kS, {kI16, kEnd});
-  n(at(&uint16ToString), "to", kS, {kU16, kEnd});
-  n(at(&int32ToString), "to", kS, {kI32, kEnd});
-  n(at(&uint32ToString), "to", kS, {kU32, kEnd});
-  n(at(&int64ToString), "to", kS, {kI64, kEnd});
-  n(at(&uint64ToString), "to", kS, {kU64, kEnd});
-  n(at(&real32ToString), "to", kS, {kF, kEnd});
-  n(at(&real64ToString), "to", kS, {kD, kEnd});
-  n(at(&varToString), "to", kS, {kV, kEnd});
+  bind.global<&boolToString>("to");
+  bind.global<&int8ToString>("to");
+  bind.global<&uint8ToString>("to");
+  bind.global<&int16ToString>("to");
+  bind.global<&uint16ToString>("to");
+  bind.global<&int32ToString>("to");
+  bind.global<&uint32ToString>("to");
+  bind.global<&int64ToString>("to");
+  bind.global<&uint64ToString>("to");
+  bind.global<&real32ToString>("to");
+  bind.global<&real64ToString>("to");
+  bind.global<&varToString>("to");
 
-  n(at(&typeofBool), "typeof", kS, {kB, kEnd});
-  n(at(&typeofInt8), "typeof", kS, {kI8, kEnd});
-  n(at(&typeofUint8), "typeof", kS, {kU8, kEnd});
-  n(at(&typeofInt16), "typeof", kS, {kI16, kEnd});
-  n(at(&typeofUint16), "typeof", kS, {kU16, kEnd});
-  n(at(&typeofInt32), "typeof", kS, {kI32, kEnd});
-  n(at(&typeofUint32), "typeof", kS, {kU32, kEnd});
-  n(at(&typeofInt64), "typeof", kS, {kI64, kEnd});
-  n(at(&typeofUint64), "typeof", kS, {kU64, kEnd});
-  n(at(&typeofReal32), "typeof", kS, {kF, kEnd});
-  n(at(&typeofReal64), "typeof", kS, {kD, kEnd});
-  n(at(&typeofString), "typeof", kS, {kS, kEnd});
-  n(at(&typeofCstr), "typeof", kS, {kC, kEnd});
-  n(at(&typeofVar), "typeof", kS, {kV, kEnd});
-  n(at(&toHex), "to_hex", kS, {kU64, kEnd});
+  bind.global<&typeofBool>("typeof");
+  bind.global<&typeofInt8>("typeof");
+  bind.global<&typeofUint8>("typeof");
+  bind.global<&typeofInt16>("typeof");
+  bind.global<&typeofUint16>("typeof");
+  bind.global<&typeofInt32>("typeof");
+  bind.global<&typeofUint32>("typeof");
+  bind.global<&typeofInt64>("typeof");
+  bind.global<&typeofUint64>("typeof");
+  bind.global<&typeofReal32>("typeof");
+  bind.global<&typeofReal64>("typeof");
+  bind.global<&typeofString>("typeof");
+  bind.global<&typeofCstr>("typeof");
+  bind.global<&typeofVar>("typeof");
+  bind.global<&toHex>("to_hex");
 
-  n(at(&cstrToString), "to", kS, {kC, kEnd});
-  n(at(&stringToBool), "to", kB, {kS, kEnd});
-  n(at(&stringToInt8), "to", kI8, {kS, kEnd});
-  n(at(&stringToUint8), "to", kU8, {kS, kEnd});
-  n(at(&stringToInt16), "to", kI16, {kS, kEnd});
-  n(at(&stringToUint16), "to", kU16, {kS, kEnd});
-  n(at(&stringToInt32Native), "to", kI32, {kS, kEnd});
-  n(at(&stringToUint32), "to", kU32, {kS, kEnd});
-  n(at(&stringToInt64Native), "to", kI64, {kS, kEnd});
-  n(at(&stringToUint64), "to", kU64, {kS, kEnd});
-  n(at(&stringToReal32), "to", kF, {kS, kEnd});
-  n(at(&stringToReal64), "to", kD, {kS, kEnd});
-  n(at(&stringToVar), "to", kV, {kS, kEnd});
+  bind.global<&cstrToString>("to");
+  bind.global<&stringToBool>("to");
+  bind.global<&stringToInt8>("to");
+  bind.global<&stringToUint8>("to");
+  bind.global<&stringToInt16>("to");
+  bind.global<&stringToUint16>("to");
+  bind.global<&stringToInt32Native>("to");
+  bind.global<&stringToUint32>("to");
+  bind.global<&stringToInt64Native>("to");
+  bind.global<&stringToUint64>("to");
+  bind.global<&stringToReal32>("to");
+  bind.global<&stringToReal64>("to");
+  bind.global<&stringToVar>("to");
 
-  n(at(&stringConcat), "pl", kS, {kS, kS, kEnd});
-  n(at(&stringEq), "eq", kB, {kS, kS, kEnd});
-  n(at(&stringEqCstr), "eq", kB, {kS, kC, kEnd});
-  n(at(&stringNe), "ne", kB, {kS, kS, kEnd});
-  n(at(&stringLt), "lt", kB, {kS, kS, kEnd});
-  n(at(&stringGe), "ge", kB, {kS, kS, kEnd});
-  n(at(&stringGt), "gt", kB, {kS, kS, kEnd});
-  n(at(&stringLe), "le", kB, {kS, kS, kEnd});
-  n(at(&stringNot), "nt", kB, {kS, kEnd});
-  const TypeCode stringReference = types.pointerTypeOf(types.typeDescriptor(kS));
-  n(at(&stringAssign), "aS", kVoid, {stringReference, kS, kEnd});
-  n(at(&stringAssignCstr), "aS", kVoid, {stringReference, kC, kEnd});
-  n(at(&stringAppendAssign), "pL", kVoid, {stringReference, kS, kEnd});
-  n(at(&stringIndex), "ix", types.pointerTypeOfCode(kU16), {kS, kI32, kEnd});
-  n(at(&stringDestroy), "D1", kVoid, {kS, kEnd});
-  n(at(&stringConcatList), "concat", kS, {kS, kMore});
-  n(at(&stringLeft), "left", kS, {kS, kI32, kEnd});
-  n(at(&stringRight), "right", kS, {kS, kI32, kEnd});
-  n(at(&stringMidFrom), "mid", kS, {kS, kI32, kEnd});
-  n(at(&stringMid), "mid", kS, {kS, kI32, kI32, kEnd});
-  n(at(&stringUpper), "upper", kS, {kS, kEnd});
-  n(at(&stringLower), "lower", kS, {kS, kEnd});
-  n(at(&stringTrim), "trim", kS, {kS, kEnd});
-  n(at(&stringLtrim), "ltrim", kS, {kS, kEnd});
-  n(at(&stringRtrim), "rtrim", kS, {kS, kEnd});
-  n(at(&stringLengthNative), "length", kI32, {kS, kEnd});
-  n(at(&stringSplit), "split", mapOfString, {kS, kS, kEnd});
-  n(at(&stringDsplit), "dsplit", mapOfString, {kS, kS, kEnd});
-  n(at(&stringJoin), "join", kS, {mapOfString, kS, kEnd});
-  n(at(&stringInstr), "instr", kI32, {kS, kS, kI32, kB, kEnd});
-  n(at(&stringInstrrev), "instrrev", kI32, {kS, kS, kI32, kB, kEnd});
-  n(at(&stringReplaceFrom), "replace", kS, {kS, kS, kS, kI32, kB, kEnd});
-  n(at(&stringReplace), "replace", kS, {kS, kS, kS, kEnd});
-  n(at(&md5Native), "md5", kS, {kS, kEnd});
-  n(at(&crc32Native), "crc32", kU32, {kS, kEnd});
-  n(at(&debugString), "debug", kVoid, {kS, kEnd});
-  n(at(&debugBreak), "debugbreak", kVoid, {kEnd});
-  n(at(&profileEnter), "profile_enter", kVoid, {kC, kEnd});
-  n(at(&profileLeave), "profile_leave", kVoid, {kC, kEnd});
-  n(at(&saveString), "save_as", kB, {kS, kS, kEnd});
-  n(at(&saveString), "save_string", kB, {kS, kS, kEnd});
-  n(at(&saveUnicodeString), "save_unicode_string", kB, {kS, kS, kEnd});
-  n(at(&saveBinaryString), "save_binary_string", kB, {kS, kS, kEnd});
-  n(at(&loadString), "load", kS, {kS, kEnd});
-  n(at(&loadString), "load_string", kS, {kS, kEnd});
-  n(at(&loadUnicodeString), "load_unicode_string", kS, {kS, kEnd});
-  n(at(&loremIpsum), "lorem_ipsum", kS, {kEnd});
-  n(at(&jsonNative), "json", mapOfVar, {kS, kEnd});
+  bind.global<&stringConcat>("pl");
+  bind.global<&stringEq>("eq");
+  bind.global<&stringEqCstr>("eq");
+  bind.global<&stringNe>("ne");
+  bind.global<&stringLt>("lt");
+  bind.global<&stringGe>("ge");
+  bind.global<&stringGt>("gt");
+  bind.global<&stringLe>("le");
+  bind.global<&stringNot>("nt");
+  bind.global<&stringAssign>("aS");
+  bind.global<&stringAssignCstr>("aS");
+  bind.global<&stringAppendAssign>("pL");
+  bind.global<&stringIndex>("ix");
+  bind.global<&stringDestroy>("D1");
+  bind.global<&stringConcatList>("concat", more<ScriptString*>);
+  bind.global<&stringLeft>("left");
+  bind.global<&stringRight>("right");
+  bind.global<&stringMidFrom>("mid");
+  bind.global<&stringMid>("mid");
+  bind.global<&stringUpper>("upper");
+  bind.global<&stringLower>("lower");
+  bind.global<&stringTrim>("trim");
+  bind.global<&stringLtrim>("ltrim");
+  bind.global<&stringRtrim>("rtrim");
+  bind.global<&stringLengthNative>("length");
+  bind.global<&stringSplit>("split", returns(mapOfString));
+  bind.global<&stringDsplit>("dsplit", returns(mapOfString));
+  bind.global<&stringJoin>("join", params(mapOfString));
+  bind.global<&stringInstr>("instr");
+  bind.global<&stringInstrrev>("instrrev");
+  bind.global<&stringReplaceFrom>("replace");
+  bind.global<&stringReplace>("replace");
+  bind.global<&md5Native>("md5");
+  bind.global<&crc32Native>("crc32");
+  bind.global<&debugString>("debug");
+  bind.global<&debugBreak>("debugbreak");
+  bind.global<&profileEnter>("profile_enter");
+  bind.global<&profileLeave>("profile_leave");
+  bind.global<&saveString>("save_as");
+  bind.global<&saveString>("save_string");
+  bind.global<&saveUnicodeString>("save_unicode_string");
+  bind.global<&saveBinaryString>("save_binary_string");
+  bind.global<&loadString>("load");
+  bind.global<&loadString>("load_string");
+  bind.global<&loadUnicodeString>("load_unicode_string");
+  bind.global<&loremIpsum>("lorem_ipsum");
+  bind.global<&jsonNative>("json", returns(mapOfVar));
   const TypeCode mapOfMapOfString = types.mapTypeOf(mapOfString);
-  n(at(&csvNative), "csv", mapOfMapOfString, {kS, kB, kEnd});
-  n(at(&cEncode), "c_encode", kS, {kS, kEnd});
-  n(at(&cDecode), "c_decode", kS, {kS, kEnd});
-  n(at(&quoteNative), "quote", kS, {kS, kEnd});
-  n(at(&unquoteNative), "unquote", kS, {kS, kEnd});
-  n(at(&stringChr), "chr", kS, {kI32, kEnd});
-  n(at(&stringOrd), "ord", kI32, {kS, kEnd});
-  n(at(&urlEncode), "url_encode", kS, {kS, kEnd});
-  n(at(&urlDecode), "url_decode", kS, {kS, kEnd});
-  n(at(&xmlEncode), "xml_encode", kS, {kS, kEnd});
-  n(at(&xmlDecode), "xml_decode", kS, {kS, kEnd});
-  n(at(&stringLevenshteinWeighted), "levenshtein", kI32, {kS, kS, kI32, kI32, kI32, kEnd});
-  n(at(&stringLevenshtein), "levenshtein", kI32, {kS, kS, kEnd});
-  n(at(&stringSoundex), "soundex", kS, {kS, kEnd});
-  n(at(&eregReplace), "ereg_replace", kS, {kS, kS, kS, kB, kEnd});
-  n(at(&eregNative), "ereg", kB, {kS, kS, kEnd});
-  n(at(&base64Encode), "base64_encode", kS, {kS, kEnd});
-  n(at(&base64Decode), "base64_decode", kS, {kS, kEnd});
-  n(at(&pathBasename), "basename", kS, {kS, kEnd});
-  n(at(&pathDirname), "dirname", kS, {kS, kEnd});
-  n(at(&pathExtension), "extension", kS, {kS, kEnd});
-  n(at(&pathFullpath), "fullpath", kS, {kS, kEnd});
-  n(at(&encryptNative), "encrypt", kS, {kS, kS, kEnd});
-  n(at(&decryptNative), "decrypt", kS, {kS, kS, kEnd});
-  n(at(&stringRepeat), "repeat", kS, {kS, kI32, kEnd});
-  n(at(&createGuid), "create_guid", kS, {kEnd});
+  bind.global<&csvNative>("csv", returns(mapOfMapOfString));
+  bind.global<&cEncode>("c_encode");
+  bind.global<&cDecode>("c_decode");
+  bind.global<&quoteNative>("quote");
+  bind.global<&unquoteNative>("unquote");
+  bind.global<&stringChr>("chr");
+  bind.global<&stringOrd>("ord");
+  bind.global<&urlEncode>("url_encode");
+  bind.global<&urlDecode>("url_decode");
+  bind.global<&xmlEncode>("xml_encode");
+  bind.global<&xmlDecode>("xml_decode");
+  bind.global<&stringLevenshteinWeighted>("levenshtein");
+  bind.global<&stringLevenshtein>("levenshtein");
+  bind.global<&stringSoundex>("soundex");
+  bind.global<&eregReplace>("ereg_replace");
+  bind.global<&eregNative>("ereg");
+  bind.global<&base64Encode>("base64_encode");
+  bind.global<&base64Decode>("base64_decode");
+  bind.global<&pathBasename>("basename");
+  bind.global<&pathDirname>("dirname");
+  bind.global<&pathExtension>("extension");
+  bind.global<&pathFullpath>("fullpath");
+  bind.global<&encryptNative>("encrypt");
+  bind.global<&decryptNative>("decrypt");
+  bind.global<&stringRepeat>("repeat");
+  bind.global<&createGuid>("create_guid");
 }
 
-void declareVarNatives(NativeTable& n, Types& types) {
-  n(at(&varDestroy), "D1", kVoid, {kV, kEnd});
-  n(at(&boolToVar), "to", kV, {kB, kEnd});
-  n(at(&int8ToVar), "to", kV, {kI8, kEnd});
-  n(at(&uint8ToVar), "to", kV, {kU8, kEnd});
-  n(at(&int16ToVar), "to", kV, {kI16, kEnd});
-  n(at(&uint16ToVar), "to", kV, {kU16, kEnd});
-  n(at(&int32ToVar), "to", kV, {kI32, kEnd});
-  n(at(&uint32ToVar), "to", kV, {kU32, kEnd});
-  n(at(&int64ToVar), "to", kV, {kI64, kEnd});
-  n(at(&uint64ToVar), "to", kV, {kU64, kEnd});
-  n(at(&real32ToVar), "to", kV, {kF, kEnd});
-  n(at(&real64ToVar), "to", kV, {kD, kEnd});
-  n(at(&cstrToVar), "to", kV, {kC, kEnd});
-  n(at(&objectToVar), "to", kV, {types.pointerTypeOfCode(kClassObject), kEnd});
+void declareVarNatives(NativeBinder& bind) {
+  Declarations& types = bind.types();
+  bind.global<&varDestroy>("D1");
+  bind.global<&boolToVar>("to");
+  bind.global<&int8ToVar>("to");
+  bind.global<&uint8ToVar>("to");
+  bind.global<&int16ToVar>("to");
+  bind.global<&uint16ToVar>("to");
+  bind.global<&int32ToVar>("to");
+  bind.global<&uint32ToVar>("to");
+  bind.global<&int64ToVar>("to");
+  bind.global<&uint64ToVar>("to");
+  bind.global<&real32ToVar>("to");
+  bind.global<&real64ToVar>("to");
+  bind.global<&cstrToVar>("to");
+  bind.global<&objectToVar>("to", params(types.pointerTypeOfCode(kClassObject)));
 
-  n(at(&varToBool), "to", kB, {kV, kEnd});
-  n(at(&varToInt8), "to", kI8, {kV, kEnd});
-  n(at(&varToUint8), "to", kU8, {kV, kEnd});
-  n(at(&varToInt16), "to", kI16, {kV, kEnd});
-  n(at(&varToUint16), "to", kU16, {kV, kEnd});
-  n(at(&varToInt32), "to", kI32, {kV, kEnd});
-  n(at(&varToUint32), "to", kU32, {kV, kEnd});
-  n(at(&varToInt64), "to", kI64, {kV, kEnd});
-  n(at(&varToUint64), "to", kU64, {kV, kEnd});
-  n(at(&varToReal32), "to", kF, {kV, kEnd});
-  n(at(&varToReal64), "to", kD, {kV, kEnd});
+  bind.global<&varToBool>("to");
+  bind.global<&varToInt8>("to");
+  bind.global<&varToUint8>("to");
+  bind.global<&varToInt16>("to");
+  bind.global<&varToUint16>("to");
+  bind.global<&varToInt32>("to");
+  bind.global<&varToUint32>("to");
+  bind.global<&varToInt64>("to");
+  bind.global<&varToUint64>("to");
+  bind.global<&varToReal32>("to");
+  bind.global<&varToReal64>("to");
 
-  n(at(&varAdd), "pl", kV, {kV, kV, kEnd});
-  n(at(&varBitAnd), "an", kV, {kV, kV, kEnd});
-  n(at(&varDivide), "dv", kV, {kV, kV, kEnd});
-  n(at(&varRemainder), "rm", kV, {kV, kV, kEnd});
-  n(at(&varMultiply), "ml", kV, {kV, kV, kEnd});
-  n(at(&varBitOr), "or", kV, {kV, kV, kEnd});
-  n(at(&varShiftLeft), "ls", kV, {kV, kV, kEnd});
-  n(at(&varShiftRight), "rs", kV, {kV, kV, kEnd});
-  n(at(&varSubtract), "mi", kV, {kV, kV, kEnd});
-  n(at(&varBitXor), "eo", kV, {kV, kV, kEnd});
-  n(at(&varEq), "eq", kB, {kV, kV, kEnd});
-  n(at(&varNe), "ne", kB, {kV, kV, kEnd});
-  n(at(&varLt), "lt", kB, {kV, kV, kEnd});
-  n(at(&varLe), "le", kB, {kV, kV, kEnd});
-  n(at(&varGt), "gt", kB, {kV, kV, kEnd});
-  n(at(&varGe), "ge", kB, {kV, kV, kEnd});
-  n(at(&varAnd), "aa", kB, {kV, kV, kEnd});
-  n(at(&varOr), "oo", kB, {kV, kV, kEnd});
-  n(at(&varXor), "ee", kB, {kV, kV, kEnd});
-  n(at(&varNegate), "ng", kV, {kV, kEnd});
-  n(at(&varComplement), "co", kV, {kV, kEnd});
-  n(at(&varNot), "nt", kB, {kV, kEnd});
-  const TypeCode varReference = types.pointerTypeOf(types.typeDescriptor(kV));
-  n(at(&varAssign), "aS", kVoid, {varReference, kV, kEnd});
-  n(at(&varAddAssign), "pL", kVoid, {varReference, kV, kEnd});
-  n(at(&varDivideAssign), "dV", kVoid, {varReference, kV, kEnd});
-  n(at(&varMultiplyAssign), "mL", kVoid, {varReference, kV, kEnd});
-  n(at(&varSubtractAssign), "mI", kVoid, {varReference, kV, kEnd});
-  n(at(&raiseNative), "raise", kV, {kC, kV, kMore});
+  bind.global<&varAdd>("pl");
+  bind.global<&varBitAnd>("an");
+  bind.global<&varDivide>("dv");
+  bind.global<&varRemainder>("rm");
+  bind.global<&varMultiply>("ml");
+  bind.global<&varBitOr>("or");
+  bind.global<&varShiftLeft>("ls");
+  bind.global<&varShiftRight>("rs");
+  bind.global<&varSubtract>("mi");
+  bind.global<&varBitXor>("eo");
+  bind.global<&varEq>("eq");
+  bind.global<&varNe>("ne");
+  bind.global<&varLt>("lt");
+  bind.global<&varLe>("le");
+  bind.global<&varGt>("gt");
+  bind.global<&varGe>("ge");
+  bind.global<&varAnd>("aa");
+  bind.global<&varOr>("oo");
+  bind.global<&varXor>("ee");
+  bind.global<&varNegate>("ng");
+  bind.global<&varComplement>("co");
+  bind.global<&varNot>("nt");
+  bind.global<&varAssign>("aS");
+  bind.global<&varAddAssign>("pL");
+  bind.global<&varDivideAssign>("dV");
+  bind.global<&varMultiplyAssign>("mL");
+  bind.global<&varSubtractAssign>("mI");
+  bind.global<&raiseNative>("raise", more<VAR*>);
 }
 
-void declareMathAndSystemNatives(NativeTable& n, Types& types, TypeCode mapOfString) {
-  n(at(&mathCeil), "ceil", kD, {kD, kEnd});
-  n(at(&mathFloor), "floor", kD, {kD, kEnd});
-  n(at(&mathIsInfinity), "is_infinity", kB, {kD, kEnd});
-  n(at(&mathIsNan), "is_nan", kB, {kD, kEnd});
-  n(at(&mathAbs), "abs", kD, {kD, kEnd});
-  n(at(&mathAcos), "acos", kD, {kD, kEnd});
-  n(at(&mathAsin), "asin", kD, {kD, kEnd});
-  n(at(&mathAtan), "atan", kD, {kD, kEnd});
-  n(at(&mathAtan2), "atan2", kD, {kD, kD, kEnd});
-  n(at(&mathCos), "cos", kD, {kD, kEnd});
-  n(at(&mathExp), "exp", kD, {kD, kEnd});
-  n(at(&mathLog10), "log", kD, {kD, kEnd});
-  n(at(&mathLn), "ln", kD, {kD, kEnd});
-  n(at(&mathPowInt), "pow", kD, {kD, kI32, kEnd});
-  n(at(&mathPow), "pow", kD, {kD, kD, kEnd});
-  n(at(&mathSin), "sin", kD, {kD, kEnd});
-  n(at(&mathSqrt), "sqrt", kD, {kD, kEnd});
-  n(at(&mathTan), "tan", kD, {kD, kEnd});
-  n(at(&mathToDegrees), "to_degrees", kD, {kD, kEnd});
-  n(at(&mathToRadians), "to_radians", kD, {kD, kEnd});
-  n(at(&mathSign), "sign", kI8, {kD, kEnd});
-  n(at(&mathSinh), "sinh", kD, {kD, kEnd});
-  n(at(&mathCosh), "cosh", kD, {kD, kEnd});
-  n(at(&mathTanh), "tanh", kD, {kD, kEnd});
-  n(at(&mathLobyte), "lobyte", kU8, {kU16, kEnd});
-  n(at(&mathHibyte), "hibyte", kU8, {kU16, kEnd});
-  n(at(&mathLoword), "loword", kU16, {kU32, kEnd});
-  n(at(&mathHiword), "hiword", kU16, {kU32, kEnd});
-  n(at(&mathSrand), "srand", kVoid, {kU32, kEnd});
-  n(at(&mathRand), "rand", kD, {kEnd});
-  n(at(&mathRandScaled), "rand", kD, {kD, kEnd});
-  n(at(&uptimeNative), "uptime", kU32, {kEnd});
-  n(at(&fuptimeNative), "fuptime", kD, {kEnd});
-  n(at(&mathAbsInt64), "abs", kI64, {kI64, kEnd});
-  n(at(&mathSignInt64), "sign", kI8, {kI64, kEnd});
-  n(at(&mathMax), "max", kD, {kD, kMore});
-  n(at(&mathMin), "min", kD, {kD, kMore});
-  n(at(&mathSum), "sum", kD, {kD, kMore});
-  n(at(&angleToReal32), "to", kF, {kTypeAngle32, kEnd});
-  n(at(&real32ToAngle), "to", kTypeAngle32, {kF, kEnd});
-  n(at(&isOnline), "is_online", kB, {kEnd});
-  n(at(&registryWriteString), "registry_write", kB, {kS, kS, kEnd});
-  n(at(&registryWriteNumber), "registry_write", kB, {kS, kI32, kEnd});
-  n(at(&registryRead), "registry_read", kS, {kS, kEnd});
-  n(at(&registryEnum), "registry_enum", mapOfString, {kS, kEnd});
-  n(at(&messageBox), "message_box", kI32, {kS, kS, kI32, kEnd});
-  n(at(&toClipboard), "to_clipboard", kVoid, {kS, kEnd});
-  n(at(&fromClipboard), "from_clipboard", kS, {kEnd});
-  n(at(&evalNative), "eval", kI32, {kS, kEnd});
-  n(at(&dragText), "drag_text", kI32, {kS, kEnd});
-  n(at(&sleepNative), "sleep", kVoid, {kU32, kEnd});
+void declareMathAndSystemNatives(NativeBinder& bind, TypeCode mapOfString) {
+  Declarations& types = bind.types();
+  bind.global<&mathCeil>("ceil");
+  bind.global<&mathFloor>("floor");
+  bind.global<&mathIsInfinity>("is_infinity");
+  bind.global<&mathIsNan>("is_nan");
+  bind.global<&mathAbs>("abs");
+  bind.global<&mathAcos>("acos");
+  bind.global<&mathAsin>("asin");
+  bind.global<&mathAtan>("atan");
+  bind.global<&mathAtan2>("atan2");
+  bind.global<&mathCos>("cos");
+  bind.global<&mathExp>("exp");
+  bind.global<&mathLog10>("log");
+  bind.global<&mathLn>("ln");
+  bind.global<&mathPowInt>("pow");
+  bind.global<&mathPow>("pow");
+  bind.global<&mathSin>("sin");
+  bind.global<&mathSqrt>("sqrt");
+  bind.global<&mathTan>("tan");
+  bind.global<&mathToDegrees>("to_degrees");
+  bind.global<&mathToRadians>("to_radians");
+  bind.global<&mathSign>("sign");
+  bind.global<&mathSinh>("sinh");
+  bind.global<&mathCosh>("cosh");
+  bind.global<&mathTanh>("tanh");
+  bind.global<&mathLobyte>("lobyte");
+  bind.global<&mathHibyte>("hibyte");
+  bind.global<&mathLoword>("loword");
+  bind.global<&mathHiword>("hiword");
+  bind.global<&mathSrand>("srand");
+  bind.global<&mathRand>("rand");
+  bind.global<&mathRandScaled>("rand");
+  bind.global<&uptimeNative>("uptime");
+  bind.global<&fuptimeNative>("fuptime");
+  bind.global<&mathAbsInt64>("abs");
+  bind.global<&mathSignInt64>("sign");
+  bind.global<&mathMax>("max", more<double>);
+  bind.global<&mathMin>("min", more<double>);
+  bind.global<&mathSum>("sum", more<double>);
+  bind.global<&angleToReal32>("to", as<0, kTypeAngle32>);
+  bind.global<&real32ToAngle>("to", as<kResult, kTypeAngle32>);
+  bind.global<&isOnline>("is_online");
+  bind.global<&registryWriteString>("registry_write");
+  bind.global<&registryWriteNumber>("registry_write");
+  bind.global<&registryRead>("registry_read");
+  bind.global<&registryEnum>("registry_enum", returns(mapOfString));
+  bind.global<&messageBox>("message_box");
+  bind.global<&toClipboard>("to_clipboard");
+  bind.global<&fromClipboard>("from_clipboard");
+  bind.global<&evalNative>("eval");
+  bind.global<&dragText>("drag_text");
+  bind.global<&sleepNative>("sleep");
   // The image_source class comes from its own Declarer; without it the
   // parameter is an untyped pointer.
   TypeDescriptor* imageSource = types.findClass("image_source");
   const TypeCode imageSourcePointer = imageSource != nullptr ? types.pointerTypeOf(imageSource) : kTypeUntypedPointer;
-  n(at(&setDragImage), "set_drag_image", kI32, {imageSourcePointer, kEnd});
-  n(at(&setDragDescription), "set_drag_description", kI32, {kS, kEnd});
-  n(at(&copyrightInfo), "copyright_info", kS, {kEnd});
+  bind.global<&setDragImage>("set_drag_image", params(imageSourcePointer));
+  bind.global<&setDragDescription>("set_drag_description");
+  bind.global<&copyrightInfo>("copyright_info");
 }
 
 const DeclarerRegistrar registrar("globals:runtime", declareRuntimeSupport);
@@ -353,14 +348,14 @@ const DeclarerRegistrar registrar("globals:runtime", declareRuntimeSupport);
 
 size_t lastRuntimeNativeCount() { return lastNativeCount.load(); }
 
-TypeDescriptor* declareRuntimeSupport(Types& types) {
-  const TypeCode mapOfString = types.mapTypeOf(kS);
-  const TypeCode mapOfVar = types.mapTypeOf(kV);
+TypeDescriptor* declareRuntimeSupport(Declarations& types) {
+  const TypeCode mapOfString = types.mapTypeOf(kTypeString);
+  const TypeCode mapOfVar = types.mapTypeOf(kTypeVar);
   registerJitSymbols(types);
-  NativeTable natives(types);
-  declareStringAndConversionNatives(natives, types, mapOfString, mapOfVar);
-  declareVarNatives(natives, types);
-  declareMathAndSystemNatives(natives, types, mapOfString);
+  NativeBinder natives(types);
+  declareStringAndConversionNatives(natives, mapOfString, mapOfVar);
+  declareVarNatives(natives);
+  declareMathAndSystemNatives(natives, mapOfString);
   lastNativeCount.store(natives.count());
   return declareConstants(types);
 }

@@ -9,10 +9,10 @@
 
 namespace quarix {
 
-class Types;
+class Declarations;
 struct TypeDescriptor;
 
-TypeDescriptor* declareRuntimeSupport(Types& types);    // "globals:runtime"
+TypeDescriptor* declareRuntimeSupport(Declarations& types);    // "globals:runtime"
 
 // The number of native declarations declareRuntimeSupport makes, and the
 // number its last run made.

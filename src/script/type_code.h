@@ -49,8 +49,11 @@ inline constexpr TypeCode kLastBasicCode = kTypeUntypedPointer;
 inline constexpr TypeCode kNoBasicCode = -33;
 
 // In a parameter list of the list-form declarations: ends the list and marks
-// the function variadic. A 0 ends the list too.
+// the function variadic.
 inline constexpr TypeCode kVariadicMarker = -1;
+// Ends a parameter list of the list-form declarations. No type uses it: class
+// codes count up from 0, basic codes sit just below.
+inline constexpr TypeCode kEndOfCodes = INT32_MIN;
 
 // The built-in classes and the pointer to `object` take the first user codes.
 enum BuiltinClassCode : TypeCode {

@@ -1,16 +1,15 @@
 #include "script/value_text.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "support/datetime.h"
 #include "support/number_text.h"
+#include "support/service_registry.h"
 #include "support/text_encoding.h"
 
 namespace quarix {
 namespace {
 
-std::atomic<TypeNameLookup> typeNameLookup{nullptr};
 
 struct TypeSuffix {
   TypeCode code;
@@ -79,8 +78,6 @@ std::string dateTimeText(int64_t calendarSeconds) { return wideStringToUtf8(form
 
 }  // namespace
 
-void setTypeNameLookup(TypeNameLookup lookup) { typeNameLookup.store(lookup); }
-
 std::string typeCodeName(const TypeCode* code) {
   std::string name = "variant";
   if (code == nullptr) return name;
@@ -88,8 +85,8 @@ std::string typeCodeName(const TypeCode* code) {
     if (entry.code == *code) return name + entry.suffix;
   }
   std::string descriptorName;
-  const TypeNameLookup lookup = typeNameLookup.load();
-  if (lookup == nullptr || !lookup(*code, &descriptorName)) return name + "-unknown";
+  TypeNameLookup* lookup = services().find<TypeNameLookup>();
+  if (lookup == nullptr || !lookup->nameOf(*code, &descriptorName)) return name + "-unknown";
   return name + "-" + descriptorName;
 }
 

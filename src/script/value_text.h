@@ -11,10 +11,14 @@
 namespace quarix {
 
 // Finds the name of the type descriptor of a code that is not a basic type,
-// in the layer that the calling thread runs; false when there is no running
-// layer or no such descriptor. The runtime host installs it.
-using TypeNameLookup = bool (*)(TypeCode code, std::string* name);
-void setTypeNameLookup(TypeNameLookup lookup);
+// in the layer that the calling thread runs. The runtime host installs it
+// in the service registry.
+class TypeNameLookup {
+public:
+  virtual ~TypeNameLookup() = default;
+  // False when there is no running layer or no such descriptor.
+  virtual bool nameOf(TypeCode code, std::string* name) = 0;
+};
 
 // "variant", then (for a non-null pointer) "-" and the type's name: the
 // basic names, or the descriptor name through the lookup, "-unknown" when

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kZipSource = "support\\zip";
 constexpr const char* kBzipSource = "support\\bzip";
+constexpr size_t kBzipMaxOutput = size_t{1} << 30;
 
 // Swaps the caller's buffer for the result and terminates it.
 void handOver(uint8_t*& buffer, size_t& length, uint8_t* result, size_t resultLength, const char* source) {
@@ -106,9 +107,11 @@ int bzipDecompress(uint8_t*& buffer, size_t& length, size_t expectedSize) {
   if (!buffer) return -1;
   // One byte beyond the expected size; without one, 64 x the input but
   // never more than one call can produce.
-  size_t capacity = length > UINT_MAX / 64 ? UINT_MAX : 64 * length;
+  // The room comes from the data (a stated size or 64 x its length): a
+  // bomb must not decide how much memory is taken.
+  size_t capacity = length > kBzipMaxOutput / 64 ? kBzipMaxOutput : 64 * length;
   if (expectedSize != 0) capacity = expectedSize < SIZE_MAX ? expectedSize + 1 : SIZE_MAX;
-  if (!fitsInUnsigned(length) || !fitsInUnsigned(capacity)) {
+  if (!fitsInUnsigned(length) || !fitsInUnsigned(capacity) || capacity > kBzipMaxOutput + 1) {
     logPrintf(kLogWarning, "bzipDecompress: %zu bytes into %zu bytes is too large", length, capacity);
     return -1;
   }

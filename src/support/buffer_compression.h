@@ -19,7 +19,8 @@ int zipUncompress(uint8_t*& buffer, size_t& length);
 // bzip2 with the given block size (1 to 9); fails when compression gains
 // less than 2 bytes.
 int bzipCompress(uint8_t*& buffer, size_t& length, int blockSize = 9);
-// Room for expectedSize + 1 bytes, or for 64 x length when expectedSize is 0.
+// Room for expectedSize + 1 bytes, or for 64 x length when expectedSize is 0,
+// never more than 1 GiB.
 // Fails on a bad stream, a result larger than that room, and a room beyond
 // what bzip2 can fill in one call (4 GiB).
 int bzipDecompress(uint8_t*& buffer, size_t& length, size_t expectedSize = 0);

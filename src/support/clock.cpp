@@ -1,6 +1,6 @@
 #include "support/clock.h"
 
-#include "platform/linux/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 
 namespace quarix {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/linux/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 #include "support/log.h"
 
 namespace quarix {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/linux/owner_mutex.h"
+#include "platform/owner_mutex.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -31,7 +31,7 @@ void RwLock::waitLogging(std::unique_lock<std::mutex>& guard, Ready ready, const
   --waiters_;
 }
 
-bool RwLock::callerIsWriter() const { return writerClaimed_ && pthread_equal(writer_, pthread_self()); }
+bool RwLock::callerIsWriter() const { return writerClaimed_ && writer_ == std::this_thread::get_id(); }
 
 void RwLock::readLock() {
   std::unique_lock guard(mutex_);
@@ -70,7 +70,7 @@ void RwLock::writeLock() {
   }
   waitLogging(guard, [this] { return !writerClaimed_; }, kWaitingForWriterText);
   writerClaimed_ = true;
-  writer_ = pthread_self();
+  writer_ = std::this_thread::get_id();
   // Readers are preferred: those that hold the lock and those that queued
   // behind the previous writer go first.
   waitLogging(guard, [this] { return readers_ == 0 && waitingReaders_ == 0; }, kWaitingForHolderText);

@@ -11,7 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <pthread.h>
+#include <thread>
 #include <string>
 
 namespace quarix {
@@ -78,7 +78,7 @@ private:
   int32_t waiters_ = 0;  // threads in waitLogging, to be woken by a release
   bool writerClaimed_ = false;  // a writer owns the writer slot
   bool writerInside_ = false;   // ... and has entered (no readers left)
-  pthread_t writer_{};
+  std::thread::id writer_{};
   int32_t writerDepth_ = 0;
   std::string name_;
 };

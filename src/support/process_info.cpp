@@ -1,11 +1,7 @@
 #include "support/process_info.h"
 
-#include <climits>
-
-#include <unistd.h>
-
-#include "platform/linux/process_helper_linux.h"
-#include "platform/linux/user_account_linux.h"
+#include "platform/process.h"
+#include "platform/user_account.h"
 #include "support/log.h"
 #include "support/memory.h"
 #include "support/text_encoding.h"
@@ -17,7 +13,16 @@
 
 namespace quarix {
 
-ProcessHelper::ProcessHelper() : delegate_(std::make_unique<platform::ProcessHelperDelegate_linux>()) {}
+namespace {
+
+class PlatformProcessHelper : public ProcessHelper::ProcessHelperDelegate {
+public:
+  uint32_t currentProcessId() override { return platform::currentProcessId(); }
+};
+
+}  // namespace
+
+ProcessHelper::ProcessHelper() : delegate_(std::make_unique<PlatformProcessHelper>()) {}
 
 ProcessHelper::~ProcessHelper() = default;
 
@@ -31,7 +36,39 @@ std::u16string RetryingTextCache::get(const std::function<std::u16string()>& rea
 
 namespace QuarixRuntime {
 
-UserAccount::UserAccount() : delegate_(std::make_unique<platform::UserAccountDelegate_linux>()) {}
+namespace {
+
+std::u16string loginNameOfUser(uint32_t uid) {
+  const platform::LoginName login = platform::loginNameOfUser(uid);
+  if (login.error != 0) {
+    logErrorNumber(kLogWarning, "getpwuid_r", login.error);
+    return {};
+  }
+  return utf8CStringToWide(login.name.c_str());
+}
+
+std::u16string sidTextOfUser(uint32_t uid) {
+  const std::string text = platform::sidTextOfUser(uid);
+  return std::u16string(text.begin(), text.end());
+}
+
+// Both texts are read once per process (not per account object) and then kept.
+RetryingTextCache cachedUserName;
+RetryingTextCache cachedUserSid;
+
+class PlatformUserAccount : public UserAccount::UserAccountDelegate {
+public:
+  std::u16string userName() override {
+    return cachedUserName.get([] { return loginNameOfUser(platform::effectiveUserId()); });
+  }
+  std::u16string userSid() override {
+    return cachedUserSid.get([] { return sidTextOfUser(platform::effectiveUserId()); });
+  }
+};
+
+}  // namespace
+
+UserAccount::UserAccount() : delegate_(std::make_unique<PlatformUserAccount>()) {}
 
 UserAccount::~UserAccount() = default;
 
@@ -44,9 +81,8 @@ std::u16string UserAccount::userSid() { return delegate_->userSid(); }
 bool runningUnderWow64() { return false; }
 
 std::u16string computerName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return u"Unknown";
-  return utf8CStringToWide(name);
+  const std::string name = platform::hostName();
+  return name.empty() ? u"Unknown" : utf8CStringToWide(name.c_str());
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/linux/xdg_folders.h"
+#include "platform/user_folders.h"
 #include "support/paths.h"
 
 namespace quarix {
@@ -41,9 +41,9 @@ constexpr std::array<FolderRule, 16> kFolderRules = {{
 
 std::string folderText(const FolderRule& rule) {
   switch (rule.source) {
-    case FolderSource::DataHome: return platform::xdgDataHome();
-    case FolderSource::CommonData: return platform::xdgFirstDataDir();
-    case FolderSource::UserDir: return platform::xdgUserDirectory(rule.argument);
+    case FolderSource::DataHome: return platform::userDataFolder();
+    case FolderSource::CommonData: return platform::commonDataFolder();
+    case FolderSource::UserDir: return platform::userDirectory(rule.argument);
     case FolderSource::Fixed: return std::string(rule.argument);
     case FolderSource::Environment:
     case FolderSource::None: break;

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/linux/tls_key.h"
+#include "platform/thread_slot.h"
 #include "support/log.h"
 
 namespace quarix {

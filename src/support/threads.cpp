@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-#include "platform/linux/gc_thread.h"
-#include "platform/linux/monotonic_clock.h"
+#include "platform/threads.h"
+#include "platform/monotonic_clock.h"
 #include "support/log.h"
 #include "support/thread_slots.h"
 
@@ -66,7 +66,7 @@ bool AThread::start() {
   // already ending) must not stop the new thread at once.
   stopEvent_.reset();
   finished_.reset();
-  pthread_t created{};
+  platform::ThreadHandle created{};
   if (!platform::createCollectorThread(&created, threadEntry, this, platform::ThreadJoin::Joinable)) {
     threadId_ = -1;
     return false;
@@ -128,7 +128,7 @@ bool startThread(ThreadFunction entry, void* parameter, int priority) {
   }
   auto* request = new (std::nothrow) StartRequest{entry, parameter, niceOffsetForThreadPriority(priority)};
   if (request == nullptr) return false;
-  pthread_t created{};
+  platform::ThreadHandle created{};
   if (!platform::createCollectorThread(&created, plainThreadBody, request, platform::ThreadJoin::Detached)) {
     delete request;
     return false;

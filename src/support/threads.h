@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
-#include <pthread.h>
 #include <string>
 
-#include "platform/linux/sync_event.h"
+#include "platform/sync_event.h"
+#include "platform/threads.h"
 
 namespace quarix {
 
@@ -50,7 +50,7 @@ private:
 
   std::string name_;
   std::atomic<int32_t> threadId_{-1};
-  std::optional<pthread_t> thread_;
+  std::optional<platform::ThreadHandle> thread_;
   platform::SyncEvent stopEvent_{platform::SyncEvent::Reset::Automatic, false};
   platform::SyncEvent finished_{platform::SyncEvent::Reset::Manual, false};
   platform::SyncEvent started_{platform::SyncEvent::Reset::Automatic, false};

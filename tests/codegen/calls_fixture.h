@@ -45,10 +45,10 @@ inline void declareNotes(Types& types) {
       types.defineAbsoluteSymbol(gcmalloc->mangledName, nativeAddress(&collectedBlock));
     }
   }
-  types.declareNative(nativeAddress(&noteInt), "note", kTypeVoid, {kTypeInt64, 0});
-  types.declareNative(nativeAddress(&noteUnsigned), "noteu", kTypeVoid, {kTypeUint64, 0});
-  types.declareNative(nativeAddress(&noteReal), "notef", kTypeVoid, {kTypeReal64, 0});
-  types.declareNative(nativeAddress(&noteText), "notes", kTypeVoid, {kTypeString, 0});
+  types.declareNative(nativeAddress(&noteInt), "note", kTypeVoid, {kTypeInt64, kEndOfCodes});
+  types.declareNative(nativeAddress(&noteUnsigned), "noteu", kTypeVoid, {kTypeUint64, kEndOfCodes});
+  types.declareNative(nativeAddress(&noteReal), "notef", kTypeVoid, {kTypeReal64, kEndOfCodes});
+  types.declareNative(nativeAddress(&noteText), "notes", kTypeVoid, {kTypeString, kEndOfCodes});
 }
 
 // Compiles and runs `source` with the recording natives (and `more`).

@@ -46,7 +46,7 @@ TEST_F(ConversionRankTest, MatchSignatureCountsArityResultAndVariadicCost) {
   EXPECT_EQ(types.matchSignature(fixed, false, Types::kAnyResult, {kTypeInt32}), -1);
   EXPECT_EQ(types.matchSignature(fixed, false, kTypeReal64, {kTypeInt32, kTypeInt32}), 4);
   EXPECT_EQ(types.matchSignature(fixed, false, Types::kAnyResultButVoid, {kTypeInt16, kTypeReal64}), 1);
-  EXPECT_EQ(types.matchSignature(fixed, false, kTypeInt32, {kTypeInt32, 0}), -1);
+  EXPECT_EQ(types.matchSignature(fixed, false, kTypeInt32, {kTypeInt32, kEndOfCodes}), -1);
   EXPECT_EQ(types.matchSignature(variadic, false, Types::kAnyResult, {kTypeReal64}), -1);
   EXPECT_EQ(types.matchSignature(variadic, true, Types::kAnyResultButVoid, {kTypeReal64}), -1);
   // Every extra argument is ranked against the last declared parameter.
@@ -70,16 +70,16 @@ double largest(int32_t count, double first, ...) {
 
 TEST(OverloadResolution, LowerRankWinsAndTiesGoToTheFirstDeclaredWithAReport) {
   test::CodegenRun rank = runNoted("pick(1)\npick(2.5)\n", [](Types& types) {
-    types.declareNative(nativeAddress(&pickReal64), "pick", kTypeVoid, {kTypeReal64, 0});
-    types.declareNative(nativeAddress(&pickInt32), "pick", kTypeVoid, {kTypeInt32, 0});
+    types.declareNative(nativeAddress(&pickReal64), "pick", kTypeVoid, {kTypeReal64, kEndOfCodes});
+    types.declareNative(nativeAddress(&pickInt32), "pick", kTypeVoid, {kTypeInt32, kEndOfCodes});
   });
   ASSERT_TRUE(rank.verified) << rank.verifierText;
   EXPECT_EQ(notes(), "int32:1 real64:2");
   EXPECT_TRUE(rank.diagnostics.empty()) << test::joined(rank.diagnostics);
 
   test::CodegenRun tie = runNoted("tie(7)\n", [](Types& types) {
-    types.declareNative(nativeAddress(&pickUint32), "tie", kTypeVoid, {kTypeUint32, 0});
-    types.declareNative(nativeAddress(&pickInt32), "tie", kTypeVoid, {kTypeInt32, 0});
+    types.declareNative(nativeAddress(&pickUint32), "tie", kTypeVoid, {kTypeUint32, kEndOfCodes});
+    types.declareNative(nativeAddress(&pickInt32), "tie", kTypeVoid, {kTypeInt32, kEndOfCodes});
   });
   ASSERT_TRUE(tie.verified) << tie.verifierText;
   EXPECT_EQ(notes(), "uint32:7");
@@ -89,7 +89,7 @@ TEST(OverloadResolution, LowerRankWinsAndTiesGoToTheFirstDeclaredWithAReport) {
 TEST(OverloadResolution, ScopedFunctionWinsATie) {
   // A script function named in the innermost scope beats an equal native.
   test::CodegenRun run = runNoted("METHOD tie(UINT8 v)\nnote(100 + v)\nEND\ntie(5)\n", [](Types& types) {
-    types.declareNative(nativeAddress(&pickUint32), "tie", kTypeVoid, {kTypeUint32, 0});
+    types.declareNative(nativeAddress(&pickUint32), "tie", kTypeVoid, {kTypeUint32, kEndOfCodes});
   });
   ASSERT_TRUE(run.verified) << run.verifierText << run.ir;
   EXPECT_EQ(notes(), "105");

@@ -35,14 +35,16 @@ void bindRecorders(Types& types) {
   if (TypedValue* in = types.resolveFunction("in", false, kTypeVoid, {kTypeInt32, pointer, kTypeInt32, kTypeUint32, kTypeUint32}, false)) {
     types.defineAbsoluteSymbol(types.typeDescriptor(in->code)->mangledName, nativeAddress(&recordIn));
   } else {
-    types.declareNative(nativeAddress(&recordIn), "in", kTypeVoid, {kTypeInt32, pointer, kTypeInt32, kTypeUint32, kTypeUint32, 0});
+    types.declareNative(nativeAddress(&recordIn), "in", kTypeVoid,
+                        {kTypeInt32, pointer, kTypeInt32, kTypeUint32, kTypeUint32, kEndOfCodes});
   }
   if (TypedValue* ticks = types.resolveFunction("ticks", false, kTypeUint32, {}, false)) {
     types.defineAbsoluteSymbol(types.typeDescriptor(ticks->code)->mangledName, nativeAddress(&fixedTicks));
   } else {
-    types.declareNative(nativeAddress(&fixedTicks), "ticks", kTypeUint32, {0});
+    types.declareNative(nativeAddress(&fixedTicks), "ticks", kTypeUint32, {kEndOfCodes});
   }
-  types.declareNative(nativeAddress(&recordCurve), "my_curve", kTypeVoid, {pointer, kTypeInt32, kTypeUint32, kTypeUint32, 0});
+  types.declareNative(nativeAddress(&recordCurve), "my_curve", kTypeVoid,
+                      {pointer, kTypeInt32, kTypeUint32, kTypeUint32, kEndOfCodes});
 }
 
 struct TimedCase {

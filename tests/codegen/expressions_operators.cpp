@@ -236,8 +236,8 @@ TEST(Conversions, AMapHasNoTextAndNeedsACast) {
   static uint64_t mapCell = 0;
   test::ExpressionOptions options;
   options.prepare = [](Types& types) {
-    types.declareNative(nativeAddress(&neverCalled), "to", kTypeString, {kTypeVar, 0});
-    types.declareNative(nativeAddress(&neverCalled), "to", kTypeVar, {kTypeString, 0});
+    types.declareNative(nativeAddress(&neverCalled), "to", kTypeString, {kTypeVar, kEndOfCodes});
+    types.declareNative(nativeAddress(&neverCalled), "to", kTypeVar, {kTypeString, kEndOfCodes});
     types.defineModuleGlobal("m", types.mapTypeOf(kTypeInt32), &mapCell);
   };
   options.emit = [](Types& types, void* node) {

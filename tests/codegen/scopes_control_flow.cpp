@@ -30,9 +30,9 @@ ProgramResult runProgram(const std::string& source) {
   hookCalls.clear();
   test::CodegenOptions options;
   options.prepare = [](Types& types) {
-    types.declareNative(nativeAddress(&note), "note", kTypeVoid, {kTypeInt32, 0});
-    types.declareNative(nativeAddress(&noteReal), "note_real", kTypeVoid, {kTypeReal64, 0});
-    types.declareNative(nativeAddress(&recordLine), "source", kTypeVoid, {kTypeCstr, kTypeInt32, 0});
+    types.declareNative(nativeAddress(&note), "note", kTypeVoid, {kTypeInt32, kEndOfCodes});
+    types.declareNative(nativeAddress(&noteReal), "note_real", kTypeVoid, {kTypeReal64, kEndOfCodes});
+    types.declareNative(nativeAddress(&recordLine), "source", kTypeVoid, {kTypeCstr, kTypeInt32, kEndOfCodes});
   };
   ProgramResult result{test::compileAndRun(source, options), notes, hookCalls};
   return result;

@@ -11,6 +11,7 @@
 #include "support/datetime.h"
 #include "support/memory.h"
 #include "script/value_text.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 class VarTest : public ::testing::Test {
 protected:
   void SetUp() override { gcInit(); }
-  void TearDown() override { setTypeNameLookup(nullptr); }
+  void TearDown() override { services().install<TypeNameLookup>(nullptr); }
 
   static ScriptString* make(std::u16string_view text) {
     ScriptString* string = newScriptString();
@@ -100,12 +101,15 @@ TEST_F(VarTest, SecondReleaseOfABoxChangesNothing) {
   EXPECT_NE(newScriptString(), text) << "its string was released once";
 }
 
-bool lookupForTest(TypeCode code, std::string* name) {
-  if (code == kTypeCstr) *name = "cstr";
-  else if (code == 30) *name = "my_class";
-  else return false;
-  return true;
-}
+class LookupForTest : public TypeNameLookup {
+public:
+  bool nameOf(TypeCode code, std::string* name) override {
+    if (code == kTypeCstr) *name = "cstr";
+    else if (code == 30) *name = "my_class";
+    else return false;
+    return true;
+  }
+} lookupForTest;
 
 struct NameCase {
   TypeCode code;
@@ -124,7 +128,7 @@ TEST_F(VarTest, TypeCodeNames) {
   };
   for (const NameCase& c : withoutLayer) EXPECT_EQ(typeCodeName(&c.code), c.name) << c.why;
 
-  setTypeNameLookup(lookupForTest);
+  services().install<TypeNameLookup>(&lookupForTest);
   const NameCase withLayer[] = {
       {kTypeCstr, "variant-cstr", "descriptor name from the running layer"},
       {30, "variant-my_class", "user class"},

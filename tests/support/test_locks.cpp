@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "../common/temp_dir.h"
-#include "platform/linux/sync_event.h"
+#include "platform/sync_event.h"
 #include "support/log.h"
 
 namespace quarix {

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/user_account_linux.h"
 #include "support/text_encoding.h"
 
 // A failed huge allocation must return null under the address sanitizer too.
@@ -37,13 +36,6 @@ TEST(ProcessInfo, UserNameAndSidDescribeTheEffectiveUser) {
   }
   EXPECT_EQ(narrow(account.userSid()), "S-1-22-1-" + std::to_string(geteuid()));
   EXPECT_EQ(account.userSid(), QuarixRuntime::UserAccount().userSid()) << "kept for the process";
-}
-
-TEST(ProcessInfo, UnknownUserGivesAnEmptyName) {
-  // No password entry for this id; the failure is logged, not thrown.
-  EXPECT_EQ(platform::loginNameOfUser(uid_t(0x7ffffff0)), u"");
-  EXPECT_EQ(narrow(platform::sidTextOfUser(0)), "S-1-22-1-0");
-  EXPECT_EQ(narrow(platform::sidTextOfUser(4294967294u)), "S-1-22-1-4294967294");
 }
 
 TEST(ProcessInfo, FailedReadIsTriedAgainNextTime) {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "../common/temp_dir.h"
-#include "platform/linux/gc_thread.h"
-#include "platform/linux/sync_event.h"
+#include "platform/threads.h"
+#include "platform/sync_event.h"
 #include "support/clock.h"
 #include "support/log.h"
 #include "support/thread_slots.h"

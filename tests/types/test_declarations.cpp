@@ -14,7 +14,7 @@ void nativeA() {}
 void nativeB() {}
 
 TEST_F(BuiltinTypesTest, NativesAreModuleFunctionsUnderTheirMangledNames) {
-  TypedValue* abs = types.declareNative(nativeAddress(&nativeA), "abs", kTypeInt32, {kTypeInt32, 0});
+  TypedValue* abs = types.declareNative(nativeAddress(&nativeA), "abs", kTypeInt32, {kTypeInt32, kEndOfCodes});
   TypedValue* print = types.declareNative(nativeAddress(&nativeB), "printf", kTypeVoid, {kTypeCstr, kVariadicMarker});
   EXPECT_EQ(llvm::cast<llvm::Function>(abs->value)->getName(), "abs__i__i");
   EXPECT_EQ(llvm::cast<llvm::Function>(print->value)->getName(), "printf__v__PKcz");
@@ -52,12 +52,13 @@ TEST_F(BuiltinTypesTest, FirstConstructorAndDestructorWin) {
 TEST_F(BuiltinTypesTest, SpecialMethodNamesSetTheirSlots) {
   TypeDescriptor* ball = types.declareClass("ball", nullptr);
   const TypeCode self = types.pointerTypeOf(ball);
-  types.declareMethod(ball, nativeAddress(&nativeA), "sF", kTypeVoid, {self, 0});
-  types.declareMethod(ball, nativeAddress(&nativeB), "cF", kTypeVoid, {self, 0});
+  types.declareMethod(ball, nativeAddress(&nativeA), "sF", kTypeVoid, {self, kEndOfCodes});
+  types.declareMethod(ball, nativeAddress(&nativeB), "cF", kTypeVoid, {self, kEndOfCodes});
   EXPECT_EQ(ball->setFocusNative, nativeAddress(&nativeA));
   EXPECT_EQ(ball->clearFocusNative, nativeAddress(&nativeB));
   EXPECT_TRUE(ball->members.empty());
-  TypedValue* bounce = types.declareMethod(ball, nativeAddress(&nativeA), "bounce", kTypeVoid, {self, kTypeInt32, 0});
+  TypedValue* bounce =
+      types.declareMethod(ball, nativeAddress(&nativeA), "bounce", kTypeVoid, {self, kTypeInt32, kEndOfCodes});
   ASSERT_EQ(ball->members.size(), 1u);
   EXPECT_EQ(ball->members[0]->name, "bounce");
   EXPECT_EQ(types.componentType(ball->members[0]->code, 0), bounce->code) << "a method member holds a function pointer";
@@ -115,14 +116,14 @@ TEST(SyntaxTreeRetention, TreesAreReleasedOnlyWithTheirTypes) {
 
 std::vector<std::string> runLog;
 
-TypeDescriptor* declareVisobj(Types& types) {
+TypeDescriptor* declareVisobj(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   runLog.push_back("visobj");
   return cache.keep(types, types.findClass("visobj"));
 }
 
-TypeDescriptor* declareAudio3d(Types& types) {
+TypeDescriptor* declareAudio3d(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   runLog.push_back("audio_3d");
@@ -130,14 +131,14 @@ TypeDescriptor* declareAudio3d(Types& types) {
   return cache.keep(types, types.declareClass("audio_3d", base));
 }
 
-TypeDescriptor* declareXml(Types& types) {
+TypeDescriptor* declareXml(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   runLog.push_back("xml_node");
   return cache.keep(types, types.declareClass("xml_node", nullptr));
 }
 
-TypeDescriptor* declareGlobals(Types&) {
+TypeDescriptor* declareGlobals(Declarations&) {
   runLog.push_back("globals");
   return nullptr;
 }

@@ -37,7 +37,7 @@ llvm::FunctionType* intOfInt(Types& types) {
 int32_t twice(int32_t v) { return 2 * v; }
 
 TEST_F(BuiltinTypesTest, JitCodeCallsADeclaredNative) {
-  TypedValue* native = types.declareNative(nativeAddress(&twice), "twice", kTypeInt32, {kTypeInt32, 0});
+  TypedValue* native = types.declareNative(nativeAddress(&twice), "twice", kTypeInt32, {kTypeInt32, kEndOfCodes});
   llvm::Function* run = beginFunction(types, "run", intOfInt(types));
   auto* callee = llvm::cast<llvm::Function>(native->value);
   builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
@@ -50,7 +50,7 @@ TEST_F(BuiltinTypesTest, JitCodeCallsADeclaredNative) {
 TEST_F(BuiltinTypesTest, MissingNativeGetsALoggingStub) {
   test::TempDir dir;
   setLogFilePath(dir.file("log.txt"));
-  TypedValue* absent = types.declareNative(nullptr, "absent", kTypeInt32, {kTypeInt32, 0});
+  TypedValue* absent = types.declareNative(nullptr, "absent", kTypeInt32, {kTypeInt32, kEndOfCodes});
   llvm::Function* run = beginFunction(types, "run", intOfInt(types));
   auto* callee = llvm::cast<llvm::Function>(absent->value);
   builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
@@ -63,8 +63,8 @@ TEST_F(BuiltinTypesTest, MissingNativeGetsALoggingStub) {
 }
 
 TEST_F(BuiltinTypesTest, LaterDeclarationWithAnImplementationReplacesAMissingOne) {
-  types.declareNative(nullptr, "twice", kTypeInt32, {kTypeInt32, 0});
-  TypedValue* real = types.declareNative(nativeAddress(&twice), "twice", kTypeInt32, {kTypeInt32, 0});
+  types.declareNative(nullptr, "twice", kTypeInt32, {kTypeInt32, kEndOfCodes});
+  TypedValue* real = types.declareNative(nativeAddress(&twice), "twice", kTypeInt32, {kTypeInt32, kEndOfCodes});
   llvm::Function* run = beginFunction(types, "run", intOfInt(types));
   auto* callee = llvm::cast<llvm::Function>(real->value);
   builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
@@ -116,7 +116,8 @@ TEST_F(BuiltinTypesTest, OptimisedMathGivesTheLibraryResults) {
       {"sqrt", &librarySqrt}, {"floor", &libraryFloor}, {"ceil", &libraryCeil}, {"abs", &libraryFabs}};
   llvm::Type* real64 = types.llvmType(kTypeReal64);
   for (const Native& native : natives) {
-    TypedValue* declared = types.declareNative(nativeAddress(native.library), native.name, kTypeReal64, {kTypeReal64, 0});
+    TypedValue* declared =
+        types.declareNative(nativeAddress(native.library), native.name, kTypeReal64, {kTypeReal64, kEndOfCodes});
     auto* callee = llvm::cast<llvm::Function>(declared->value);
     llvm::Function* run = beginFunction(types, std::string("run_") + native.name,
                                         llvm::FunctionType::get(real64, {real64}, false));

@@ -227,7 +227,7 @@ int32_t timesTen(int32_t v) { return v * 10; }
 
 // The program: main returns native(counter).
 void declareBindings(Types& types, void* native, int32_t* counter) {
-  types.declareNative(native, "step", kTypeInt32, {kTypeInt32, 0});
+  types.declareNative(native, "step", kTypeInt32, {kTypeInt32, kEndOfCodes});
   types.defineModuleGlobal("counter", kTypeInt32, counter);
 }
 

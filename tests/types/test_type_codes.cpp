@@ -106,9 +106,11 @@ TEST_F(BuiltinTypesTest, MangledFunctionNames) {
   }
 }
 
-TEST_F(BuiltinTypesTest, MangledListFormsEndAtZeroOrVariadicMarker) {
+TEST_F(BuiltinTypesTest, MangledListFormsEndAtTheEndOrVariadicMarker) {
   EXPECT_EQ(types.mangleNameList("printf", kTypeVoid, {kTypeCstr, kVariadicMarker}), "printf__v__PKcz");
-  EXPECT_EQ(types.mangleNameList("abs", kTypeInt32, {kTypeInt32, 0, kTypeInt32}), "abs__i__i");
+  EXPECT_EQ(types.mangleNameList("abs", kTypeInt32, {kTypeInt32, kEndOfCodes, kTypeInt32}), "abs__i__i");
+  // Code 0 is class "object": a parameter like any other, not the end.
+  EXPECT_NE(types.mangleNameList("f", kTypeVoid, {kClassObject, kEndOfCodes}), "f__v__v");
   EXPECT_EQ(types.mangleNameList("f", kTypeVoid, {kVariadicMarker}), "f__v__z");
   EXPECT_EQ(types.mangleNameList("f", kTypeVoid, {}), "f__v__v");
 }

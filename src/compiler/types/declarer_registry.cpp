@@ -54,11 +54,11 @@ size_t registeredDeclarerCount() { return registrations().size(); }
 
 void clearDeclarersForTesting() { registrations().clear(); }
 
-TypeDescriptor* DeclarerCache::find(const Types& types) const {
+TypeDescriptor* DeclarerCache::find(const Declarations& types) const {
   return descriptor_ != nullptr && serial_ == types.serial() ? descriptor_ : nullptr;
 }
 
-TypeDescriptor* DeclarerCache::keep(const Types& types, TypeDescriptor* descriptor) {
+TypeDescriptor* DeclarerCache::keep(const Declarations& types, TypeDescriptor* descriptor) {
   descriptor_ = descriptor;
   serial_ = types.serial();
   return descriptor;

@@ -10,14 +10,14 @@
 #include <span>
 #include <string_view>
 
-#include "compiler/types/type_descriptor.h"
+#include "compiler/types/declarations.h"
 
 namespace quarix {
 
 class Types;
 
 // Declares a class (returning its descriptor) or a set of globals (null).
-using Declarer = TypeDescriptor* (*)(Types& types);
+using Declarer = TypeDescriptor* (*)(Declarations& types);
 
 // The positions of the registry; a Declarer registers under one of them.
 // Sets of globals have names of their own (no class is called so).
@@ -72,8 +72,8 @@ struct DeclarerRegistrar {
 //   return cache.keep(types, descriptor);
 class DeclarerCache {
 public:
-  TypeDescriptor* find(const Types& types) const;
-  TypeDescriptor* keep(const Types& types, TypeDescriptor* descriptor);
+  TypeDescriptor* find(const Declarations& types) const;
+  TypeDescriptor* keep(const Declarations& types, TypeDescriptor* descriptor);
 
 private:
   TypeDescriptor* descriptor_ = nullptr;

@@ -4,18 +4,19 @@
 
 #include <gc/gc.h>
 
+#include "support/service_registry.h"
+
 namespace quarix {
 namespace {
 std::atomic<int64_t> rootCount{0};
-std::atomic<DataSectionListener> dataSectionListener{nullptr};
 }  // namespace
-
-void setDataSectionListener(DataSectionListener listener) { dataSectionListener = listener; }
 
 GcRootingMemoryManager::~GcRootingMemoryManager() {
   // The base class frees the memory after this body: unregister first.
   for (auto [start, size] : roots_) {
-    if (DataSectionListener listener = dataSectionListener.load()) listener(start, size, false);
+    if (DataSectionListener* listener = services().find<DataSectionListener>()) {
+      listener->dataSectionRemoved(start, size);
+    }
     GC_remove_roots(start, start + size);
     --rootCount;
   }
@@ -29,7 +30,7 @@ uint8_t* GcRootingMemoryManager::allocateDataSection(uintptr_t size, unsigned al
   GC_add_roots(start, start + size);
   roots_.emplace_back(start, size);
   ++rootCount;
-  if (DataSectionListener listener = dataSectionListener.load()) listener(start, size, true);
+  if (DataSectionListener* listener = services().find<DataSectionListener>()) listener->dataSectionAdded(start, size);
   return start;
 }
 

@@ -12,9 +12,14 @@
 namespace quarix {
 
 // Told of every writable data range of compiled code after it is added and
-// before it goes (the runtime host makes module globals tweenable with it).
-using DataSectionListener = void (*)(const void* start, uintptr_t size, bool added);
-void setDataSectionListener(DataSectionListener listener);
+// before it goes (the runtime host installs one in the service registry and
+// makes module globals tweenable with it).
+class DataSectionListener {
+public:
+  virtual ~DataSectionListener() = default;
+  virtual void dataSectionAdded(const void* start, uintptr_t size) = 0;
+  virtual void dataSectionRemoved(const void* start, uintptr_t size) = 0;
+};
 
 class GcRootingMemoryManager : public llvm::SectionMemoryManager {
 public:

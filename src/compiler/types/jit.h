@@ -21,6 +21,17 @@ namespace quarix {
 
 class LazyModuleUnit;
 
+// What a `ModuleTracker` holds: the unit's resource tracker in the JIT.
+struct JitUnit {
+  llvm::orc::ResourceTrackerSP tracker;
+};
+
+// The handle of a unit the JIT took; null for one it refused.
+inline std::shared_ptr<JitUnit> jitUnitOf(llvm::orc::ResourceTrackerSP tracker) {
+  if (!tracker) return nullptr;
+  return std::make_shared<JitUnit>(JitUnit{std::move(tracker)});
+}
+
 class Jit {
 public:
   // Fast instruction selection is on unless the "not-fast" option turns it

@@ -17,13 +17,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include <llvm/ExecutionEngine/Orc/Core.h>
-
 #include "compiler/types/compiled_call.h"
+#include "compiler/types/declarations.h"
 #include "script/type_code.h"
 #include "compiler/types/type_descriptor.h"
 
 namespace llvm {
+namespace orc {
+class JITDylib;
+}  // namespace orc
 class APInt;
 class Constant;
 class FunctionType;
@@ -41,8 +43,11 @@ namespace quarix {
 class OptimizationPipelines;
 struct VarLayout;
 
-// The handle of one compilation unit handed to the JIT.
-using ModuleTracker = llvm::orc::ResourceTrackerSP;
+// The handle of one compilation unit handed to the JIT; null when the JIT
+// refused it. Opaque here (the JIT's headers are large, and most users of
+// `Types` never look inside a unit): JitUnit is defined in jit.h.
+struct JitUnit;
+using ModuleTracker = std::shared_ptr<JitUnit>;
 
 // A queued top-level function declaration of the grammar hooks.
 struct DeclarationEntry {
@@ -62,27 +67,7 @@ struct ScopeFrame {
   std::vector<ScopedSymbol> symbols;
 };
 
-// The value argument of `declareConstant`: an integer (32 or 64 bits), a
-// real or an address, as the constant's code asks.
-struct ConstantArgument {
-  ConstantArgument(int32_t v) : integer(v), real(v) {}
-  ConstantArgument(uint32_t v) : integer(v), real(v) {}
-  ConstantArgument(int64_t v) : integer(v), real(static_cast<double>(v)) {}
-  ConstantArgument(uint64_t v) : integer(static_cast<int64_t>(v)), real(static_cast<double>(v)) {}
-  ConstantArgument(double v) : real(v) {}
-  ConstantArgument(const void* address) : integer(reinterpret_cast<intptr_t>(address)), pointer(address) {}
-  int64_t integer = 0;
-  double real = 0;
-  const void* pointer = nullptr;
-};
-
-// A function pointer as the untyped address that the declarations take.
-template <typename F>
-void* nativeAddress(F* function) {
-  return reinterpret_cast<void*>(function);
-}
-
-class Types {
+class Types : public Declarations {
 public:
   Types();
   virtual ~Types();
@@ -90,7 +75,7 @@ public:
   Types& operator=(const Types&) = delete;
 
   // A number unique to this instance in the process (never reused).
-  uint64_t serial() const { return serial_; }
+  uint64_t serial() const final { return serial_; }
   llvm::LLVMContext& context() const;
 
   // ---- Factories, mangling and typed values ----
@@ -107,7 +92,8 @@ public:
 
   std::string mangleName(const std::string& name, bool variadic, TypeCode returnCode,
                          const std::vector<TypeCode>& paramCodes) const;
-  // List form: the parameter list ends at 0 or at -1, which marks it variadic.
+  // List form: the parameter list ends at kEndOfCodes, or at kVariadicMarker,
+  // which marks it variadic.
   std::string mangleNameList(const std::string& name, TypeCode returnCode,
                              std::initializer_list<TypeCode> codes) const;
 
@@ -129,23 +115,23 @@ public:
   std::string constantText(const TypedValue* value) const;
 
   // ---- Declarations ----
-  TypeDescriptor* findClass(std::string_view name) const;
+  TypeDescriptor* findClass(std::string_view name) const final;
   TypeDescriptor* findClassByNameId(int32_t nameId) const;
   TypeCode typeCodeByName(std::string_view name) const;
   TypeCode typeCodeByNameId(int32_t nameId) const;
 
-  TypeDescriptor* declareClass(const std::string& name, TypeDescriptor* base);
+  TypeDescriptor* declareClass(const std::string& name, TypeDescriptor* base) final;
   TypeDescriptor* declareClassWithList(void* owner, const std::string& name,
                                        std::initializer_list<TypeDescriptor*> bases);
 
   MemberRecord* declareProperty(TypeDescriptor* owner, const std::string& name, TypeCode code, void* onSet,
-                                void* onGet);
+                                void* onGet) final;
   MemberRecord* declarePropertyOfType(TypeDescriptor* owner, const std::string& name, TypeDescriptor* type,
-                                      void* onSet, void* onGet);
+                                      void* onSet, void* onGet) final;
   MemberRecord* declareField(TypeDescriptor* owner, const std::string& name, TypeCode code,
-                             std::initializer_list<int32_t> indexPath);
+                             std::initializer_list<int32_t> indexPath) final;
   MemberRecord* declareFieldOfType(TypeDescriptor* owner, const std::string& name, TypeDescriptor* type,
-                                   std::initializer_list<int32_t> indexPath);
+                                   std::initializer_list<int32_t> indexPath) final;
   MemberRecord* declareEmittedMember(TypeDescriptor* owner, const std::string& name, TypeCode code,
                                      MemberEmitter addressEmitter, MemberEmitter valueEmitter);
   MemberRecord* declarePendingMember(void* declarationNode, TypeDescriptor* owner, const std::string& name);
@@ -153,20 +139,24 @@ public:
                                       TypeDescriptor* instanceClass);
 
   ConstantRecord* declareConstant(TypeDescriptor* owner, const std::string& name, TypeCode code,
-                                  ConstantArgument value);
+                                  ConstantArgument value) final;
   ConstantRecord* declareConstantValue(TypeDescriptor* owner, const std::string& name, TypeCode code,
                                        llvm::Constant* value);
 
   TypedValue* declareFunction(void* definition, void* native, const std::string& name, bool variadic,
                               TypeCode returnCode, const std::vector<TypeCode>& paramCodes,
                               MethodEmitter inlineEmitter);
-  // Parameter lists end at 0 or at -1 (variadic), as in mangleNameList.
+  // Parameter lists end at kEndOfCodes or at kVariadicMarker (variadic), as in
+  // mangleNameList.
   TypedValue* declareNative(void* native, const std::string& name, TypeCode returnCode,
-                            std::initializer_list<TypeCode> codes);
+                            std::initializer_list<TypeCode> codes) final;
   TypedValue* declareMethod(TypeDescriptor* owner, void* native, const std::string& name, TypeCode returnCode,
-                            std::initializer_list<TypeCode> codes);
-  TypedValue* declareConstructor(TypeDescriptor* owner, void* native);
-  TypedValue* declareDestructor(TypeDescriptor* owner, void* native);
+                            std::initializer_list<TypeCode> codes) final;
+  TypedValue* declareNativeOf(void* native, const std::string& name, const NativeSignature& signature) final;
+  TypedValue* declareMethodOf(TypeDescriptor* owner, void* native, const std::string& name,
+                              const NativeSignature& signature) final;
+  TypedValue* declareConstructor(TypeDescriptor* owner, void* native) final;
+  TypedValue* declareDestructor(TypeDescriptor* owner, void* native) final;
   TypedValue* declareExternal(const std::string& functionName, const std::string& typeName, bool variadic,
                               TypeCode returnCode, const std::vector<TypeCode>& paramCodes);
   TypedValue* declareExternalList(const std::string& functionName, const std::string& typeName,
@@ -185,16 +175,16 @@ public:
 
   // ---- Built-in types ----
   void declareBuiltinTypes();
-  TypeCode mapTypeOf(TypeCode element);
-  TypeCode arrayTypeOf(TypeCode element, int32_t size);
+  TypeCode mapTypeOf(TypeCode element) final;
+  TypeCode arrayTypeOf(TypeCode element, int32_t size) final;
 
   // ---- Layout and type queries ----
   int layoutClass(TypeDescriptor* owner, bool useFallbackName);
   void layoutPendingClasses(bool useFallbackName);
-  TypeDescriptor* typeDescriptor(TypeCode code) const;
+  TypeDescriptor* typeDescriptor(TypeCode code) const final;
   llvm::Type* llvmType(TypeCode code) const;
-  TypeCode pointerTypeOf(TypeDescriptor* target);
-  TypeCode pointerTypeOfCode(TypeCode code);
+  TypeCode pointerTypeOf(TypeDescriptor* target) final;
+  TypeCode pointerTypeOfCode(TypeCode code) final;
   TypeCode pointerTypeOfCodeAlt(TypeCode code);
   TypeCode componentType(TypeCode code, int32_t n) const;
   bool isKindOf(TypeCode baseClass, TypeCode code);
@@ -222,7 +212,7 @@ public:
   bool sameLlvmType(TypeCode a, TypeCode b) const;
   TypeCode signedCounterpart(TypeCode code) const;
   // Allocation size in bytes by the JIT's target data (0 for an unsized type).
-  uint64_t typeSize(TypeCode code) const;
+  uint64_t typeSize(TypeCode code) const final;
   uint64_t typeSizeShared(TypeCode code) const;
   bool isAnimationMixer(TypeCode code);
   bool isBrowser(TypeCode code);
@@ -281,7 +271,7 @@ public:
   llvm::orc::JITDylib& dylib();
   // Defines a name of this layer as an absolute address (natives, constants,
   // per-layer globals); bound when the next module is submitted.
-  void defineAbsoluteSymbol(const std::string& name, const void* address);
+  void defineAbsoluteSymbol(const std::string& name, const void* address) final;
   // Whether the layer binds `name` itself (a native, a JIT helper, a stub
   // of a declared native): the only names a loaded program may call.
   bool bindsSymbol(const std::string& name) const;

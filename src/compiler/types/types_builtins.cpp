@@ -214,18 +214,19 @@ void Types::declareUntypedMap() {
   moduleTypeNames_.insert(names->name);
   const BuiltinNatives& natives = registeredNatives;
   const TypeCode mapPointer = pointerTypeOfCodeAlt(kTypeMap);
-  untypedMapNatives["length"] = declareNative(natives.mapLength, "length", kTypeInt32, {kTypeMap, 0});
-  untypedMapNatives["clear"] = declareNative(natives.mapClear, "clear", kTypeVoid, {kTypeMap, 0});
-  untypedMapNatives["keys"] = declareNative(natives.mapKeys, "keys", kTypeMap, {kTypeMap, 0});
-  untypedMapNatives["values"] = declareNative(natives.mapValues, "values", kTypeMap, {kTypeMap, 0});
+  untypedMapNatives["length"] = declareNative(natives.mapLength, "length", kTypeInt32, {kTypeMap, kEndOfCodes});
+  untypedMapNatives["clear"] = declareNative(natives.mapClear, "clear", kTypeVoid, {kTypeMap, kEndOfCodes});
+  untypedMapNatives["keys"] = declareNative(natives.mapKeys, "keys", kTypeMap, {kTypeMap, kEndOfCodes});
+  untypedMapNatives["values"] = declareNative(natives.mapValues, "values", kTypeMap, {kTypeMap, kEndOfCodes});
   untypedMapNatives["i32_ix"] =
-      declareNative(natives.i32Index, "i32_ix", kTypeUntypedPointer, {mapPointer, kTypeInt32, kTypeInt32, 0});
+      declareNative(natives.i32Index, "i32_ix", kTypeUntypedPointer, {mapPointer, kTypeInt32, kTypeInt32, kEndOfCodes});
   untypedMapNatives["str_ix"] =
-      declareNative(natives.strIndex, "str_ix", kTypeUntypedPointer, {mapPointer, kTypeInt32, kTypeString, 0});
+      declareNative(natives.strIndex, "str_ix", kTypeUntypedPointer,
+                    {mapPointer, kTypeInt32, kTypeString, kEndOfCodes});
   untypedMapNatives["i32_ix_create"] = declareNative(natives.i32IndexCreate, "i32_ix_create", kTypeUntypedPointer,
-                                                  {mapPointer, kTypeInt32, kTypeInt32, 0});
+                                                  {mapPointer, kTypeInt32, kTypeInt32, kEndOfCodes});
   untypedMapNatives["str_ix_create"] = declareNative(natives.strIndexCreate, "str_ix_create", kTypeUntypedPointer,
-                                                  {mapPointer, kTypeInt32, kTypeString, 0});
+                                                  {mapPointer, kTypeInt32, kTypeString, kEndOfCodes});
 }
 
 void Types::declareRuntimeFunctions() {

@@ -54,8 +54,12 @@ MemberRecord* Types::declareProperty(TypeDescriptor* owner, const std::string& n
                                      void* onGet) {
   MemberRecord* member = newMember(owner, name, code, false);
   if (owner == nullptr) return member;
-  if (onSet != nullptr) member->onSet = declareNative(onSet, "on_set_" + name, kTypeVoid, {pointerTypeOf(owner), 0});
-  if (onGet != nullptr) member->onGet = declareNative(onGet, "on_get_" + name, kTypeVoid, {pointerTypeOf(owner), 0});
+  if (onSet != nullptr) {
+    member->onSet = declareNative(onSet, "on_set_" + name, kTypeVoid, {pointerTypeOf(owner), kEndOfCodes});
+  }
+  if (onGet != nullptr) {
+    member->onGet = declareNative(onGet, "on_get_" + name, kTypeVoid, {pointerTypeOf(owner), kEndOfCodes});
+  }
   return member;
 }
 
@@ -208,11 +212,21 @@ TypedValue* Types::declareNative(void* native, const std::string& name, TypeCode
 
 TypedValue* Types::declareMethod(TypeDescriptor* owner, void* native, const std::string& name, TypeCode returnCode,
                                  std::initializer_list<TypeCode> codes) {
+  bool variadic = false;
+  const std::vector<TypeCode> params = parameterList(codes, variadic);
+  return declareMethodOf(owner, native, name, NativeSignature{returnCode, params, variadic});
+}
+
+TypedValue* Types::declareNativeOf(void* native, const std::string& name, const NativeSignature& signature) {
+  const std::vector<TypeCode> params(signature.params.begin(), signature.params.end());
+  return declareFunction(nullptr, native, name, signature.variadic, signature.result, params, nullptr);
+}
+
+TypedValue* Types::declareMethodOf(TypeDescriptor* owner, void* native, const std::string& name,
+                                   const NativeSignature& signature) {
   if (owner != nullptr && name == "C1" && owner->constructor != nullptr) return owner->constructor;
   if (owner != nullptr && name == "D1" && owner->destructor != nullptr) return owner->destructor;
-  bool variadic = false;
-  std::vector<TypeCode> params = parameterList(codes, variadic);
-  TypedValue* result = declareFunction(nullptr, native, name, variadic, returnCode, params, nullptr);
+  TypedValue* result = declareNativeOf(native, name, signature);
   if (owner == nullptr) return result;
   if (name == "C1") {
     owner->constructor = result;
@@ -230,11 +244,11 @@ TypedValue* Types::declareMethod(TypeDescriptor* owner, void* native, const std:
 }
 
 TypedValue* Types::declareConstructor(TypeDescriptor* owner, void* native) {
-  return declareMethod(owner, native, "C1", kTypeVoid, {pointerTypeOf(owner), 0});
+  return declareMethod(owner, native, "C1", kTypeVoid, {pointerTypeOf(owner), kEndOfCodes});
 }
 
 TypedValue* Types::declareDestructor(TypeDescriptor* owner, void* native) {
-  return declareMethod(owner, native, "D1", kTypeVoid, {pointerTypeOf(owner), 0});
+  return declareMethod(owner, native, "D1", kTypeVoid, {pointerTypeOf(owner), kEndOfCodes});
 }
 
 TypedValue* Types::declareExternal(const std::string& functionName, const std::string& typeName, bool variadic,

@@ -155,7 +155,7 @@ std::vector<TypeCode> Types::parameterList(std::initializer_list<TypeCode> codes
   std::vector<TypeCode> params;
   variadic = false;
   for (TypeCode code : codes) {
-    if (code == 0) break;
+    if (code == kEndOfCodes) break;
     if (code == kVariadicMarker) {
       variadic = true;
       break;

@@ -449,7 +449,7 @@ CompiledResult Types::callViaStub(const TypeDescriptor* functor, TypedValue* fun
   ModuleTracker tracker;
   if (!broken) {
     bindPendingSymbols();
-    tracker = Jit::instance().addModule(dylib(), std::move(ownedModule_));
+    tracker = jitUnitOf(Jit::instance().addModule(dylib(), std::move(ownedModule_)));
   } else if (call != nullptr) {
     logPrintf(kLogError, "the call stub of '%s' does not verify: %s", functor->name.c_str(), problems.c_str());
   }

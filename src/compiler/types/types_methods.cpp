@@ -259,7 +259,7 @@ void Types::emitClassDefinition(void* node) {
   TypedValue* savedFunction = currentFunction;
   currentClass = klass;
   const TypeCode selfCode = pointerTypeOf(klass);
-  if (klass->constructor == nullptr) declareMethod(klass, nullptr, "C1", kTypeVoid, {selfCode, 0});
+  if (klass->constructor == nullptr) declareMethod(klass, nullptr, "C1", kTypeVoid, {selfCode, kEndOfCodes});
   const TypeDescriptor* functor = typeDescriptor(klass->constructor->code);
   llvm::Function* constructor = calleeInCurrentModule(functor);
   if (constructor == nullptr || constructor->arg_empty()) {

@@ -109,7 +109,7 @@ ModuleTracker Types::submitModule() {
   defineMissingNatives();
   bindPendingSymbols();
   module = nullptr;
-  return Jit::instance().addModule(dylib(), std::move(ownedModule_));
+  return jitUnitOf(Jit::instance().addModule(dylib(), std::move(ownedModule_)));
 }
 
 ModuleTracker Types::submitModuleKeepingOriginal() {
@@ -121,11 +121,11 @@ ModuleTracker Types::submitModuleKeepingOriginal() {
   llvm::Module& kept = *ownedModule_;
   keptModules_.push_back(std::move(ownedModule_));
   module = nullptr;
-  return Jit::instance().addSharedModule(dylib(), kept);
+  return jitUnitOf(Jit::instance().addSharedModule(dylib(), kept));
 }
 
 bool Types::releaseModule(const ModuleTracker& tracker) {
-  return Jit::instance().removeModule(tracker);
+  return tracker != nullptr && Jit::instance().removeModule(tracker->tracker);
 }
 
 void* Types::lookupSymbol(const std::string& name) { return Jit::instance().lookup(dylib(), name); }

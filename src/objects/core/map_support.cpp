@@ -1,6 +1,5 @@
 #include "objects/core/map_support.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -9,6 +8,7 @@
 #include "script/map_walk.h"
 #include "support/memory.h"
 #include "support/number_text.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 
@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kSourceFile = "objects\\map_support";
 
-std::atomic<ArrayElementSizeQuery> arrayElementSizeQuery{nullptr};
 
 // The dummy that absent keys read: wide enough for the widest value type.
 alignas(16) unsigned char dummyElement[128];
@@ -129,13 +128,11 @@ uint32_t wideValueSize(TypeCode code) {
   }
 }
 
-void setArrayElementSizeQuery(ArrayElementSizeQuery query) { arrayElementSizeQuery.store(query); }
-
 MapStorage mapStorageOf(TypeCode elementType, uint32_t* size) {
   *size = wideValueSize(elementType);
   if (*size != 0) return MapStorage::outOfLineValue;
-  if (ArrayElementSizeQuery query = arrayElementSizeQuery.load()) {
-    *size = query(elementType);
+  if (ArrayElementSizes* sizes = services().find<ArrayElementSizes>()) {
+    *size = sizes->elementSize(elementType);
     if (*size != 0) return MapStorage::outOfLineArray;
   }
   return MapStorage::inCell;

@@ -55,8 +55,11 @@ uint32_t wideValueSize(TypeCode code);
 // the fixed array that a pointer type refers to, 0 when the code is not a
 // pointer to an array. The runtime host installs the query of the layer that
 // runs (through Types::isPointer, componentType, isArray and typeSize).
-using ArrayElementSizeQuery = uint32_t (*)(TypeCode code);
-void setArrayElementSizeQuery(ArrayElementSizeQuery query);
+class ArrayElementSizes {
+public:
+  virtual ~ArrayElementSizes() = default;
+  virtual uint32_t elementSize(TypeCode code) = 0;
+};
 
 // The storage for an element code.
 MapStorage mapStorageOf(TypeCode elementType, uint32_t* size);

@@ -7,12 +7,12 @@
 
 namespace quarix {
 
-class Types;
+class Declarations;
 struct TypeDescriptor;
 
-TypeDescriptor* declareObjectClass(Types& types);       // "object"
-TypeDescriptor* declareObjectFunctions(Types& types);   // "globals:object_tree"
-TypeDescriptor* declareGcRuntime(Types& types);         // "globals:collector"
+TypeDescriptor* declareObjectClass(Declarations& types);       // "object"
+TypeDescriptor* declareObjectFunctions(Declarations& types);   // "globals:object_tree"
+TypeDescriptor* declareGcRuntime(Declarations& types);         // "globals:collector"
 
 // Sets the collector entries ("gcroot", "gcmalloc", "gcfree") of the
 // natives that the compiler's built-in declarations bind.

@@ -1,9 +1,10 @@
 #pragma once
 // What the runtime natives need from the layer that owns a record and from
-// the window, as two small interfaces. The runtime host's Layer implements
-// ScriptLayerHost and installs a resolver from a record's LAYER pointer; the
-// window layer installs a ScriptWindowHost. Without them the natives keep
-// their headless behaviour (no tree, no window), and tests install fakes.
+// the window, as small interfaces in the service registry. The runtime
+// host's Layer implements ScriptLayerHost and installs a LayerHostResolver
+// from a record's LAYER pointer; the window layer installs a
+// ScriptWindowHost. Without them the natives keep their headless behaviour
+// (no tree, no window), and tests install fakes.
 
 #include <cstdint>
 #include <string>
@@ -63,9 +64,14 @@ public:
   virtual bool invokeByName(void* record, const std::string& method, const std::vector<VAR*>& arguments) = 0;
 };
 
-// Maps a record's LAYER pointer (a Layer) to its host; null when none.
-using LayerHostResolver = ScriptLayerHost* (*)(void* layer);
-void setLayerHostResolver(LayerHostResolver resolver);
+// Maps a record's LAYER pointer (a Layer) to its host.
+class LayerHostResolver {
+public:
+  virtual ~LayerHostResolver() = default;
+  // Null when the layer has no host.
+  virtual ScriptLayerHost* hostOf(void* layer) = 0;
+};
+// Through the installed resolver; null for a null layer or without one.
 ScriptLayerHost* layerHostOf(void* layer);
 
 // The layer the calling thread runs (its running-layer slot), and its host.
@@ -86,8 +92,8 @@ public:
   virtual int32_t messageBox(const std::u16string& caption, const std::u16string& text, int32_t type) = 0;
 };
 
-// The window's host; null without a window (the default).
-void setScriptWindowHost(ScriptWindowHost* host);
+// The window's host (services().find<ScriptWindowHost>()); null without a
+// window (the default).
 ScriptWindowHost* scriptWindowHost();
 
 }  // namespace quarix

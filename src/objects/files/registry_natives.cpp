@@ -9,7 +9,7 @@
 
 #include <sqlite3.h>
 
-#include "platform/linux/xdg_folders.h"
+#include "platform/user_folders.h"
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/text_encoding.h"
@@ -208,7 +208,7 @@ bool parseRegistryPath(std::u16string_view path, RegistryPath* parsed) {
 }
 
 std::string registryStorePath() {
-  const std::string config = platform::xdgConfigHome();
+  const std::string config = platform::userConfigFolder();
   return config.empty() ? std::string() : config + "/quarix/registry.sqlite3";
 }
 

@@ -4,12 +4,14 @@
 #include <new>
 
 #include "support/log.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 
 namespace {
 
-MessagingHost* host = nullptr;
+// The runtime host installs it; without one nothing is delivered.
+MessagingHost* messagingHost() { return services().find<MessagingHost>(); }
 
 constexpr int32_t kDefaultDiscoverWait = 1000;
 
@@ -24,15 +26,14 @@ int32_t truncated(double value) {
 
 }  // namespace
 
-void setMessagingHost(MessagingHost* messagingHost) { host = messagingHost; }
-
 bool messagingSend(ScriptString* text) {
-  if (host) host->postReceiveToRootLayers(toUtf8OrEmpty(text));
+  if (MessagingHost* host = messagingHost()) host->postReceiveToRootLayers(toUtf8OrEmpty(text));
   return true;
 }
 
 bool messagingBroadcast(ScriptString* text) {
   logPrintf(kLogWarning, "broadcast_async() deprecated, use ServiceManager instead.");
+  MessagingHost* host = messagingHost();
   QuarixRuntime::ServiceManager* manager = host ? host->runningServiceManager() : nullptr;
   if (!manager) return false;
   return manager->send("*", toUtf8OrEmpty(text));
@@ -99,6 +100,7 @@ int relayTransferProgress(void* record, const HttpProgressView& view, double dow
     *view.state = kHttpStopped;
     return -1;
   }
+  MessagingHost* host = messagingHost();
   if (view.async && *view.async && host) {
     host->postProgress(view.layer, record, truncated(downloaded + uploaded), truncated(downloadTotal + uploadTotal));
   }

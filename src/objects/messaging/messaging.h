@@ -25,7 +25,6 @@ public:
   // "on_progress" on a record's layer, aimed at the record.
   virtual void postProgress(void* layer, void* target, int32_t done, int32_t total) = 0;
 };
-void setMessagingHost(MessagingHost* host);
 
 bool messagingSend(ScriptString* text);            // global "send": always true
 bool messagingBroadcast(ScriptString* text);       // "broadcast"

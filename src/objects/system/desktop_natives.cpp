@@ -4,9 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include <ifaddrs.h>
-#include <net/if.h>
-
+#include "net/http/http_curl.h"
 #include "objects/core/script_host.h"
 #include "support/log.h"
 #include "support/process_info.h"
@@ -20,6 +18,8 @@ namespace {
 // The clipboard of a process without a window.
 std::mutex localClipboardMutex;
 std::u16string localClipboard;
+
+}  // namespace
 
 // The button a message box answers with when nobody can click: its default
 // button (MB_DEFBUTTON1..3) among the buttons of its set (MB_OK ...).
@@ -39,9 +39,6 @@ int32_t defaultMessageBoxAnswer(int32_t type) {
   return kButtons[set][button > 2 ? 0 : button];
 }
 
-
-}  // namespace
-
 ScriptString* createGuid() {
   uint8_t bytes[16];
   randomBytes(sizeof bytes, bytes);
@@ -55,18 +52,9 @@ ScriptString* createGuid() {
   return scriptStringFromUtf8(text);
 }
 
-bool isOnline() {
-  ifaddrs* interfaces = nullptr;
-  if (getifaddrs(&interfaces) != 0) return false;
-  bool online = false;
-  for (const ifaddrs* entry = interfaces; entry != nullptr && !online; entry = entry->ifa_next) {
-    if (entry->ifa_addr == nullptr) continue;
-    const unsigned flags = entry->ifa_flags;
-    online = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
-  }
-  freeifaddrs(interfaces);
-  return online;
-}
+// An interface up with an address and a default route: the machine can
+// reach beyond its own network.
+bool isOnline() { return net::isInternetConnected(); }
 
 int32_t messageBox(const ScriptString* caption, const ScriptString* text, int32_t type) {
   if (ScriptWindowHost* window = scriptWindowHost()) {

@@ -15,6 +15,8 @@ namespace quarix {
 ScriptString* createGuid();  // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}", lower case
 bool isOnline();
 int32_t messageBox(const ScriptString* caption, const ScriptString* text, int32_t type);
+// The button a message box answers with when nobody can click it.
+int32_t defaultMessageBoxAnswer(int32_t type);
 ScriptString* copyrightInfo();
 
 // The clipboard: the window's, or an in-process one without a window.

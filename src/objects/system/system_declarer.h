@@ -6,16 +6,16 @@
 
 namespace quarix {
 
-class Types;
+class Declarations;
 
-TypeDescriptor* declareTimer(Types& types);
-TypeDescriptor* declareTimerOneShot(Types& types);
-TypeDescriptor* declareTimerPeriodic(Types& types);
-TypeDescriptor* declareState(Types& types);
-TypeDescriptor* declareTuning(Types& types);
-TypeDescriptor* declareSystem(Types& types);
-TypeDescriptor* declareProgram(Types& types);
-TypeDescriptor* declareServiceManager(Types& types);
-TypeDescriptor* declareTweenGlobals(Types& types);  // a set of globals: null
+TypeDescriptor* declareTimer(Declarations& types);
+TypeDescriptor* declareTimerOneShot(Declarations& types);
+TypeDescriptor* declareTimerPeriodic(Declarations& types);
+TypeDescriptor* declareState(Declarations& types);
+TypeDescriptor* declareTuning(Declarations& types);
+TypeDescriptor* declareSystem(Declarations& types);
+TypeDescriptor* declareProgram(Declarations& types);
+TypeDescriptor* declareServiceManager(Declarations& types);
+TypeDescriptor* declareTweenGlobals(Declarations& types);  // a set of globals: null
 
 }  // namespace quarix

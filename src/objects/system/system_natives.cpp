@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "objects/core/map_support.h"
-#include "platform/linux/display_info.h"
-#include "platform/linux/network_interfaces.h"
+#include "objects/system/platform_services.h"
+#include "platform/network_interfaces.h"
 #include "support/locale_ids.h"
 #include "support/log.h"
 #include "support/process_info.h"
@@ -27,7 +27,7 @@ MapHandle* listOf(const std::vector<std::string>& texts) {
 
 void readWorkAreaInto(SystemRecord* system) {
   platform::WorkArea area;
-  if (!platform::readWorkArea(&area)) return;
+  if (!displayInfo().readWorkArea(&area)) return;
   system->workareaPosition = Vec2{static_cast<float>(area.left), static_cast<float>(area.top)};
   system->workareaSize =
       Vec2{static_cast<float>(area.right - area.left), static_cast<float>(area.bottom - area.top)};
@@ -147,7 +147,7 @@ MapHandle* systemMacAddresses(SystemRecord*) {
   return listOf(platform::macAddressTexts(interfaces));
 }
 
-MapHandle* systemDesktopDevices(SystemRecord*) { return listOf(platform::displayDeviceNames()); }
+MapHandle* systemDesktopDevices(SystemRecord*) { return listOf(displayInfo().displayDeviceNames()); }
 
 bool systemFontFamilyExists(SystemRecord*, ScriptString* family) {
   return systemEnvironment().fontFamilyExists(toUtf8OrEmpty(family));
@@ -156,7 +156,9 @@ bool systemFontFamilyExists(SystemRecord*, ScriptString* family) {
 ScriptString* systemDx10DefaultEffect(SystemRecord*) { return nullptr; }
 
 bool systemSetSuspendState(SystemRecord*, bool hibernate, bool, bool) {
-  return suspendThroughLoginManager(hibernate);
+  const platform::SuspendResult result = power().suspend(hibernate);
+  if (!result.refusal.empty()) logPrintf(kLogWarning, "set_suspend_state: %s", result.refusal.c_str());
+  return result.done;
 }
 
 void systemWindowToFront(SystemRecord*) {

@@ -53,8 +53,4 @@ MapHandle* systemAllDrives(SystemRecord* system);
 MapHandle* systemRemovableDrives(SystemRecord* system);
 MapHandle* systemCdromDrives(SystemRecord* system);
 
-// Asks the login manager to suspend (or hibernate) when it says the caller
-// may; false when it cannot be reached or refuses.
-bool suspendThroughLoginManager(bool hibernate);
-
 }  // namespace quarix

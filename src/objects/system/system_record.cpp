@@ -5,12 +5,12 @@
 #include "script/type_code.h"
 #include "objects/system/system_natives.h"
 #include "objects/time/tween.h"
-#include "platform/linux/display_info.h"
-#include "platform/linux/power_supply.h"
+#include "objects/system/platform_services.h"
 #include "support/locale_ids.h"
 #include "support/log.h"
 #include "support/paths.h"
 #include "support/process_info.h"
+#include "support/service_registry.h"
 #include "support/special_folders.h"
 
 namespace quarix {
@@ -166,7 +166,6 @@ const RecordMember kTuningMembers[] = {
 };
 
 SystemEnvironment defaultEnvironment;
-SystemEnvironment* installedEnvironment = nullptr;
 
 ScriptString* textOf(std::u16string_view text) { return scriptStringFromWide(text); }
 
@@ -190,9 +189,10 @@ void SystemEnvironment::localeInfoReadLanguage(LocaleInfoRecord* info) {
   info->friendlyName = scriptStringFromStdString(languageNameFromLcid(info->lcid));
 }
 
-void setSystemEnvironment(SystemEnvironment* environment) { installedEnvironment = environment; }
-
-SystemEnvironment& systemEnvironment() { return installedEnvironment ? *installedEnvironment : defaultEnvironment; }
+SystemEnvironment& systemEnvironment() {
+  SystemEnvironment* installed = services().find<SystemEnvironment>();
+  return installed ? *installed : defaultEnvironment;
+}
 
 void initTuning(TuningRecord* tuning) {
   if (!tuning) return;
@@ -206,10 +206,12 @@ void initTuning(TuningRecord* tuning) {
   tuning->touchEventsPerFrameLimit = 0;
 }
 
-void refreshPowerStatusFrom(StateRecord* state, const std::string& powerSupplyRoot) {
+namespace {
+
+void refreshPowerStatusWith(StateRecord* state, platform::Power& source) {
   if (!state) return;
   platform::PowerStatus status;
-  if (!platform::readPowerStatus(powerSupplyRoot, &status)) {
+  if (!source.readStatus(&status)) {
     logLastError(kLogWarning, "readPowerStatus");
     return;
   }
@@ -221,19 +223,29 @@ void refreshPowerStatusFrom(StateRecord* state, const std::string& powerSupplyRo
   state->isOnBattery = status.acLine == 0;
 }
 
-void refreshPowerStatus(StateRecord* state) { refreshPowerStatusFrom(state, platform::kPowerSupplyRoot); }
-
-void initStateFrom(StateRecord* state, const std::string& powerSupplyRoot) {
+void initStateWith(StateRecord* state, platform::Power& source) {
   if (!state) return;
   state->batteryLifePercent = -1;
   state->batteryLifeTime = -1;
   state->batteryFullLifeTime = -1;
   state->isBatteryCharging = false;
   state->isOnBattery = false;
-  refreshPowerStatusFrom(state, powerSupplyRoot);
+  refreshPowerStatusWith(state, source);
 }
 
-void initState(StateRecord* state) { initStateFrom(state, platform::kPowerSupplyRoot); }
+}  // namespace
+
+void refreshPowerStatusFrom(StateRecord* state, const std::string& powerSupplyRoot) {
+  refreshPowerStatusWith(state, *platform::systemPowerReadingFrom(powerSupplyRoot));
+}
+
+void refreshPowerStatus(StateRecord* state) { refreshPowerStatusWith(state, power()); }
+
+void initStateFrom(StateRecord* state, const std::string& powerSupplyRoot) {
+  initStateWith(state, *platform::systemPowerReadingFrom(powerSupplyRoot));
+}
+
+void initState(StateRecord* state) { initStateWith(state, power()); }
 
 void initSystem(SystemRecord* system, const SystemStartup& startup) {
   if (!system) return;
@@ -255,7 +267,7 @@ void initSystem(SystemRecord* system, const SystemStartup& startup) {
   }
   system->workareaPosition = system->workareaSize = {0, 0};
   platform::WorkArea area;
-  if (platform::readWorkArea(&area)) {
+  if (displayInfo().readWorkArea(&area)) {
     system->workareaPosition = {static_cast<float>(area.left), static_cast<float>(area.top)};
     system->workareaSize = {static_cast<float>(area.right - area.left), static_cast<float>(area.bottom - area.top)};
   }
@@ -266,8 +278,11 @@ void initSystem(SystemRecord* system, const SystemStartup& startup) {
   systemEnvironment().initLocaleInfo(&system->localeInfo);
   system->locale = scriptStringFromStdString(languageNameFromLcid(system->localeInfo.lcid));
   initTuning(&system->tuning);
-  initStateFrom(&system->state, startup.powerSupplyRoot.empty() ? platform::kPowerSupplyRoot
-                                                                 : startup.powerSupplyRoot);
+  if (startup.powerSupplyRoot.empty()) {
+    initState(&system->state);
+  } else {
+    initStateFrom(&system->state, startup.powerSupplyRoot);
+  }
 
   const std::u16string exe = toForwardSlashes(startup.executablePath);
   const std::u16string workingDirectory = toForwardSlashes(startup.workingDirectory);

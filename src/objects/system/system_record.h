@@ -201,7 +201,7 @@ public:
   virtual void initLocaleInfo(LocaleInfoRecord* info);           // default: LCID 0x0409
   virtual void localeInfoReadLanguage(LocaleInfoRecord* info);   // default: the language name
 };
-void setSystemEnvironment(SystemEnvironment* environment);  // null: the default
+// The one installed in the service registry, else the default.
 SystemEnvironment& systemEnvironment();
 
 // Facts from start-up that SYSTEM keeps.

@@ -4,25 +4,27 @@
 
 #include "objects/time/tween.h"
 #include "support/log.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 
 namespace {
 
-TimerLayerAccess layerAccess;
 
 TimerHost* hostOf(const TimerRecord* timer, const char* native) {
   if (!timer) {
     logPrintf(kLogError, "%s: null timer", native);
     return nullptr;
   }
-  if (!layerAccess.hostOf || !timer->header.layer) return nullptr;
-  return layerAccess.hostOf(timer->header.layer);
+  TimerLayers* layers = services().find<TimerLayers>();
+  if (!layers || !timer->header.layer) return nullptr;
+  return layers->hostOf(timer->header.layer);
 }
 
 TimerList* listOf(const TimerRecord* timer) {
-  if (!layerAccess.listOf || !timer->header.layer) return nullptr;
-  return layerAccess.listOf(timer->header.layer);
+  TimerLayers* layers = services().find<TimerLayers>();
+  if (!layers || !timer->header.layer) return nullptr;
+  return layers->listOf(timer->header.layer);
 }
 
 void arm(TimerRecord* timer, TimerHost* host) {
@@ -71,7 +73,6 @@ bool TimerList::contains(const TimerRecord* timer) {
   return std::find(timers_.begin(), timers_.end(), timer) != timers_.end();
 }
 
-void setTimerLayerAccess(const TimerLayerAccess& access) { layerAccess = access; }
 
 void timerInit(TimerRecord* timer) {
   if (!timer) return;

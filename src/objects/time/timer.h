@@ -58,12 +58,14 @@ private:
   std::vector<TimerRecord*, gc_allocator<TimerRecord*>> timers_;
 };
 
-// How the natives reach the layer in a record's LAYER member.
-struct TimerLayerAccess {
-  TimerHost* (*hostOf)(void* layer) = nullptr;
-  TimerList* (*listOf)(void* layer) = nullptr;
+// How the natives reach the layer in a record's LAYER member: the runtime
+// host installs it in the service registry; without it timers do nothing.
+class TimerLayers {
+public:
+  virtual ~TimerLayers() = default;
+  virtual TimerHost* hostOf(void* layer) = 0;
+  virtual TimerList* listOf(void* layer) = 0;
 };
-void setTimerLayerAccess(const TimerLayerAccess& access);
 
 // Natives. The constructors fill the members after the header, which the
 // object initialiser has already written.

@@ -11,6 +11,7 @@
 
 #include "objects/time/easing.h"
 #include "support/log.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 
@@ -19,8 +20,6 @@ namespace {
 std::atomic<uint64_t> allocatedCount{0};
 std::atomic<uint64_t> freedCount{0};
 
-RunningTweenListLookup runningTweenList = nullptr;
-RunningLayerClock runningClock = nullptr;
 
 struct AddressRange {
   const char* begin;
@@ -120,7 +119,8 @@ void tweenIn(const char* typeName, TypeCode type, int32_t easing, T* target, T v
               typeName);
     return finish(tween);
   }
-  TweenList* list = runningTweenList ? runningTweenList() : nullptr;
+  RunningTweenList* running = services().find<RunningTweenList>();
+  TweenList* list = running ? running->list() : nullptr;
   if (!list) {
     logPrintf(kLogWarning, "in(%s): no running layer; the value is set at once", typeName);
     return finish(tween);
@@ -257,7 +257,6 @@ bool isTweenableTarget(const void* target) {
   return false;
 }
 
-void setRunningTweenListLookup(RunningTweenListLookup lookup) { runningTweenList = lookup; }
 
 void tweenInBool(int32_t easing, bool* target, bool value, uint32_t start, uint32_t duration) {
   tweenIn("bool", kTypeBool, easing, target, value, start, duration);
@@ -308,8 +307,10 @@ void tweenInColor(int32_t easing, uint32_t* target, uint32_t value, uint32_t sta
   }
 }
 
-void setRunningLayerClock(RunningLayerClock clock) { runningClock = clock; }
 
-uint32_t ticks() { return runningClock ? runningClock() : 0; }
+uint32_t ticks() {
+  RunningLayerClock* clock = services().find<RunningLayerClock>();
+  return clock ? clock->milliseconds() : 0;
+}
 
 }  // namespace quarix

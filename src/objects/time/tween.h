@@ -86,10 +86,13 @@ void removeTweenableRange(const void* begin);
 bool isTweenableTarget(const void* target);
 
 // Where the "in" natives hand their tweens: the running layer's list. The
-// runtime host installs the lookup; without one (or without a running
-// layer) a tween stores its final value at once.
-using RunningTweenListLookup = TweenList* (*)();
-void setRunningTweenListLookup(RunningTweenListLookup lookup);
+// runtime host installs it in the service registry; without it (or without
+// a running layer) a tween stores its final value at once.
+class RunningTweenList {
+public:
+  virtual ~RunningTweenList() = default;
+  virtual TweenList* list() = 0;
+};
 
 // The "in" natives: (easing kind, target, new value, start, duration).
 void tweenInBool(int32_t easing, bool* target, bool value, uint32_t start, uint32_t duration);
@@ -109,9 +112,12 @@ void tweenInColor(int32_t easing, uint32_t* target, uint32_t value, uint32_t sta
 
 // "ticks": the running layer's clock in milliseconds (0 without one); the
 // start time that the IN statement passes to "in". The host installs the
-// clock.
-using RunningLayerClock = uint32_t (*)();
-void setRunningLayerClock(RunningLayerClock clock);
+// clock in the service registry.
+class RunningLayerClock {
+public:
+  virtual ~RunningLayerClock() = default;
+  virtual uint32_t milliseconds() = 0;
+};
 uint32_t ticks();
 
 }  // namespace quarix

@@ -13,8 +13,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-thread_local uint32_t randomState = 1;
-
 enum class Fold { max, min, sum };
 
 double fold(Fold how, int32_t count, va_list values) {
@@ -75,13 +73,6 @@ uint8_t mathLobyte(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
 uint8_t mathHibyte(uint16_t w) { return static_cast<uint8_t>(w >> 8); }
 uint16_t mathLoword(uint32_t d) { return static_cast<uint16_t>(d & 0xFFFF); }
 uint16_t mathHiword(uint32_t d) { return static_cast<uint16_t>(d >> 16); }
-
-void seedRandomGenerator(uint32_t seed) { randomState = seed; }
-
-int32_t nextRandom15() {
-  randomState = randomState * 214013u + 2531011u;
-  return static_cast<int32_t>((randomState >> 16) & 0x7FFF);
-}
 
 void mathSrand(uint32_t seed) { seedRandomGenerator(seed); }
 double mathRand() { return nextRandom15() / 32767.0; }

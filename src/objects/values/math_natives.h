@@ -4,6 +4,7 @@
 // radians; angle32 is degrees held in a real32.
 
 #include <cstdint>
+#include "support/random_generator.h"
 
 namespace quarix {
 
@@ -47,10 +48,8 @@ double mathSum(int32_t count, ...);
 float angleToReal32(float angle);  // to(angle32) -> real32
 float real32ToAngle(float value);  // to(real32) -> angle32
 
-// The per-thread generator behind srand and rand (and the seeded image
-// operations): state = state * 214013 + 2531011, value = bits 16 to 30.
-void seedRandomGenerator(uint32_t seed);
-int32_t nextRandom15();
+// The per-thread generator behind srand and rand lives in the support
+// library (support/random_generator.h), shared with the image operations.
 
 // Support routines for compiled code, under the JIT symbol names
 // "__divdi3", "__powidf2", "__fixunsdfdi", "__fixunssfdi" and "fmodf".

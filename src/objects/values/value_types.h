@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "script/record_layouts.h"
+#include "script/type_code.h"
 
 namespace quarix {
 
@@ -47,6 +48,19 @@ struct QuatTrackKey {
   int32_t frame;
   Quat value;
 };
+
+// The script type of each record, for the native binder: a pointer to one
+// of them is an operand of that type.
+template <typename Record>
+struct ValueTypeCode;
+template <> struct ValueTypeCode<Vec2> { static constexpr TypeCode value = kTypeVec2; };
+template <> struct ValueTypeCode<Vec3> { static constexpr TypeCode value = kTypeVec3; };
+template <> struct ValueTypeCode<Vec4> { static constexpr TypeCode value = kTypeVec4; };
+template <> struct ValueTypeCode<Quat> { static constexpr TypeCode value = kTypeQuat; };
+template <> struct ValueTypeCode<Mat4> { static constexpr TypeCode value = kTypeMat4; };
+template <> struct ValueTypeCode<Vertex> { static constexpr TypeCode value = kTypeVertex; };
+template <> struct ValueTypeCode<Vec3TrackKey> { static constexpr TypeCode value = kTypeVec3Track; };
+template <> struct ValueTypeCode<QuatTrackKey> { static constexpr TypeCode value = kTypeQuatTrack; };
 
 static_assert(sizeof(Vec2) == sizeof(Vec2Layout));
 static_assert(sizeof(Vec3) == sizeof(Vec3Layout));

@@ -4,8 +4,7 @@
 // by value.
 
 #include "compiler/types/declarer_registry.h"
-#include "compiler/types/types.h"
-#include "objects/core/declarer_shorthand.h"
+#include "compiler/types/native_binder.h"
 #include "objects/values/value_types_declarer.h"
 #include "objects/values/color.h"
 #include "objects/values/color_constants.h"
@@ -17,9 +16,6 @@
 namespace quarix {
 
 namespace {
-
-using namespace declarer_shorthand;
-
 
 const DeclarerRegistrar vec2Registrar("vec2", declareVec2);
 const DeclarerRegistrar vec3Registrar("vec3", declareVec3);
@@ -34,89 +30,92 @@ const DeclarerRegistrar datetimeRegistrar("datetime", declareDatetime);
 const DeclarerRegistrar timeUnixRegistrar("time_unix", declareTimeUnix);
 
 // The members "x", "y", ... of a vector type by index path.
-void declareComponents(Types& types, TypeDescriptor* owner, std::initializer_list<const char*> names) {
+void declareComponents(Declarations& types, TypeDescriptor* owner, std::initializer_list<const char*> names) {
   int32_t index = 0;
-  for (const char* name : names) types.declareField(owner, name, kF, {index++});
+  for (const char* name : names) types.declareField(owner, name, kTypeReal32, {index++});
 }
 
-template <typename T>
-void declareVectorNatives(Types& types, TypeCode code, TypeCode other1, TypeCode other2,
-                          void* assignOther1, void* assignOther2) {
+// The natives of vector type T; O1 and O2 are the other two, which "aS"
+// also takes.
+template <typename T, typename O1, typename O2>
+void declareVectorNatives(Declarations& types, TypeDescriptor* owner) {
   using N = VectorNatives<T>;
-  const TypeCode p = types.pointerTypeOfCode(code);
-  const auto native = [&](void* f, const char* name, TypeCode result, std::initializer_list<TypeCode> codes) {
-    types.declareNative(f, name, result, codes);
-  };
-  native(at(&N::typeOf), "typeof", kS, {p, kEnd});
-  native(at(&N::fromReal), "to", p, {kF, kEnd});
-  native(at(&N::add), "pl", p, {p, p, kEnd});
-  native(at(&N::divide), "dv", p, {p, p, kEnd});
-  native(at(&N::subtract), "mi", p, {p, p, kEnd});
-  native(at(&N::multiply), "ml", p, {p, p, kEnd});
-  native(at(&N::equal), "eq", kB, {p, p, kEnd});
-  native(at(&N::notEqual), "ne", kB, {p, p, kEnd});
-  native(at(&N::less), "lt", kB, {p, p, kEnd});
-  native(at(&N::lessEqual), "le", kB, {p, p, kEnd});
-  native(at(&N::greater), "gt", kB, {p, p, kEnd});
-  native(at(&N::greaterEqual), "ge", kB, {p, p, kEnd});
-  native(at(&N::negate), "ng", p, {p, kEnd});
-  native(at(&valueIsNull), "nt", kB, {p, kEnd});
-  native(at(&N::assign), "aS", kVoid, {p, p, kEnd});
-  native(assignOther1, "aS", kVoid, {p, types.pointerTypeOfCode(other1), kEnd});
-  native(assignOther2, "aS", kVoid, {p, types.pointerTypeOfCode(other2), kEnd});
-  native(at(&N::addAssign), "pL", kVoid, {p, p, kEnd});
-  native(at(&N::divideAssign), "dV", kVoid, {p, p, kEnd});
-  native(at(&N::subtractAssign), "mI", kVoid, {p, p, kEnd});
-  native(at(&N::multiplyAssign), "mL", kVoid, {p, p, kEnd});
-  TypeDescriptor* owner = types.typeDescriptor(code);
-  types.declareMethod(owner, at(&N::dotProduct), "dot_product", kF, {p, p, kEnd});
-  types.declareMethod(owner, at(&N::distance), "distance", kF, {p, p, kEnd});
-  types.declareMethod(owner, at(&N::distanceSquared), "distance_squared", kF, {p, p, kEnd});
-  types.declareMethod(owner, at(&N::normalize), "normalize", kVoid, {p, kEnd});
-  types.declareMethod(owner, at(&N::length), "length", kF, {p, kEnd});
+  const TypeCode p = types.pointerTypeOfCode(ValueTypeCode<T>::value);
+  NativeBinder bind(types);
+  bind.global<&N::typeOf>("typeof");
+  bind.global<&N::fromReal>("to");
+  bind.global<&N::add>("pl");
+  bind.global<&N::divide>("dv");
+  bind.global<&N::subtract>("mi");
+  bind.global<&N::multiply>("ml");
+  bind.global<&N::equal>("eq");
+  bind.global<&N::notEqual>("ne");
+  bind.global<&N::less>("lt");
+  bind.global<&N::lessEqual>("le");
+  bind.global<&N::greater>("gt");
+  bind.global<&N::greaterEqual>("ge");
+  bind.global<&N::negate>("ng");
+  bind.global<&valueIsNull>("nt", params(p));
+  bind.global<&N::assign>("aS");
+  bind.global<&N::template assignFrom<O1>>("aS");
+  bind.global<&N::template assignFrom<O2>>("aS");
+  bind.global<&N::addAssign>("pL");
+  bind.global<&N::divideAssign>("dV");
+  bind.global<&N::subtractAssign>("mI");
+  bind.global<&N::multiplyAssign>("mL");
+  NativeBinder methods(types, owner);
+  methods.method<&N::dotProduct>("dot_product");
+  methods.method<&N::distance>("distance");
+  methods.method<&N::distanceSquared>("distance_squared");
+  methods.method<&N::normalize>("normalize");
+  methods.method<&N::length>("length");
 }
+
+// Value types passed by value ride in a C++ number.
+constexpr auto kColorResult = as<kResult, kTypeColor>;
+constexpr auto kColorFirst = as<0, kTypeColor>;
+constexpr auto kColorSecond = as<1, kTypeColor>;
+constexpr auto kDatetimeResult = as<kResult, kTypeDatetime>;
+constexpr auto kDatetimeFirst = as<0, kTypeDatetime>;
+constexpr auto kDatetimeSecond = as<1, kTypeDatetime>;
+constexpr auto kTimeUnixResult = as<kResult, kTypeTimeUnix>;
+constexpr auto kTimeUnixFirst = as<0, kTypeTimeUnix>;
+constexpr auto kTimeUnixSecond = as<1, kTypeTimeUnix>;
 
 }  // namespace
 
-TypeDescriptor* declareVec2(Types& types) {
+TypeDescriptor* declareVec2(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeVec2);
   if (!owner) return nullptr;
   declareComponents(types, owner, {"x", "y"});
-  using N = VectorNatives<Vec2>;
-  declareVectorNatives<Vec2>(types, kTypeVec2, kTypeVec3, kTypeVec4, at(&N::assignFrom<Vec3>),
-                             at(&N::assignFrom<Vec4>));
+  declareVectorNatives<Vec2, Vec3, Vec4>(types, owner);
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareVec3(Types& types) {
+TypeDescriptor* declareVec3(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeVec3);
   if (!owner) return nullptr;
   declareComponents(types, owner, {"x", "y", "z"});
-  using N = VectorNatives<Vec3>;
-  declareVectorNatives<Vec3>(types, kTypeVec3, kTypeVec2, kTypeVec4, at(&N::assignFrom<Vec2>),
-                             at(&N::assignFrom<Vec4>));
-  const TypeCode p = types.pointerTypeOfCode(kTypeVec3);
-  types.declareMethod(owner, at(&vec3CrossProduct), "cross_product", p, {p, p, kEnd});
+  declareVectorNatives<Vec3, Vec2, Vec4>(types, owner);
+  NativeBinder(types, owner).method<&vec3CrossProduct>("cross_product");
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareVec4(Types& types) {
+TypeDescriptor* declareVec4(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeVec4);
   if (!owner) return nullptr;
   declareComponents(types, owner, {"x", "y", "z", "w"});
-  using N = VectorNatives<Vec4>;
-  declareVectorNatives<Vec4>(types, kTypeVec4, kTypeVec2, kTypeVec3, at(&N::assignFrom<Vec2>),
-                             at(&N::assignFrom<Vec3>));
+  declareVectorNatives<Vec4, Vec2, Vec3>(types, owner);
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareVertex(Types& types) {
+TypeDescriptor* declareVertex(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeVertex);
@@ -139,184 +138,185 @@ TypeDescriptor* declareVertex(Types& types) {
       {"tangent_x", 3, 0}, {"tangent_y", 3, 1}, {"tangent_z", 3, 2}, {"binormal_x", 4, 0},
       {"binormal_y", 4, 1}, {"binormal_z", 4, 2},
   };
-  for (const Flat& flat : kFlat) types.declareField(owner, flat.name, kF, {flat.field, flat.component});
-  const TypeCode p = types.pointerTypeOfCode(kTypeVertex);
-  types.declareNative(at(&vertexTypeOf), "typeof", kS, {p, kEnd});
-  types.declareNative(at(&vertexAssign), "aS", kVoid, {p, p, kEnd});
+  for (const Flat& flat : kFlat) types.declareField(owner, flat.name, kTypeReal32, {flat.field, flat.component});
+  NativeBinder bind(types);
+  bind.global<&vertexTypeOf>("typeof");
+  bind.global<&vertexAssign>("aS");
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareMat4(Types& types) {
+TypeDescriptor* declareMat4(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeMat4);
   if (!owner || !types.typeDescriptor(kTypeQuat)) return nullptr;
   static constexpr const char* kElements[] = {"m0", "m1", "m2",  "m3",  "m4",  "m5",  "m6",  "m7",
                                               "m8", "m9", "m10", "m11", "m12", "m13", "m14", "m15"};
-  for (int32_t i = 0; i < 16; ++i) types.declareField(owner, kElements[i], kF, {i});
+  for (int32_t i = 0; i < 16; ++i) types.declareField(owner, kElements[i], kTypeReal32, {i});
   const TypeCode p = types.pointerTypeOfCode(kTypeMat4);
-  const TypeCode q = types.pointerTypeOfCode(kTypeQuat);
-  types.declareNative(at(&mat4TypeOf), "typeof", kS, {p, kEnd});
-  types.declareNative(at(&mat4FromReal), "to", p, {kF, kEnd});
-  types.declareNative(at(&mat4AssignQuat), "aS", kVoid, {p, q, kEnd});
-  types.declareNative(at(&mat4Add), "pl", p, {p, p, kEnd});
-  types.declareNative(at(&mat4Subtract), "mi", p, {p, p, kEnd});
-  types.declareNative(at(&mat4Multiply), "ml", p, {p, p, kEnd});
-  types.declareNative(at(&mat4Equal), "eq", kB, {p, p, kEnd});
-  types.declareNative(at(&mat4NotEqual), "ne", kB, {p, p, kEnd});
-  types.declareNative(at(&mat4Negate), "ng", p, {p, kEnd});
-  types.declareNative(at(&valueIsNull), "nt", kB, {p, kEnd});
-  types.declareNative(at(&mat4Assign), "aS", kVoid, {p, p, kEnd});
-  types.declareNative(at(&mat4AddAssign), "pL", kVoid, {p, p, kEnd});
-  types.declareNative(at(&mat4SubtractAssign), "mI", kVoid, {p, p, kEnd});
-  types.declareNative(at(&mat4MultiplyAssign), "mL", kVoid, {p, p, kEnd});
+  types.pointerTypeOfCode(kTypeQuat);  // made here, before the natives, as it always was
+  NativeBinder bind(types);
+  bind.global<&mat4TypeOf>("typeof");
+  bind.global<&mat4FromReal>("to");
+  bind.global<&mat4AssignQuat>("aS");
+  bind.global<&mat4Add>("pl");
+  bind.global<&mat4Subtract>("mi");
+  bind.global<&mat4Multiply>("ml");
+  bind.global<&mat4Equal>("eq");
+  bind.global<&mat4NotEqual>("ne");
+  bind.global<&mat4Negate>("ng");
+  bind.global<&valueIsNull>("nt", params(p));
+  bind.global<&mat4Assign>("aS");
+  bind.global<&mat4AddAssign>("pL");
+  bind.global<&mat4SubtractAssign>("mI");
+  bind.global<&mat4MultiplyAssign>("mL");
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareQuat(Types& types) {
+TypeDescriptor* declareQuat(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeQuat);
   if (!owner) return nullptr;
   declareComponents(types, owner, {"x", "y", "z", "w"});
+  // Made here, before the natives, as they always were.
   const TypeCode q = types.pointerTypeOfCode(kTypeQuat);
-  const TypeCode v3 = types.pointerTypeOfCode(kTypeVec3);
-  const TypeCode m = types.pointerTypeOfCode(kTypeMat4);
-  types.declareNative(at(&quatTypeOf), "typeof", kS, {q, kEnd});
-  types.declareNative(at(&quatAdd), "pl", q, {q, q, kEnd});
-  types.declareNative(at(&quatSubtract), "mi", q, {q, q, kEnd});
-  types.declareNative(at(&quatMultiplyNative), "ml", q, {q, q, kEnd});
-  types.declareNative(at(&quatEqual), "eq", kB, {q, q, kEnd});
-  types.declareNative(at(&quatNotEqual), "ne", kB, {q, q, kEnd});
-  types.declareNative(at(&quatNegate), "ng", q, {q, kEnd});
-  types.declareNative(at(&valueIsNull), "nt", kB, {q, kEnd});
-  types.declareNative(at(&quatAssign), "aS", kVoid, {q, q, kEnd});
-  types.declareNative(at(&quatAssignEuler), "aS", kVoid, {q, v3, kEnd});
-  types.declareNative(at(&quatAssignMatrix), "aS", kVoid, {q, m, kEnd});
-  types.declareNative(at(&quatAddAssign), "pL", kVoid, {q, q, kEnd});
-  types.declareNative(at(&quatSubtractAssign), "mI", kVoid, {q, q, kEnd});
-  types.declareNative(at(&quatMultiplyAssign), "mL", kVoid, {q, q, kEnd});
-  types.declareMethod(owner, at(&quatNormalizeNative), "normalize", kVoid, {q, kEnd});
-  types.declareMethod(owner, at(&quatInverse), "inverse", kVoid, {q, kEnd});
+  types.pointerTypeOfCode(kTypeVec3);
+  types.pointerTypeOfCode(kTypeMat4);
+  NativeBinder bind(types);
+  bind.global<&quatTypeOf>("typeof");
+  bind.global<&quatAdd>("pl");
+  bind.global<&quatSubtract>("mi");
+  bind.global<&quatMultiplyNative>("ml");
+  bind.global<&quatEqual>("eq");
+  bind.global<&quatNotEqual>("ne");
+  bind.global<&quatNegate>("ng");
+  bind.global<&valueIsNull>("nt", params(q));
+  bind.global<&quatAssign>("aS");
+  bind.global<&quatAssignEuler>("aS");
+  bind.global<&quatAssignMatrix>("aS");
+  bind.global<&quatAddAssign>("pL");
+  bind.global<&quatSubtractAssign>("mI");
+  bind.global<&quatMultiplyAssign>("mL");
+  NativeBinder methods(types, owner);
+  methods.method<&quatNormalizeNative>("normalize");
+  methods.method<&quatInverse>("inverse");
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareVec3Track(Types& types) {
+TypeDescriptor* declareVec3Track(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeVec3Track);
   if (!owner) return nullptr;
-  types.declareField(owner, "frame", kI32, {0});
+  types.declareField(owner, "frame", kTypeInt32, {0});
   types.declareField(owner, "value", kTypeVec3, {1});
-  const TypeCode p = types.pointerTypeOfCode(kTypeVec3Track);
-  types.declareNative(at(&vec3TrackTypeOf), "typeof", kS, {p, kEnd});
-  types.declareNative(at(&vec3TrackAssign), "aS", kVoid, {p, p, kEnd});
+  NativeBinder bind(types);
+  bind.global<&vec3TrackTypeOf>("typeof");
+  bind.global<&vec3TrackAssign>("aS");
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareQuatTrack(Types& types) {
+TypeDescriptor* declareQuatTrack(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeQuatTrack);
   if (!owner) return nullptr;
-  types.declareField(owner, "frame", kI32, {0});
+  types.declareField(owner, "frame", kTypeInt32, {0});
   types.declareField(owner, "value", kTypeQuat, {1});
-  const TypeCode p = types.pointerTypeOfCode(kTypeQuatTrack);
-  types.declareNative(at(&quatTrackTypeOf), "typeof", kS, {p, kEnd});
-  types.declareNative(at(&quatTrackAssign), "aS", kVoid, {p, p, kEnd});
+  NativeBinder bind(types);
+  bind.global<&quatTrackTypeOf>("typeof");
+  bind.global<&quatTrackAssign>("aS");
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareColor(Types& types) {
+TypeDescriptor* declareColor(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeColor);
   if (!owner) return nullptr;
-  constexpr TypeCode c = kTypeColor;
-  const TypeCode ref = types.pointerTypeOfCode(kTypeColor);
-  types.declareNative(at(&colorToString), "to", kS, {c, kEnd});
-  types.declareNative(at(&colorReferenceToString), "to", kS, {ref, kEnd});
-  types.declareNative(at(&colorTypeOf), "typeof", kS, {c, kEnd});
-  types.declareNative(at(&colorReferenceTypeOf), "typeof", kS, {ref, kEnd});
-  types.declareNative(at(&colorFromString), "to", c, {kS, kEnd});
-  types.declareNative(at(&colorToVar), "to", kV, {c, kEnd});
-  types.declareNative(at(&colorFromVar), "to", c, {kV, kEnd});
-  types.declareNative(at(&colorFromUint32), "to", c, {kU32, kEnd});
-  types.declareNative(at(&colorToUint32), "to", kU32, {c, kEnd});
-  types.declareNative(at(&colorReferenceToUint32), "to", kU32, {ref, kEnd});
-  types.declareNative(at(&colorAssign), "aS", kVoid, {ref, c, kEnd});
-  types.declareMethod(owner, at(&colorToMonochrome), "to_monochrome", c, {c, kEnd});
-  types.declareMethod(owner, at(&colorToMonochrome), "to_grey_scale", c, {c, kEnd});
-  types.declareMethod(owner, at(&colorToMonochrome), "to_gray_scale", c, {c, kEnd});
-  types.declareMethod(owner, at(&colorToSepia), "to_sepia", c, {c, kEnd});
-  for (const NamedColor& named : namedColors()) types.declareConstant(owner, named.name, c, named.value);
+  types.pointerTypeOfCode(kTypeColor);
+  NativeBinder bind(types);
+  bind.global<&colorToString>("to", kColorFirst);
+  bind.global<&colorReferenceToString>("to", kColorFirst);
+  bind.global<&colorTypeOf>("typeof", kColorFirst);
+  bind.global<&colorReferenceTypeOf>("typeof", kColorFirst);
+  bind.global<&colorFromString>("to", kColorResult);
+  bind.global<&colorToVar>("to", kColorFirst);
+  bind.global<&colorFromVar>("to", kColorResult);
+  bind.global<&colorFromUint32>("to", kColorResult);
+  bind.global<&colorToUint32>("to", kColorFirst);
+  bind.global<&colorReferenceToUint32>("to", kColorFirst);
+  bind.global<&colorAssign>("aS", kColorFirst, kColorSecond);
+  NativeBinder methods(types, owner);
+  methods.method<&colorToMonochrome>("to_monochrome", kColorResult, kColorFirst);
+  methods.method<&colorToMonochrome>("to_grey_scale", kColorResult, kColorFirst);
+  methods.method<&colorToMonochrome>("to_gray_scale", kColorResult, kColorFirst);
+  methods.method<&colorToSepia>("to_sepia", kColorResult, kColorFirst);
+  for (const NamedColor& named : namedColors()) types.declareConstant(owner, named.name, kTypeColor, named.value);
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareDatetime(Types& types) {
+TypeDescriptor* declareDatetime(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeDatetime);
   if (!owner) return nullptr;
-  constexpr TypeCode d = kTypeDatetime;
-  const TypeCode ref = types.pointerTypeOfCode(kTypeDatetime);
-  const auto method = [&](void* f, const char* name, TypeCode result, std::initializer_list<TypeCode> codes) {
-    types.declareMethod(owner, f, name, result, codes);
-  };
-  method(at(&datetimeFormat), "format", kS, {d, kI32, kEnd});
-  types.declareNative(at(&datetimeToString), "to", kS, {d, kEnd});
-  types.declareNative(at(&datetimeTypeOf), "typeof", kS, {d, kEnd});
-  types.declareNative(at(&datetimeFromString), "to", d, {kS, kEnd});
-  types.declareNative(at(&datetimeToVar), "to", kV, {d, kEnd});
-  types.declareNative(at(&datetimeFromVar), "to", d, {kV, kEnd});
-  types.declareNative(at(&datetimeToTimeUnix), "to", kTypeTimeUnix, {d, kEnd});
-  types.declareNative(at(&datetimeFromTimeUnix), "to", d, {kTypeTimeUnix, kEnd});
-  types.declareNative(at(&datetimeAssign), "aS", kVoid, {ref, d, kEnd});
-  method(at(&datetimeNow), "now", d, {kEnd});
-  method(at(&datetimeNowGmt), "now_gmt", d, {kEnd});
-  method(at(&datetimeYear), "year", kI32, {d, kEnd});
-  method(at(&datetimeMonth), "month", kI32, {d, kEnd});
-  method(at(&datetimeDay), "day", kI32, {d, kEnd});
-  method(at(&datetimeHour), "hour", kI32, {d, kEnd});
-  method(at(&datetimeMinute), "minute", kI32, {d, kEnd});
-  method(at(&datetimeSecond), "second", kI32, {d, kEnd});
-  method(at(&datetimeWeekday), "weekday", kI32, {d, kEnd});
-  method(at(&datetimeYearday), "yearday", kI32, {d, kEnd});
-  method(at(&datetimeDate), "date", d, {kI32, kI32, kI32, kEnd});
-  method(at(&datetimeTime), "time", d, {kI32, kI32, kI32, kEnd});
-  method(at(&datetimeToday), "today", d, {kEnd});
-  method(at(&datetimeTodayGmt), "today_gmt", d, {kEnd});
-  method(at(&datetimeTimeT), "time_t", kI64, {d, kEnd});
-  method(at(&datetimeTimeTGmt), "time_t_gmt", kI64, {d, kEnd});
+  types.pointerTypeOfCode(kTypeDatetime);
+  NativeBinder bind(types);
+  NativeBinder methods(types, owner);
+  methods.method<&datetimeFormat>("format", kDatetimeFirst);
+  bind.global<&datetimeToString>("to", kDatetimeFirst);
+  bind.global<&datetimeTypeOf>("typeof", kDatetimeFirst);
+  bind.global<&datetimeFromString>("to", kDatetimeResult);
+  bind.global<&datetimeToVar>("to", kDatetimeFirst);
+  bind.global<&datetimeFromVar>("to", kDatetimeResult);
+  bind.global<&datetimeToTimeUnix>("to", kTimeUnixResult, kDatetimeFirst);
+  bind.global<&datetimeFromTimeUnix>("to", kDatetimeResult, kTimeUnixFirst);
+  bind.global<&datetimeAssign>("aS", kDatetimeFirst, kDatetimeSecond);
+  methods.method<&datetimeNow>("now", kDatetimeResult);
+  methods.method<&datetimeNowGmt>("now_gmt", kDatetimeResult);
+  methods.method<&datetimeYear>("year", kDatetimeFirst);
+  methods.method<&datetimeMonth>("month", kDatetimeFirst);
+  methods.method<&datetimeDay>("day", kDatetimeFirst);
+  methods.method<&datetimeHour>("hour", kDatetimeFirst);
+  methods.method<&datetimeMinute>("minute", kDatetimeFirst);
+  methods.method<&datetimeSecond>("second", kDatetimeFirst);
+  methods.method<&datetimeWeekday>("weekday", kDatetimeFirst);
+  methods.method<&datetimeYearday>("yearday", kDatetimeFirst);
+  methods.method<&datetimeDate>("date", kDatetimeResult);
+  methods.method<&datetimeTime>("time", kDatetimeResult);
+  methods.method<&datetimeToday>("today", kDatetimeResult);
+  methods.method<&datetimeTodayGmt>("today_gmt", kDatetimeResult);
+  methods.method<&datetimeTimeT>("time_t", kDatetimeFirst);
+  methods.method<&datetimeTimeTGmt>("time_t_gmt", kDatetimeFirst);
   return cache.keep(types, owner);
 }
 
-TypeDescriptor* declareTimeUnix(Types& types) {
+TypeDescriptor* declareTimeUnix(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* owner = types.typeDescriptor(kTypeTimeUnix);
   if (!owner) return nullptr;
-  constexpr TypeCode t = kTypeTimeUnix;
-  const TypeCode ref = types.pointerTypeOfCode(kTypeTimeUnix);
-  const auto method = [&](void* f, const char* name, TypeCode result, std::initializer_list<TypeCode> codes) {
-    types.declareMethod(owner, f, name, result, codes);
-  };
-  method(at(&timeUnixFormat), "format", kS, {t, kI32, kEnd});
-  types.declareNative(at(&timeUnixToString), "to", kS, {t, kEnd});
-  types.declareNative(at(&timeUnixTypeOf), "typeof", kS, {t, kEnd});
-  types.declareNative(at(&timeUnixFromString), "to", t, {kS, kEnd});
-  types.declareNative(at(&timeUnixToVar), "to", kV, {t, kEnd});
-  types.declareNative(at(&timeUnixFromVar), "to", t, {kV, kEnd});
-  types.declareNative(at(&timeUnixFromInt64), "to", t, {kI64, kEnd});
-  types.declareNative(at(&timeUnixAssign), "aS", kVoid, {ref, t, kEnd});
-  method(at(&timeUnixYear), "year", kI32, {t, kEnd});
-  method(at(&timeUnixMonth), "month", kI32, {t, kEnd});
-  method(at(&timeUnixDay), "day", kI32, {t, kEnd});
-  method(at(&timeUnixHour), "hour", kI32, {t, kEnd});
-  method(at(&timeUnixMinute), "minute", kI32, {t, kEnd});
-  method(at(&timeUnixSecond), "second", kI32, {t, kEnd});
-  method(at(&timeUnixWeekday), "weekday", kI32, {t, kEnd});
-  method(at(&timeUnixYearday), "yearday", kI32, {t, kEnd});
+  types.pointerTypeOfCode(kTypeTimeUnix);
+  NativeBinder bind(types);
+  NativeBinder methods(types, owner);
+  methods.method<&timeUnixFormat>("format", kTimeUnixFirst);
+  bind.global<&timeUnixToString>("to", kTimeUnixFirst);
+  bind.global<&timeUnixTypeOf>("typeof", kTimeUnixFirst);
+  bind.global<&timeUnixFromString>("to", kTimeUnixResult);
+  bind.global<&timeUnixToVar>("to", kTimeUnixFirst);
+  bind.global<&timeUnixFromVar>("to", kTimeUnixResult);
+  bind.global<&timeUnixFromInt64>("to", kTimeUnixResult);
+  bind.global<&timeUnixAssign>("aS", kTimeUnixFirst, kTimeUnixSecond);
+  methods.method<&timeUnixYear>("year", kTimeUnixFirst);
+  methods.method<&timeUnixMonth>("month", kTimeUnixFirst);
+  methods.method<&timeUnixDay>("day", kTimeUnixFirst);
+  methods.method<&timeUnixHour>("hour", kTimeUnixFirst);
+  methods.method<&timeUnixMinute>("minute", kTimeUnixFirst);
+  methods.method<&timeUnixSecond>("second", kTimeUnixFirst);
+  methods.method<&timeUnixWeekday>("weekday", kTimeUnixFirst);
+  methods.method<&timeUnixYearday>("yearday", kTimeUnixFirst);
   return cache.keep(types, owner);
 }
 

@@ -5,18 +5,18 @@
 
 namespace quarix {
 
-class Types;
+class Declarations;
 
-TypeDescriptor* declareVec2(Types& types);
-TypeDescriptor* declareVec3(Types& types);
-TypeDescriptor* declareVec4(Types& types);
-TypeDescriptor* declareVertex(Types& types);
-TypeDescriptor* declareMat4(Types& types);
-TypeDescriptor* declareQuat(Types& types);
-TypeDescriptor* declareVec3Track(Types& types);
-TypeDescriptor* declareQuatTrack(Types& types);
-TypeDescriptor* declareColor(Types& types);
-TypeDescriptor* declareDatetime(Types& types);
-TypeDescriptor* declareTimeUnix(Types& types);
+TypeDescriptor* declareVec2(Declarations& types);
+TypeDescriptor* declareVec3(Declarations& types);
+TypeDescriptor* declareVec4(Declarations& types);
+TypeDescriptor* declareVertex(Declarations& types);
+TypeDescriptor* declareMat4(Declarations& types);
+TypeDescriptor* declareQuat(Declarations& types);
+TypeDescriptor* declareVec3Track(Declarations& types);
+TypeDescriptor* declareQuatTrack(Declarations& types);
+TypeDescriptor* declareColor(Declarations& types);
+TypeDescriptor* declareDatetime(Declarations& types);
+TypeDescriptor* declareTimeUnix(Declarations& types);
 
 }  // namespace quarix

@@ -1,9 +1,11 @@
-#include "platform/linux/display_info.h"
-
-#include <dlfcn.h>
+// The X server's answers. The X library is loaded on first use; without it,
+// or without a server, the results are empty.
+#include "platform/display_info.h"
 
 #include <cstdlib>
 #include <mutex>
+
+#include "platform/dynamic_library.h"
 
 namespace quarix::platform {
 
@@ -29,26 +31,18 @@ struct XLibrary {
   bool loaded = false;
 };
 
-template <typename F>
-bool bind(void* handle, const char* name, F* slot) {
-  *slot = reinterpret_cast<F>(dlsym(handle, name));
-  return *slot != nullptr;
-}
-
 const XLibrary& xlib() {
   static XLibrary library;
   static std::once_flag once;
   std::call_once(once, [] {
-    void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return;
+    const DynamicLibrary so("libX11.so.6");
+    if (!so.loaded()) return;
     XLibrary& x = library;
-    x.loaded = bind(handle, "XOpenDisplay", &x.openDisplay) && bind(handle, "XCloseDisplay", &x.closeDisplay) &&
-               bind(handle, "XDefaultRootWindow", &x.defaultRootWindow) &&
-               bind(handle, "XInternAtom", &x.internAtom) &&
-               bind(handle, "XGetWindowProperty", &x.getWindowProperty) && bind(handle, "XFree", &x.freeMemory) &&
-               bind(handle, "XScreenCount", &x.screenCount) && bind(handle, "XDisplayWidth", &x.displayWidth) &&
-               bind(handle, "XDisplayHeight", &x.displayHeight) &&
-               bind(handle, "XDisplayString", &x.displayString);
+    x.loaded = so.bind("XOpenDisplay", &x.openDisplay) && so.bind("XCloseDisplay", &x.closeDisplay) &&
+               so.bind("XDefaultRootWindow", &x.defaultRootWindow) && so.bind("XInternAtom", &x.internAtom) &&
+               so.bind("XGetWindowProperty", &x.getWindowProperty) && so.bind("XFree", &x.freeMemory) &&
+               so.bind("XScreenCount", &x.screenCount) && so.bind("XDisplayWidth", &x.displayWidth) &&
+               so.bind("XDisplayHeight", &x.displayHeight) && so.bind("XDisplayString", &x.displayString);
   });
   return library;
 }
@@ -74,9 +68,7 @@ private:
 constexpr XAtom kAnyPropertyType = 0;
 constexpr int kSuccess = 0;
 
-}  // namespace
-
-bool readWorkArea(WorkArea* area) {
+bool queryWorkArea(WorkArea* area) {
   Connection connection;
   Display* display = connection.get();
   if (!display) return false;
@@ -102,7 +94,7 @@ bool readWorkArea(WorkArea* area) {
   return true;
 }
 
-std::vector<std::string> displayDeviceNames() {
+std::vector<std::string> queryScreenNames() {
   Connection connection;
   Display* display = connection.get();
   if (!display) return {};
@@ -113,6 +105,19 @@ std::vector<std::string> displayDeviceNames() {
   std::vector<std::string> names;
   for (int screen = 0; screen < x.screenCount(display); ++screen) names.push_back(name + "." + std::to_string(screen));
   return names;
+}
+
+class XDisplayInfo final : public DisplayInfo {
+public:
+  bool readWorkArea(WorkArea* area) override { return queryWorkArea(area); }
+  std::vector<std::string> displayDeviceNames() override { return queryScreenNames(); }
+};
+
+}  // namespace
+
+DisplayInfo& systemDisplayInfo() {
+  static XDisplayInfo service;
+  return service;
 }
 
 }  // namespace quarix::platform

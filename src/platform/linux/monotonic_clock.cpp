@@ -1,4 +1,4 @@
-#include "platform/linux/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,42 +1,58 @@
-#include "platform/linux/network_interfaces.h"
+#include "platform/network_interfaces.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netpacket/packet.h>
 #include <sys/socket.h>
 
-#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace quarix::platform {
 
-bool readInterfaceAddresses(std::vector<InterfaceAddress>* interfaces) {
+bool readInterfaceEntries(std::vector<InterfaceAddress>* entries) {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return false;
-  interfaces->clear();
+  entries->clear();
   for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET) continue;
-    const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+    if (!entry->ifa_addr) continue;
     InterfaceAddress item;
     item.name = entry->ifa_name ? entry->ifa_name : "";
     item.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
-    const size_t length = link->sll_halen <= sizeof link->sll_addr ? link->sll_halen : sizeof link->sll_addr;
-    item.hardware.assign(link->sll_addr, link->sll_addr + length);
-    interfaces->push_back(std::move(item));
+    item.up = (entry->ifa_flags & IFF_UP) != 0;
+    item.running = (entry->ifa_flags & IFF_RUNNING) != 0;
+    item.linkLayer = entry->ifa_addr->sa_family == AF_PACKET;
+    if (item.linkLayer) {
+      const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+      const size_t length = link->sll_halen <= sizeof link->sll_addr ? link->sll_halen : sizeof link->sll_addr;
+      item.hardware.assign(link->sll_addr, link->sll_addr + length);
+    }
+    entries->push_back(std::move(item));
   }
   freeifaddrs(list);
   return true;
 }
 
-std::vector<std::string> macAddressTexts(const std::vector<InterfaceAddress>& interfaces) {
-  std::vector<std::string> texts;
-  for (const InterfaceAddress& item : interfaces) {
-    if (item.loopback || item.hardware.size() != 6) continue;
-    const std::vector<uint8_t>& a = item.hardware;
-    char text[18];
-    std::snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", a[0], a[1], a[2], a[3], a[4], a[5]);
-    texts.emplace_back(text);
+bool hasDefaultRoute() {
+  std::ifstream routes("/proc/net/route");
+  std::string line;
+  std::getline(routes, line);  // the column titles
+  while (std::getline(routes, line)) {
+    std::istringstream fields(line);
+    std::string device, destination;
+    fields >> device >> destination;
+    if (destination == "00000000" && device != "lo") return true;
   }
-  return texts;
+  std::ifstream routes6("/proc/net/ipv6_route");
+  while (std::getline(routes6, line)) {
+    std::istringstream fields(line);
+    std::string destination, prefix, source, sourcePrefix, nextHop, metric, references, use, flags, device;
+    fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> references >> use >> flags >> device;
+    if (destination == std::string(32, '0') && prefix == "00" && device != "lo" && nextHop != std::string(32, '0'))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace quarix::platform

@@ -1,4 +1,4 @@
-#include "platform/linux/platform_info.h"
+#include "platform/platform_info.h"
 
 namespace quarix::platform {
 

@@ -1,4 +1,5 @@
 #include "platform/linux/xdg_folders.h"
+#include "platform/user_folders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +87,7 @@ std::optional<std::string> readSmallFile(const std::string& path) {
 
 }  // namespace
 
-std::string homeDirectory() {
+std::string homeFolder() {
   std::string home = environmentText("HOME");
   if (!home.empty()) return home;
 
@@ -100,21 +101,21 @@ std::string homeDirectory() {
   return std::string(found->pw_dir);
 }
 
-std::string xdgDataHome() {
+std::string userDataFolder() {
   std::string path = absoluteEnvironmentPath("XDG_DATA_HOME");
   if (!path.empty()) return withoutTrailingSlashes(path);
-  const std::string home = homeDirectory();
+  const std::string home = homeFolder();
   return home.empty() ? std::string() : withoutTrailingSlashes(home) + "/.local/share";
 }
 
-std::string xdgConfigHome() {
+std::string userConfigFolder() {
   std::string path = absoluteEnvironmentPath("XDG_CONFIG_HOME");
   if (!path.empty()) return withoutTrailingSlashes(path);
-  const std::string home = homeDirectory();
+  const std::string home = homeFolder();
   return home.empty() ? std::string() : withoutTrailingSlashes(home) + "/.config";
 }
 
-std::string xdgFirstDataDir() {
+std::string commonDataFolder() {
   const std::string list = environmentText("XDG_DATA_DIRS");
   for (size_t start = 0; start < list.size();) {
     size_t end = list.find(':', start);
@@ -147,9 +148,9 @@ std::optional<std::string> parseUserDirsEntry(std::string_view fileText, std::st
   return found;
 }
 
-std::string xdgUserDirectory(std::string_view key) {
-  const std::string home = homeDirectory();
-  const std::string configHome = xdgConfigHome();
+std::string userDirectory(std::string_view key) {
+  const std::string home = homeFolder();
+  const std::string configHome = userConfigFolder();
   if (!configHome.empty()) {
     if (const std::optional<std::string> text = readSmallFile(configHome + "/user-dirs.dirs")) {
       if (std::optional<std::string> path = parseUserDirsEntry(*text, key, home)) return *path;

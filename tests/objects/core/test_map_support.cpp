@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "test_helpers.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -18,7 +19,7 @@ using test::utf8;
 class MapSupportTest : public ::testing::Test {
 protected:
   void SetUp() override { gcInit(); }
-  void TearDown() override { setArrayElementSizeQuery(nullptr); }
+  void TearDown() override { services().install<ArrayElementSizes>(nullptr); }
 
   static std::string texts(const MapHandle* list) {
     std::string text;
@@ -211,10 +212,14 @@ TEST_F(MapSupportTest, WideValuesLiveOutOfLine) {
   EXPECT_EQ(mapLength(map), 3);
 }
 
-uint32_t arraysOfCode77(TypeCode code) { return code == 77 ? 40 : 0; }
+class ArraysOfCode77 : public ArrayElementSizes {
+public:
+  uint32_t elementSize(TypeCode code) override { return code == 77 ? 40 : 0; }
+};
 
 TEST_F(MapSupportTest, ArrayElementsAreMadeOnRead) {
-  setArrayElementSizeQuery(arraysOfCode77);
+  ArraysOfCode77 arrays;
+  services().install<ArrayElementSizes>(&arrays);
   MapHandle* map = nullptr;
   auto* cell = static_cast<void**>(i32Index(&map, 77, 3));
   ASSERT_NE(map, nullptr) << "an array read makes the map";

@@ -14,6 +14,7 @@
 #include "support/thread_slots.h"
 #include "test_helpers.h"
 #include "test_log_capture.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -114,7 +115,15 @@ private:
 FakeLayer* layerA = nullptr;
 FakeLayer* layerB = nullptr;
 
-ScriptLayerHost* resolveFake(void* layer) { return static_cast<FakeLayer*>(layer); }
+// Knows only the layers of the running test: records that an earlier test
+// left to the collector point at layers that are gone, and finalising them
+// must not reach those.
+class FakeResolver : public LayerHostResolver {
+public:
+  ScriptLayerHost* hostOf(void* layer) override {
+    return layer == layerA || layer == layerB ? static_cast<FakeLayer*>(layer) : nullptr;
+  }
+};
 
 // A derived record: the object header as its base record, then its own members.
 struct ThingRecord {
@@ -135,11 +144,12 @@ protected:
     initThreadSlots();
     layerA = &a;
     layerB = &b;
-    setLayerHostResolver(resolveFake);
+    services().install<LayerHostResolver>(&resolver);
   }
   void TearDown() override {
     ThreadSlotTable::set(runningLayerSlot, nullptr);
-    setLayerHostResolver(nullptr);
+    services().install<LayerHostResolver>(nullptr);
+    layerA = layerB = nullptr;
   }
 
   ObjectHeaderLayout* record(FakeLayer& layer) {
@@ -149,6 +159,7 @@ protected:
     return made;
   }
 
+  FakeResolver resolver;
   FakeLayer a;
   FakeLayer b;
 };

@@ -12,6 +12,7 @@
 #include "objects/messaging/messaging.h"
 #include "objects/core/program_record.h"
 #include "support/log.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -32,10 +33,10 @@ class MessagingTest : public ::testing::Test {
 protected:
   void SetUp() override {
     setLogFilePath(dir.file("log.txt"));
-    setMessagingHost(&host);
+    services().install<MessagingHost>(&host);
   }
   void TearDown() override {
-    setMessagingHost(nullptr);
+    services().install<MessagingHost>(nullptr);
     setLogFilePath("");
   }
   std::string log() { return test::readFile(dir.file("log.txt")); }
@@ -49,7 +50,7 @@ TEST_F(MessagingTest, SendReachesEveryRootLayerAndIsAlwaysTrue) {
   EXPECT_TRUE(messagingSend(scriptStringFromUtf8("hello")));
   EXPECT_TRUE(messagingSend(nullptr));
   EXPECT_EQ(host.received, (std::vector<std::string>{"hello", ""}));
-  setMessagingHost(nullptr);
+  services().install<MessagingHost>(nullptr);
   EXPECT_TRUE(messagingSend(scriptStringFromUtf8("nobody")));
 }
 

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "common/temp_dir.h"
+#include "objects/core/map_support.h"
+#include "objects/system/platform_services.h"
 #include "objects/system/system_natives.h"
 #include "objects/system/system_record.h"
 #include "support/log.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -66,7 +69,7 @@ class SystemTest : public ::testing::Test {
 protected:
   void SetUp() override {
     setLogFilePath(dir.file("log.txt"));
-    setSystemEnvironment(&environment);
+    services().install<SystemEnvironment>(&environment);
     std::filesystem::create_directories(dir.file("power/BAT0"));
     writeFile(dir.file("power/BAT0/type"), "Battery\n");
     writeFile(dir.file("power/BAT0/status"), "Charging\n");
@@ -78,7 +81,7 @@ protected:
     initSystem(&system, startup);
   }
   void TearDown() override {
-    setSystemEnvironment(nullptr);
+    services().install<SystemEnvironment>(nullptr);
     setLogFilePath("");
   }
   std::string log() { return readFile(dir.file("log.txt")); }
@@ -245,7 +248,7 @@ TEST_F(SystemTest, SwitchesAndNativesReachTheEngine) {
 }
 
 TEST_F(SystemTest, WindowlessDefaultsDoNothing) {
-  setSystemEnvironment(nullptr);
+  services().install<SystemEnvironment>(nullptr);
   systemSetTouchMode(&system, 1);
   systemQuit(&system);
   systemOnSetCursor(&system);
@@ -269,6 +272,61 @@ TEST_F(SystemTest, PowerStatusRefresh) {
   refreshPowerStatusFrom(&state, dir.file("unknown"));
   EXPECT_EQ(state.batteryLifePercent, -1) << "no capacity: unknown, not 255";
   EXPECT_TRUE(state.isOnBattery);
+}
+
+// Platform services installed in the registry replace the system's own.
+class FakeDisplay : public platform::DisplayInfo {
+public:
+  bool readWorkArea(platform::WorkArea* area) override {
+    *area = platform::WorkArea{10, 20, 110, 220};
+    return true;
+  }
+  std::vector<std::string> displayDeviceNames() override { return {":5.0", ":5.1"}; }
+};
+
+class FakePower : public platform::Power {
+public:
+  bool readStatus(platform::PowerStatus* status) override {
+    *status = platform::PowerStatus{};
+    status->acLine = 0;
+    status->batteryPercent = 42;
+    status->batterySeconds = 600;
+    return true;
+  }
+  platform::SuspendResult suspend(bool hibernate) override {
+    asked.push_back(hibernate);
+    return {false, "not now"};
+  }
+  std::vector<bool> asked;
+};
+
+TEST_F(SystemTest, InstalledPlatformServicesAnswer) {
+  FakeDisplay display;
+  FakePower fake;
+  services().install<platform::DisplayInfo>(&display);
+  services().install<platform::Power>(&fake);
+  SystemRecord other{};
+  initSystem(&other, SystemStartup{});
+  EXPECT_EQ(other.workareaPosition.x, 10.0f);
+  EXPECT_EQ(other.workareaSize.y, 200.0f);
+  EXPECT_EQ(other.state.batteryLifePercent, 42);
+  EXPECT_EQ(other.state.batteryLifeTime, 600);
+  EXPECT_TRUE(other.state.isOnBattery);
+  EXPECT_EQ(mapLength(systemDesktopDevices(&other)), 2);
+  EXPECT_FALSE(systemSetSuspendState(&other, true, false, false));
+  EXPECT_EQ(fake.asked, std::vector<bool>{true});
+  EXPECT_NE(log().find("warning: set_suspend_state: not now"), std::string::npos);
+
+  services().install<platform::DisplayInfo>(&platform::nullDisplayInfo());
+  services().install<platform::Power>(&platform::nullPower());
+  SystemRecord headless{};
+  initSystem(&headless, SystemStartup{});
+  EXPECT_EQ(headless.workareaSize.x, 0.0f) << "no display: no work area";
+  EXPECT_EQ(headless.state.batteryLifePercent, -1);
+  EXPECT_FALSE(headless.state.isOnBattery);
+  EXPECT_EQ(mapLength(systemDesktopDevices(&headless)), 0);
+  services().install<platform::DisplayInfo>(nullptr);
+  services().install<platform::Power>(nullptr);
 }
 
 TEST(SystemTables, MembersInDeclarationOrderWithRisingOffsets) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objects/time/timer.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -25,13 +26,18 @@ public:
   size_t firedSince(size_t mark) const { return posted.size() - mark; }
 };
 
-TimerHost* hostOfLayer(void* layer) { return static_cast<FakeLayer*>(layer); }
-TimerList* listOfLayer(void* layer) { return &static_cast<FakeLayer*>(layer)->timers; }
+class FakeLayers : public TimerLayers {
+public:
+  TimerHost* hostOf(void* layer) override { return static_cast<FakeLayer*>(layer); }
+  TimerList* listOf(void* layer) override { return &static_cast<FakeLayer*>(layer)->timers; }
+};
 
 class TimerTest : public ::testing::Test {
 protected:
-  void SetUp() override { setTimerLayerAccess(TimerLayerAccess{hostOfLayer, listOfLayer}); }
-  void TearDown() override { setTimerLayerAccess(TimerLayerAccess{}); }
+  void SetUp() override { services().install<TimerLayers>(&layers); }
+  void TearDown() override { services().install<TimerLayers>(nullptr); }
+
+  FakeLayers layers;
 
   TimerRecord* make(void (*init)(TimerRecord*), uint32_t interval, bool inTree = true) {
     records.emplace_back();

@@ -10,6 +10,7 @@
 #include "script/type_code.h"
 #include "objects/time/easing.h"
 #include "objects/time/tween.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 namespace {
@@ -227,12 +228,15 @@ TEST(TweenList, RemovingAnObjectDropsItsTweensUncounted) {
 }
 
 TweenList* installedList = nullptr;
-TweenList* currentList() { return installedList; }
+class CurrentList : public RunningTweenList {
+public:
+  TweenList* list() override { return installedList; }
+} currentList;
 
 TEST(TweenIn, AcceptsHeapAndGlobalTargetsOnly) {
   TweenList list;
   installedList = &list;
-  setRunningTweenListLookup(currentList);
+  services().install<RunningTweenList>(&currentList);
 
   int32_t* member = heapCell<int32_t>(1);
   tweenInInt32(kEaseUniform, member, 9, 0, 100);
@@ -256,13 +260,13 @@ TEST(TweenIn, AcceptsHeapAndGlobalTargetsOnly) {
   float* later = heapCell<float>(0.0f);
   tweenInReal32(kEaseUniform, later, 4.0f, 0, 100);
   EXPECT_EQ(*later, 4.0f) << "no running layer: set at once";
-  setRunningTweenListLookup(nullptr);
+  services().install<RunningTweenList>(nullptr);
 }
 
 TEST(TweenIn, ColourTweensItsFourBytesApart) {
   TweenList list;
   installedList = &list;
-  setRunningTweenListLookup(currentList);
+  services().install<RunningTweenList>(&currentList);
   uint32_t* colour = heapCell<uint32_t>(0x00FF0080);
   tweenInColor(kEaseUniform, colour, 0xFF00FF00, 0, 1000);
   ASSERT_EQ(list.size(), 4u);
@@ -273,19 +277,19 @@ TEST(TweenIn, ColourTweensItsFourBytesApart) {
   EXPECT_EQ(*colour, 0x80808040u) << "each channel rounds on its own";
   list.update(1000);
   EXPECT_EQ(*colour, 0xFF00FF00u);
-  setRunningTweenListLookup(nullptr);
+  services().install<RunningTweenList>(nullptr);
   installedList = nullptr;
 }
 
 TEST(TweenIn, UnknownKindsAreDelayedAssignments) {
   TweenList list;
   installedList = &list;
-  setRunningTweenListLookup(currentList);
+  services().install<RunningTweenList>(&currentList);
   int32_t* value = heapCell<int32_t>(0);
   tweenInInt32(99, value, 5, 0, 100);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list.at(0)->easing, kEaseNone);
-  setRunningTweenListLookup(nullptr);
+  services().install<RunningTweenList>(nullptr);
   installedList = nullptr;
 }
 

@@ -1,0 +1,70 @@
+#include "host/renderer_frame_presenter.h"
+
+#include <memory>
+
+#include "renderers/renderer.h"
+#include "scene3d/mesh_components.h"
+#include "support/service_registry.h"
+#include "window/frame_presenter.h"
+
+namespace quarix {
+namespace {
+
+Mat4 identityMatrix() {
+  Mat4 matrix{};
+  matrix.m[0] = matrix.m[5] = matrix.m[10] = matrix.m[15] = 1.0f;
+  matrix.identity = true;
+  return matrix;
+}
+
+class RendererFramePresenter : public FramePresenter {
+public:
+  explicit RendererFramePresenter(Renderer& renderer) : renderer_(renderer) {}
+  ~RendererFramePresenter() override {
+    if (quad_ != nullptr) destroyMeshComponent(quad_);
+  }
+
+  int32_t presentAndShow() override { return renderer_.presentAndShow(); }
+  int32_t beginFrame() override { return renderer_.beginFrame(); }
+  int32_t endFrame() override { return renderer_.endFrame(); }
+  void resize(int32_t, int32_t) override { renderer_.onWindowResized(); }
+
+  // The quad covers the whole window in clip space (all three matrices are
+  // identities), near the far plane so the scene draws over it.
+  void drawBackgroundQuad(uint32_t top, uint32_t bottom) override {
+    if (quad_ == nullptr) quad_ = makeQuad();
+    if (quad_ == nullptr) return;
+    const uint32_t topColor = renderer_.toNativeColor(top);
+    const uint32_t bottomColor = renderer_.toNativeColor(bottom);
+    quad_->vertices[0].diffuse = quad_->vertices[1].diffuse = topColor;
+    quad_->vertices[2].diffuse = quad_->vertices[3].diffuse = bottomColor;
+    const Mat4 identity = identityMatrix();
+    renderer_.drawMesh(identity, identity, identity, 0xFFFFFFFFu, 0, quad_);
+  }
+
+private:
+  static MeshComponent* makeQuad() {
+    MeshComponent* quad = createMeshComponent(kPrimitiveTriangleStrip, 4, 4);
+    if (quad == nullptr) return nullptr;
+    static constexpr float kCorners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    for (int i = 0; i < 4; ++i) {
+      quad->vertices[i].position = Vec3{kCorners[i][0], kCorners[i][1], 0.9f};
+      quad->indices[i] = static_cast<uint16_t>(i);
+    }
+    return quad;
+  }
+
+  Renderer& renderer_;
+  MeshComponent* quad_ = nullptr;
+};
+
+}  // namespace
+
+void installRendererFramePresenter(Renderer* renderer) {
+  static std::unique_ptr<RendererFramePresenter> presenter;
+  services().install<FramePresenter>(nullptr);
+  presenter.reset(renderer != nullptr ? new RendererFramePresenter(*renderer) : nullptr);
+  services().install<FramePresenter>(presenter.get());
+}
+
+}  // namespace quarix

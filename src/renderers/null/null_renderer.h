@@ -1,0 +1,103 @@
+#pragma once
+// The state cache every back end builds on: a copy of each setting with a
+// dirty flag, raised only when a setter changes the value. It draws nothing;
+// back ends apply the raised flags just before a draw and clear them.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "objects/values/value_types.h"
+#include "renderers/null/dirty_flags.h"
+#include "renderers/renderer.h"
+#include "scene3d/records/light.h"
+#include "scene3d/records/material.h"
+
+namespace quarix {
+
+class Shader;
+class WindowManager;
+
+struct FogSettings {
+  bool enabled = false;
+  uint32_t color = 0xFFFFFFFF;
+  bool linear = true;
+  float start = 50.0f;
+  float end = 100.0f;
+  float density = 0.01f;
+  bool unused1 = false;
+  bool unused2 = false;
+};
+
+class NullRenderer : public Renderer {
+public:
+  // Links itself to the window manager (which may be null in tests).
+  explicit NullRenderer(WindowManager* windowManager);
+  ~NullRenderer() override;
+
+  int presentAndShow() override { return -1; }
+  int beginFrame() override;
+  int endFrame() override;
+  int setClearColor(uint32_t color) override;
+  int setAmbientColor(uint32_t color) override;
+  int setFog(bool enabled, uint32_t color, bool linear, float start, float end, float density, bool a,
+             bool b) override;
+  int setTint(uint32_t color) override;
+  int setBlendMode(int32_t mode) override;
+  int setViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
+  int setViewportRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
+  int setViewMatrix(const Mat4& m) override;
+  int setWorldMatrix(const Mat4& m) override;
+  int setProjectionMatrix(const Mat4& m) override;
+  int setMaterial(const Material& material) override;
+  int drawMesh(const Mat4& projection, const Mat4& view, const Mat4& world, uint32_t tint, int32_t blendMode,
+               MeshComponent* component) override;
+  int drawMeshComponent(MeshComponent*) override { return 0; }
+  int releaseMeshBuffers(MeshComponent*) override { return 0; }
+  int setLights(const std::vector<Light>&) override { return 0; }
+  int clearLights() override { return 0; }
+  int addLight(const Light*) override { return 0; }
+  int clearZBuffer() override { return 0; }
+  void forgetTexture(const Texture* texture) override;
+
+  bool isDirty(int32_t flag) const { return dirty_[static_cast<size_t>(flag)]; }
+  void setDirty(int32_t flag, bool value = true) { dirty_[static_cast<size_t>(flag)] = value; }
+  void raiseAllDirty() { dirty_.fill(true); }
+  void clearAllDirty() { dirty_.fill(false); }
+
+  // Two matrices are equal when both carry the identity flag or all their
+  // elements are equal.
+  static bool sameMatrix(const Mat4& a, const Mat4& b);
+
+  WindowManager* windowManager;
+  bool created = false;
+  int32_t viewportX0 = 0, viewportY0 = 0, viewportX1 = 0, viewportY1 = 0;
+  bool stencilAvailable = false;
+  int32_t frameCount = 0;
+  int32_t primitiveCount = 0;
+  Vec3 eyePosition{0.0f, 0.0f, 0.0f};
+  Material material{};
+  int32_t textureCount = 0;
+  int32_t textureBytes = 0;
+  uint32_t clearColor = 0xFFFFFFFF;
+  uint32_t ambientColor = 0x000000FF;
+  FogSettings fog;
+  int32_t maxLights = 0;
+  std::vector<Light> lights;
+  int32_t lightsAdded = 0;
+  uint32_t tint = 0xFFFFFFFF;
+  int32_t blendMode = 1;
+  Mat4 projection{};
+  Mat4 view{};
+  Mat4 world{};
+  bool depthWrite = false;
+  bool depthDirty = false;
+  Shader* boundShader = nullptr;
+  int32_t colorMask = -1;
+
+private:
+  void compareUnit(int32_t unit, const TextureRecord& next);
+  std::array<bool, kDirtyFlagCount> dirty_{};
+};
+
+}  // namespace quarix

@@ -1,0 +1,74 @@
+#pragma once
+// The one object everything on the screen goes through. `Renderer` is the
+// interface with the answers of a renderer that can do nothing; back ends
+// derive from the state cache (`NullRenderer`) and override what they do.
+// Used on the window thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/values/value_types.h"
+
+namespace quarix {
+
+struct Light;
+struct Material;
+struct MeshComponent;
+class Texture;
+
+class Renderer {
+public:
+  virtual ~Renderer() = default;
+
+  virtual int presentAndShow() { return -1; }
+  virtual bool isReady() { return true; }
+  virtual int beginFrame() { return -1; }
+  // Non-zero: the frame was not presented.
+  virtual int endFrame() { return -1; }
+  // A 0xRRGGBBAA colour in the back end's own byte order.
+  virtual uint32_t toNativeColor(uint32_t color) { return color; }
+  virtual int setClearColor(uint32_t) { return -1; }
+  virtual int setAmbientColor(uint32_t) { return -1; }
+  virtual int setFog(bool, uint32_t, bool, float, float, float, bool, bool) { return -1; }
+  virtual int setTint(uint32_t) { return -1; }
+  virtual int setBlendMode(int32_t) { return -1; }
+  virtual int setViewport(int32_t, int32_t, int32_t, int32_t) { return -1; }
+  virtual int setViewportRect(int32_t, int32_t, int32_t, int32_t) { return -1; }
+  virtual int setViewMatrix(const Mat4&) { return -1; }
+  virtual int setWorldMatrix(const Mat4&) { return -1; }
+  virtual int setProjectionMatrix(const Mat4&) { return -1; }
+  virtual int setMaterial(const Material&) { return -1; }
+  virtual int drawMesh(const Mat4&, const Mat4&, const Mat4&, uint32_t, int32_t, MeshComponent*) { return -1; }
+  virtual void flush() {}
+  virtual int drawMeshComponent(MeshComponent*) { return -1; }
+  // Called when a component is destroyed.
+  virtual int releaseMeshBuffers(MeshComponent*) { return -1; }
+  virtual Texture* textureCreate(int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+  virtual int textureRecreate(Texture*) { return -1; }
+  // Releases the device texture; the owner deletes the record afterwards.
+  virtual int textureDrop(Texture*) { return -1; }
+  // Pixels are width × height, tightly packed in the texture's format.
+  virtual int textureUpdateRect(Texture*, int32_t, int32_t, int32_t, int32_t, const void*) { return -1; }
+  virtual int setLights(const std::vector<Light>&) { return -1; }
+  virtual int clearLights() { return -1; }
+  virtual int addLight(const Light*) { return -1; }
+  virtual int clearZBuffer() { return -1; }
+  // A texture, or null for the window.
+  virtual int setRenderTarget(Texture*) { return -1; }
+  // Rows bottom first, width × height × the texture's bytes per pixel.
+  virtual int readTexturePixels(Texture*, int32_t, int32_t, int32_t, int32_t, void*) { return -1; }
+  virtual bool prefersDedicatedTextures() { return false; }
+  // Render targets may have any size.
+  virtual bool supportsNonPowerOfTwo() { return false; }
+  virtual int32_t maxTextureSize() { return -1; }
+  virtual int onWindowResized() { return 1; }
+  // Bits: 1 red, 2 green, 4 blue, 8 alpha.
+  virtual int setColorMask(int32_t) { return -1; }
+  // 0 off, 1 write the clip mask, 2 draw inside it, 3 draw outside it.
+  virtual int setStencilMode(int32_t) { return -1; }
+
+  // A texture record is going away: drop every cached reference to it.
+  virtual void forgetTexture(const Texture*) {}
+};
+
+}  // namespace quarix

@@ -1,0 +1,115 @@
+#pragma once
+// Turning window and input events into script events on the root layers:
+// window-level events go to every layer, keys to the live layers' focus
+// objects and the layers, pointer events to the topmost object under the
+// point that has a handler and then to the layer (or its capture object).
+// The window library knows no layer: the host implements RoutingHost and
+// RoutingLayer and installs the host in the service registry.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gc/gc_allocator.h>
+
+namespace quarix {
+
+// X(Name, handler): the events the window posts.
+#define QUARIX_ROUTED_EVENTS(X)                                          \
+  X(Quit, "on_quit") X(Resize, "on_resize") X(Move, "on_move")             \
+  X(Activate, "on_activate") X(Deactivate, "on_deactivate")                \
+  X(Minimize, "on_minimize") X(Maximize, "on_maximize")                    \
+  X(DriveMount, "on_drive_mount") X(DriveUnmount, "on_drive_unmount")      \
+  X(LocaleChange, "on_locale_change") X(DisplayChange, "on_display_change") \
+  X(CompositionChange, "on_composition_change") X(StateChange, "on_state_change") \
+  X(KeyCharacter, "on_key_press") X(KeyDown, "on_key_down")                    \
+  X(KeyDownSink, "on_key_down_sink") X(KeyUp, "on_key_up")                 \
+  X(MouseClick, "on_mouse_click") X(MouseDoubleClick, "on_mouse_double_click") \
+  X(MouseDown, "on_mouse_down") X(MouseUp, "on_mouse_up")                  \
+  X(MouseDwell, "on_mouse_dwell") X(MouseWheel, "on_mouse_wheel")          \
+  X(MouseHWheel, "on_mouse_hwheel") X(MouseMove, "on_mouse_move")          \
+  X(MouseEnter, "on_mouse_enter") X(MouseLeave, "on_mouse_leave")
+
+enum class RoutedEvent : uint8_t {
+#define QUARIX_ROUTED_EVENT_ENUM(Name, handler) Name,
+  QUARIX_ROUTED_EVENTS(QUARIX_ROUTED_EVENT_ENUM)
+#undef QUARIX_ROUTED_EVENT_ENUM
+};
+
+const char* routedEventHandler(RoutedEvent event);
+
+struct RoutedArguments {
+  int32_t x = 0, y = 0, buttons = 0, delta = 0;
+  int32_t key = 0, modifiers = 0;
+  std::string text;
+};
+
+// Objects the pointer has entered and not yet left, kept on the collected heap.
+using HoverList = std::vector<void*, gc_allocator<void*>>;
+
+class RoutingLayer {
+public:
+  virtual ~RoutingLayer() = default;
+  // Not disabled and active: only such layers hear input.
+  virtual bool isLive() = 0;
+  // The objects under the point, in drawing order (topmost last).
+  virtual std::vector<void*> hitTest(int32_t x, int32_t y) = 0;
+  virtual bool hasHandler(void* object, RoutedEvent event) = 0;
+  // Queues the event on the layer, aimed at `object` (null: the layer;
+  // key events: the focus object, then the layer).
+  virtual void post(void* object, RoutedEvent event, const RoutedArguments& arguments) = 0;
+  virtual void* captureObject() = 0;
+  virtual HoverList& hoverList() = 0;
+};
+
+// What the routing and the window code ask of the host.
+class RoutingHost {
+public:
+  virtual ~RoutingHost() = default;
+  // Visits the root layers in list order under the list's reader lock.
+  virtual void forEachRootLayer(const std::function<void(RoutingLayer&)>& visit) = 0;
+  // WINDOW's members the window code keeps current.
+  virtual void windowSizeChanged(int32_t width, int32_t height) = 0;
+  virtual void windowStateChanged(int32_t state) = 0;
+  // SYSTEM's "cursor_position".
+  virtual void cursorPositionChanged(int32_t x, int32_t y) = 0;
+  // Logical pointer coordinates: ((p / mouse_scale) - mouse_offset) / WINDOW scale.
+  virtual void pointerMapping(float& scaleX, float& scaleY, float& offsetX, float& offsetY, float& windowScaleX,
+                              float& windowScaleY) = 0;
+  // SYSTEM's "desktop_position"/"desktop_size" and "workarea_position"/
+  // "workarea_size": each stores the values and says whether they changed.
+  virtual bool desktopChanged(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  virtual bool workAreaChanged(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+  // The "_aero" platform flag: a compositor runs.
+  virtual void compositionFlagChanged(bool composited) = 0;
+  // SYSTEM's "allow_screen_saver".
+  virtual bool screenSaverAllowed() = 0;
+};
+
+// The routing patterns, over whatever host is installed (none: nothing is posted).
+class EventRouter {
+public:
+  explicit EventRouter(RoutingHost* host) : host_(host) {}
+  void setHost(RoutingHost* host) { host_ = host; }
+  RoutingHost* host() const { return host_; }
+
+  // To every root layer, aimed at the layer.
+  void toAllLayers(RoutedEvent event, const RoutedArguments& arguments = {});
+  // To every live layer through its key posters.
+  void keyToLiveLayers(RoutedEvent event, int32_t key, int32_t modifiers);
+  // The topmost object with a handler, then the layer (or, with
+  // `secondToCapture`, the capture object when there is one).
+  void hit(RoutedEvent event, const RoutedArguments& arguments, bool secondToCapture);
+  // Moves with enter and leave bookkeeping of the hover lists.
+  void move(const RoutedArguments& arguments);
+  // The layer itself only.
+  void toLiveLayers(RoutedEvent event, const RoutedArguments& arguments);
+  // The pointer left the window: every hovered object and the layer hear it.
+  void leave();
+
+private:
+  RoutingHost* host_;
+};
+
+}  // namespace quarix

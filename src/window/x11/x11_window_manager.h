@@ -1,0 +1,138 @@
+#pragma once
+// The window on X11: one Xlib window, its properties for the window
+// manager (class, title, decorations, states, minimum size), its cursors
+// and pointer grab, and the pump that turns X events into the event
+// operations. Xlib is used on the window thread only; other threads hand
+// work to it through the task queue.
+
+#include <array>
+#include <pthread.h>
+#include <string>
+
+#include "window/pointer_gestures.h"
+#include "window/window_manager.h"
+
+typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
+typedef struct _XIM* XIM;
+typedef struct _XIC* XIC;
+
+namespace quarix {
+
+class RoutingHost;
+struct X11Atoms;
+
+class X11WindowManager : public WindowManager {
+public:
+  // Opens the display and makes the window (unmapped) with the screen's
+  // default visual. Without a display the object has no window (window is
+  // 0) and every window operation acts on none.
+  X11WindowManager(int32_t x, int32_t y, int32_t width, int32_t height, int32_t decorations);
+  ~X11WindowManager() override;
+
+  int32_t captureMouse() override;
+  int32_t releaseMouse() override;
+  int32_t setCursor(int32_t kind) override;
+  int32_t showCursor(bool visible) override;
+  int32_t setSize(int32_t width, int32_t height) override;
+  int32_t setDecorations(int32_t decorations) override;
+  int32_t setTitle(const std::u16string& title) override;
+  int32_t setPosition(int32_t x, int32_t y) override;
+  int32_t minimize() override;
+  int32_t maximize() override;
+  int32_t restore() override;
+  int32_t pumpMessages() override;
+  int32_t focus(bool take) override;
+  int32_t toFront() override;
+  int32_t toBack() override;
+  int32_t toFrontmost() override;
+  int32_t showWindow() override;
+  int32_t setAutoPlayAllowed(bool allowed) override;
+  int32_t updateCompositionFlag() override;
+  int32_t setMinimumSize(int32_t minWidth, int32_t minHeight) override;
+  int32_t setFullscreen(bool on) override;
+  bool onWindowThread() const override;
+
+  NativeSurface nativeSurface() const override;
+  int32_t recreateWithVisual(const NativeVisual& visual) override;
+
+  int32_t messageBox(const std::u16string& caption, const std::u16string& text, int32_t type) override;
+  int32_t setClipboardText(const std::u16string& text) override;
+  bool clipboardText(std::u16string& text) override;
+
+  // Whether a window manager runs on the display (one answers
+  // _NET_SUPPORTING_WM_CHECK).
+  bool hasWindowManager() const { return windowManagerRunning_; }
+
+protected:
+  bool isForeground() const override { return hasFocus_; }
+
+private:
+  bool createWindow(unsigned long visualId, int depth);
+  void destroyWindow();
+  void applyClassAndProtocols();
+  void applyTitle();
+  void applyMotifHints();
+  void applyNormalHints();
+  void applyInitialStates();
+  void changeNetState(bool add, unsigned long first, unsigned long second = 0);
+  bool windowManagerAnswers();
+  void readFrameExtents();
+  void readNetState();
+  void readWorkArea();
+  void readDisplaySize();
+  void openInputContext();
+
+  // The pump's handlers.
+  void handleEvent(XEvent& event);
+  void handleConfigure(XEvent& event);
+  void handleClientMessage(XEvent& event);
+  void handleKey(XEvent& event, bool press);
+  void handleButton(XEvent& event, bool press);
+  void handlePointer(int32_t clientX, int32_t clientY);
+  void handleLeave();
+  void handleSelectionRequest(XEvent& event);
+  void handleProperty(XEvent& event);
+  void sizeMessage(int32_t kind, int32_t newWidth, int32_t newHeight);
+  void startMoveResize(int32_t direction, int32_t rootX, int32_t rootY);
+  void toLogical(int32_t clientX, int32_t clientY);
+  void updateScreenSaver();
+  RoutingHost* routingHost() const;
+
+  Display* display_ = nullptr;
+  int screen_ = 0;
+  unsigned long visualId_ = 0;
+  int depth_ = 0;
+  unsigned long colormap_ = 0;
+  X11Atoms* atoms_ = nullptr;
+  std::array<unsigned long, 5> cursors_{};
+  XIM inputMethod_ = nullptr;
+  XIC inputContext_ = nullptr;
+  pthread_t windowThread_{};
+  bool mapped_ = false;
+  bool everMapped_ = false;
+  bool hasFocus_ = false;
+  bool cursorHidden_ = false;
+  bool windowManagerRunning_ = false;
+  bool screenSaverSuspended_ = false;
+  bool unmappedByMinimize_ = false;
+  // Asked for before the window was first shown.
+  bool startMinimized_ = false;
+  bool startMaximized_ = false;
+  // The client size the server last reported: a configure that repeats it
+  // (a move, or the old size answered after a new one was asked for) is
+  // no resize.
+  int32_t reportedWidth_ = 0, reportedHeight_ = 0;
+  // Left maximised: the size that follows is the restore's one resize.
+  bool restorePending_ = false;
+  // Without a window manager, maximize covers the display and restore
+  // returns to this client rectangle.
+  int32_t savedX_ = 0, savedY_ = 0, savedWidth_ = 0, savedHeight_ = 0;
+  int randrEventBase_ = -1;
+  DoubleClickDetector doubleClicks_;
+  DwellDetector dwell_;
+  std::u16string clipboard_;
+  bool ownsClipboard_ = false;
+};
+
+}  // namespace quarix

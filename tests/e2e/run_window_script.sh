@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs the engine with a real window on a display of its own and compares
+# its log and exit status; input comes through XTest.
+#   run_window_script.sh QUARIX NAME
+# Beside the files of run_script.sh (NAME.q, NAME.log, NAME.status,
+# NAME.args; the renderer defaults to "auto" here):
+#   NAME.wm      present: an openbox window manager runs on the display
+#   NAME.display present: no display is made; DISPLAY is set to its
+#                content (unset when it is empty)
+#   NAME.input   bash run once the window exists, with $WINDOW (its id),
+#                $WORK and wait_log TEXT (waits until the log has a line
+#                containing TEXT); what it prints is compared with NAME.out
+# Without Xvfb or xdotool the case is skipped, or fails when CI is set.
+set -u
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+if [ "${1:-}" != "--inner" ] && [ -f "$2.display" ]; then
+  wanted=$(tr -d '[:space:]' < "$2.display")
+  if [ -z "$wanted" ]; then unset DISPLAY; else export DISPLAY=$wanted; fi
+  set -- --inner "$@"
+fi
+if [ "${1:-}" != "--inner" ]; then
+  for tool in Xvfb xdotool xprop xwininfo; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "run_window_script: $tool is missing (bash scripts/setup.sh)"
+      [ -n "${CI:-}" ] && exit 1
+      exit 77
+    fi
+  done
+  wm=()
+  [ -f "$2.wm" ] && wm=(--wm)
+  exec "$root/scripts/with-display.sh" "${wm[@]}" "$0" --inner "$@"
+fi
+shift
+quarix=$1
+base=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export WORK=$work XDG_CONFIG_HOME="$work/.config" XDG_DATA_HOME="$work/.local/share" XDG_CACHE_HOME="$work/.cache"
+
+args=(--renderer=auto "--output=$work/log")
+if [ -f "$base.args" ]; then
+  while IFS= read -r word || [ -n "$word" ]; do args+=("${word//@WORK@/$work}"); done < "$base.args"
+fi
+args+=("$base.q")
+
+wait_log() {
+  for _ in $(seq 1 200); do
+    grep -qF -- "$1" "$work/log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  echo "wait_log: '$1' never appeared" >&2
+  return 1
+}
+
+(cd "$work" && exec "$quarix" "${args[@]}") >"$work/stdout" 2>"$work/stderr" </dev/null &
+engine=$!
+failed=0
+if [ -f "$base.input" ]; then
+  WINDOW=
+  for _ in $(seq 1 200); do
+    WINDOW=$(xdotool search --onlyvisible --pid "$engine" --class glimmerdesk 2>/dev/null | head -n 1)
+    [ -n "$WINDOW" ] && break
+    kill -0 "$engine" 2>/dev/null || break
+    sleep 0.05
+  done
+  export WINDOW
+  if [ -z "$WINDOW" ]; then
+    echo "the window never appeared"
+    failed=1
+  else
+    (source "$base.input") >"$work/out" 2>"$work/input-errors" || { echo "the input script failed"; cat "$work/input-errors"; failed=1; }
+  fi
+fi
+
+# The script ends itself (a quit after its last check); a hung engine fails.
+status=
+for _ in $(seq 1 400); do
+  if ! kill -0 "$engine" 2>/dev/null; then
+    wait "$engine"
+    status=$?
+    break
+  fi
+  sleep 0.05
+done
+if [ -z "$status" ]; then
+  kill -9 "$engine" 2>/dev/null
+  echo "the engine did not end"
+  status=timeout
+fi
+
+expected_status=0
+[ -f "$base.status" ] && expected_status=$(tr -d '[:space:]' < "$base.status")
+touch "$work/log"
+# The renderer's start-up lines name the machine's driver and time GLEW's
+# start: they are not the script's to compare.
+tail -n +2 "$work/log" | grep -v -E '^info: (OpenGL |GLEW )' > "$work/actual"
+if [ "$status" != "$expected_status" ]; then
+  echo "exit status $status, expected $expected_status"
+  failed=1
+fi
+if ! diff -u "$base.log" "$work/actual"; then
+  echo "log differs (- expected, + actual)"
+  failed=1
+fi
+if [ -f "$base.out" ] && ! diff -u "$base.out" "$work/out"; then
+  echo "input script output differs (- expected, + actual)"
+  failed=1
+fi
+if [ $failed -ne 0 ]; then
+  echo "--- stderr:"; cat "$work/stderr"
+fi
+exit $failed
