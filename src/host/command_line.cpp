@@ -123,6 +123,9 @@ std::vector<std::string> llvmArguments(const std::string& program, const Command
     arguments.push_back(options.output);
   }
   if (!options.notFast) arguments.push_back("-fast-isel");
+  // A loop that tests a value it never changes (a method's receiver for
+  // null) is split into a tested copy and one without the test.
+  arguments.push_back("-enable-nontrivial-unswitch");
   return arguments;
 }
 

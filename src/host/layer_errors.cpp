@@ -18,6 +18,14 @@ void Layer::reportRecognitionError(const RecognitionError& error) {
 
   const std::string position = recognitionPositionMessage(error);
   if (!position.empty()) report(1, "%s", position.c_str());
+  if (error.source == RecognitionError::Source::Lexer) {
+    // The line is where the unreadable element began.
+    if (error.atEndOfInput) {
+      report(1, "unterminated comment or string, at <EOF>");
+    } else {
+      report(1, "unexpected character, at offset %d", error.charPositionInLine);
+    }
+  }
   report(1, "%s", recognitionKindMessage(error).c_str());
   const std::string expected = expectedSetListing(error);
   if (!expected.empty()) std::fputs(expected.c_str(), stderr);

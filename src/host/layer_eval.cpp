@@ -1,5 +1,6 @@
 // Run-time evaluation: script text compiled into an existing layer, in a
 // module of its own with a uniquely named entry function, and run once.
+#include <memory>
 #include <string>
 
 #include <llvm/IR/DerivedTypes.h>
@@ -33,17 +34,41 @@ bool definesMoreThan(const llvm::Module& module, const llvm::Function& entry) {
   return false;
 }
 
+// Each nested evaluation compiles on the stack of the one that called it:
+// a text that evaluates itself would take minutes to run out of stack.
+constexpr int kMaxEvaluationDepth = 200;
+
+struct DepthCount {
+  explicit DepthCount(int& depth) : depth_(depth) { ++depth_; }
+  ~DepthCount() { --depth_; }
+  DepthCount(const DepthCount&) = delete;
+  DepthCount& operator=(const DepthCount&) = delete;
+  int& depth_;
+};
+
 }  // namespace
 
 int32_t Layer::eval(const std::string& text) {
+  const DepthCount depth(evaluationDepth_);
+  if (evaluationDepth_ > kMaxEvaluationDepth) {
+    logPrintf(kLogError, "eval: evaluations nested deeper than %d levels; not evaluated.", kMaxEvaluationDepth);
+    return -1;
+  }
   makeCompiling();
   methodDeclarations.clear();
   eventDeclarations.clear();
 
-  auto* parser = new ScriptParser(*this);
-  retainSyntaxTree([parser] { delete parser; });
+  // The tree lives as long as what the unit defines refers to it; a unit
+  // that only runs lets it go afterwards.
+  auto owned = std::make_unique<ScriptParser>(*this);
+  ScriptParser* parser = owned.get();
+  const auto retainParser = [this, &owned] {
+    ScriptParser* kept = owned.release();
+    retainSyntaxTree([kept] { delete kept; });
+  };
   SyntaxNode tree = parser->parse(text, "eval");
   if (parser->errorCount() > 0 || tree == nullptr) {
+    retainParser();
     logPrintf(kLogError, "%d error(s) detected, can't execute", parser->errorCount() > 0 ? parser->errorCount() : 1);
     return -1;
   }
@@ -71,6 +96,7 @@ int32_t Layer::eval(const std::string& text) {
   if (!compiled || !bindForeignGlobals(*module) || llvm::verifyModule(*module, &problemStream)) {
     if (!problems.empty()) logPrintf(kLogError, "llvm module didn't verify. %s", problemStream.str().c_str());
     beginModule("");  // the broken unit is dropped, never compiled
+    retainParser();
     return -1;
   }
   optimizeFunction(entry);
@@ -78,8 +104,12 @@ int32_t Layer::eval(const std::string& text) {
   // A unit that defines globals or functions stays, and later evaluations
   // refer to it; one that only ran is freed after the run.
   const bool keep = definesMoreThan(*module, *entry);
+  if (keep) retainParser();
   ModuleTracker tracker = keep ? submitModuleKeepingOriginal() : submitModule();
-  if (!tracker) return -1;
+  if (!tracker) {
+    if (owned) retainParser();
+    return -1;
+  }
   // Compiled here, run on the window thread: a caller on another thread
   // waits while the pump runs it (with no window, or before it exists, it
   // runs on the calling thread).

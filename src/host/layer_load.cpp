@@ -1,8 +1,12 @@
 // Loading a program into a layer: read it through the file cache, take it as
 // compiled bitcode or parse and compile its source, declare what every
 // program sees, verify the module and hand it to the JIT.
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
@@ -17,6 +21,7 @@
 #include "compiler/types/jit.h"
 #include "script/record_layouts.h"
 #include "host/layer_codegen.h"
+#include "host/program_symbols.h"
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "support/log.h"
@@ -50,6 +55,35 @@ void* newRecord(uint64_t size, void* layer, TypeCode code) {
 void* processRecord(void*& slot, Types& types, TypeCode code) {
   if (slot == nullptr) slot = newRecord(types.typeSize(code), nullptr, code);
   return slot;
+}
+
+// What stopped the start file from being read: "not found" only when it
+// is not there, else the system's own text.
+void reportUnreadableScript(const std::string& path) {
+  struct stat status{};
+  int error = 0;
+  if (::stat(path.c_str(), &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  } else if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+    error = errno;
+  } else {
+    ::close(fd);
+    error = EIO;
+  }
+  if (error == ENOENT) {
+    logPrintf(kLogError, "file '%s' not found.", path.c_str());
+  } else {
+    logPrintf(kLogError, "file '%s' cannot be read: %s.", path.c_str(), std::strerror(error));
+  }
+}
+
+bool namesSameFile(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return false;
+  struct stat a{};
+  struct stat b{};
+  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -143,11 +177,18 @@ int Layer::load(const std::u16string& path, bool windowed) {
   scriptEntry_ = getOrCreateFileEntry(path);
   scriptEntry_->setPurgeable(false);
   if (!scriptEntry_->load()) {
-    if (scriptEntry_->state() == kEntryCannotOpen) logPrintf(kLogError, "file '%s' not found.", wideStringToUtf8(path).c_str());
+    if (scriptEntry_->state() == kEntryCannotOpen || scriptEntry_->state() == kEntryShortRead) {
+      reportUnreadableScript(wideStringToUtf8(path));
+    }
     scriptEntry_.reset();
     return -1;
   }
   const std::string streamName = wideStringToUtf8(path);
+  if (namesSameFile(quarixContext().compilePath, streamName)) {
+    logPrintf(kLogError, "--compile names the script '%s' itself; it is left as it is.", streamName.c_str());
+    scriptEntry_.reset();
+    return -1;
+  }
   const bool compiled = isBitcode(*scriptEntry_);
   if (compiled) {
     if (loadCompiledProgram(*scriptEntry_) < 0) return -1;
@@ -176,6 +217,7 @@ int Layer::load(const std::u16string& path, bool windowed) {
     logPrintf(kLogError, "llvm module didn't verify. %s", problemStream.str().c_str());
     return -1;
   }
+  if (compiled && !usesOnlyLayerSymbols(*module, *this)) return -1;
   if (!quarixContext().compilePath.empty()) return writeBitcode(quarixContext().compilePath);
   return startProgram(windowed);
 }

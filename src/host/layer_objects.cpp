@@ -115,10 +115,14 @@ const TypeDescriptor* Layer::typeDescriptor(TypeCode code) { return Types::typeD
 bool Layer::memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>& path, uint64_t* offset) {
   auto* structType = owner ? llvm::dyn_cast_or_null<llvm::StructType>(owner->llvmType) : nullptr;
   if (structType == nullptr || structType->isOpaque() || path.empty() || offset == nullptr) return false;
+  // The path is an address computation's index list: its first index steps
+  // over the record pointer (always 0), the others select elements.
+  if (path.front() != 0) return false;
   llvm::Type* i32 = llvm::Type::getInt32Ty(context());
   std::vector<llvm::Value*> indices{llvm::ConstantInt::get(i32, 0)};
   llvm::Type* walk = structType;
-  for (int32_t index : path) {
+  for (size_t step = 1; step < path.size(); ++step) {
+    const int32_t index = path[step];
     auto* inner = llvm::dyn_cast<llvm::StructType>(walk);
     if (inner == nullptr || index < 0 || static_cast<unsigned>(index) >= inner->getNumElements()) return false;
     indices.push_back(llvm::ConstantInt::get(i32, index));

@@ -218,6 +218,7 @@ private:
   FileCachePointer scriptEntry_;
   ModuleTracker programTracker_;
   int evaluationCount_ = 0;
+  int evaluationDepth_ = 0;  // evaluations running inside one another
   // The clip objects of the clipped objects being drawn, innermost last;
   // empty between frames.
   std::vector<const ScriptObject*> clipStack_;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "compiler/types/types.h"
+#include "host/fault_guard.h"
 #include "host/application.h"
 #include "host/command_line.h"
 #include "host/engine_natives.h"
@@ -50,7 +52,16 @@ void recordProcessFacts(QuarixContext& context, const std::vector<std::string>& 
 
 void applyOptions(QuarixContext& context, const CommandLineOptions& options) {
   for (const std::string& refusal : options.refusals) std::fprintf(stderr, "%s\n", refusal.c_str());
-  setLogFilePath(options.output);
+  // The engine moves into the script's folder later: a relative log path
+  // means the folder it was started in.
+  std::string output = options.output;
+  if (!output.empty() && output.front() != '/') {
+    if (char* here = ::getcwd(nullptr, 0)) {
+      output = std::string(here) + "/" + output;
+      std::free(here);
+    }
+  }
+  setLogFilePath(output);
   context.rendererOption = options.renderer;
   context.compilePath = options.compile;
   context.touchOption = options.touch;
@@ -113,6 +124,7 @@ int runEngine(int argc, char** argv) {
     context.scriptPath = u"start.q";
   }
 
+  installFaultGuard(wideStringToUtf8(context.scriptPath));
   runApplication();
   freeThreadSlots();
   return 0;

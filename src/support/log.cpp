@@ -65,7 +65,15 @@ bool levelPasses(int level) {
 // from several threads never interleave.
 void appendToLogFile(const std::string& path, const char* text, size_t length) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  if (fd < 0) {
+    // Said once: every later line would fail the same way.
+    static bool told = false;
+    if (!told) {
+      told = true;
+      std::fprintf(stderr, "cannot write the log file '%s': %s\n", path.c_str(), std::strerror(errno));
+    }
+    return;
+  }
   ssize_t written = ::write(fd, text, length);
   (void)written;  // a lost message is not reported
   ::close(fd);

@@ -5,6 +5,7 @@
 #   NAME.q       the script (optional when the arguments name none)
 #   NAME.log     the log without its first (version) line
 #   NAME.status  the exit status (default 0)
+#   NAME.env     NAME=VALUE lines, set for the engine (a time zone, say)
 #   NAME.args    command-line words, one per line, put before the script;
 #                @SCRIPT@ stands for the script's path (then it is not
 #                added at the end), @WORK@ for the scratch folder and
@@ -44,8 +45,15 @@ if [ -f "$base.args" ]; then
 fi
 [ $script_placed -eq 1 ] || args+=("$script")
 
+environment=()
+if [ -f "$base.env" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -n "$line" ] && environment+=("$line")
+  done < "$base.env"
+fi
+
 status=0
-(cd "$start_folder" && exec "$quarix" "${args[@]}") >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
+(cd "$start_folder" && exec env "${environment[@]}" "$quarix" "${args[@]}") >"$work/stdout" 2>"$work/stderr" </dev/null || status=$?
 
 expected_status=0
 [ -f "$base.status" ] && expected_status=$(tr -d '[:space:]' < "$base.status")

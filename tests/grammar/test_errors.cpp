@@ -42,7 +42,9 @@ const ErrorCase kErrorCases[] = {
     {"IF a\nELSE x\nEND\n", 1, "ELSE then neither IF nor a line end"},
     {"x = 1 +\ny = 2\n", 1, "an operator at the end of a line"},
     {"IF a\nx = 1\n", 1, "a block without END"},
-    {"x = \"open\n", 1, "an unterminated string leaves the statement without its value"},
+    {"x = \"open\n", 2, "an unterminated string: the lexer's error, then the statement without its value"},
+    {"x = 1\n/* open\n", 1, "an unterminated comment is the lexer's error, not the end of the program"},
+    {"x = 1 # 2\n", 2, "a character no token begins with: the lexer's error, then the parser's"},
 };
 
 TEST(GrammarErrors, CountsOfBrokenPrograms) {

@@ -49,9 +49,10 @@ TEST(CommandLine, OptionsAndScriptPath) {
 
 TEST(CommandLine, LlvmArguments) {
   CommandLineOptions plain = parseCommandLine({"q"});
-  EXPECT_EQ(llvmArguments("q", plain), (std::vector<std::string>{"q", "-fast-isel"}));
+  EXPECT_EQ(llvmArguments("q", plain), (std::vector<std::string>{"q", "-fast-isel", "-enable-nontrivial-unswitch"}));
   CommandLineOptions logged = parseCommandLine({"q", "--output=l.txt", "--not-fast"});
-  EXPECT_EQ(llvmArguments("q", logged), (std::vector<std::string>{"q", "-info-output-file", "l.txt"}));
+  EXPECT_EQ(llvmArguments("q", logged),
+            (std::vector<std::string>{"q", "-info-output-file", "l.txt", "-enable-nontrivial-unswitch"}));
 }
 
 }  // namespace

@@ -66,9 +66,13 @@ TEST_F(LogTest, NothingIsWrittenWithoutALogFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("log.txt")));
 }
 
-TEST_F(LogTest, UnopenableFileDropsTheMessageQuietly) {
+TEST_F(LogTest, UnopenableFileDropsTheMessagesAndSaysSoOnce) {
   setLogFilePath(dir.file("missing/dir/log.txt"));
-  EXPECT_NO_FATAL_FAILURE(logPrintf(kLogError, "lost"));
+  testing::internal::CaptureStderr();
+  logPrintf(kLogError, "lost");
+  logPrintf(kLogError, "lost again");
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told, "cannot write the log file '" + dir.file("missing/dir/log.txt") + "': No such file or directory\n");
 }
 
 TEST_F(LogTest, DeletedFileIsCreatedAgain) {

@@ -59,7 +59,12 @@ struct ScriptParser::Impl {
   pQuarix1Parser parser = nullptr;
   int includeErrors = 0;
   bool parsed = false;
+  std::string topStreamName;  // for errors whose token names no stream
 };
+
+namespace {
+void displayParserError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*);
+}  // namespace
 
 ScriptParser::Impl::~Impl() {
   if (parser != nullptr) parser->free(parser);
@@ -104,6 +109,9 @@ bool ScriptParser::Impl::makeLexer(std::string_view source, const std::string& s
   }
   lexer->session = this;
   lexer->pLexer->rec->state->userp = this;
+  // Lexical errors take the parser's path: counted, logged with file and line.
+  lexer->pLexer->rec->displayRecognitionError = displayParserError;
+  topStreamName = streamName;
   return true;
 }
 
@@ -136,6 +144,27 @@ void ScriptParser::Impl::displayError(pANTLR3_BASE_RECOGNIZER recognizer) {
   error.line = static_cast<int>(ex->line);
   error.charPositionInLine = static_cast<int>(ex->charPositionInLine);
   error.expectedToken = static_cast<int>(ex->expecting);
+  if (error.source == RecognitionError::Source::Lexer) {
+    // Where the element that could not be read began: an unterminated
+    // comment or string ends at the end of the input, far from its start.
+    auto* lexerBase = static_cast<pANTLR3_LEXER>(recognizer->super);
+    error.line = static_cast<int>(recognizer->state->tokenStartLine);
+    error.charPositionInLine = static_cast<int>(recognizer->state->tokenStartCharPositionInLine);
+    if (lexerBase != nullptr && lexerBase->input != nullptr) {
+      pANTLR3_INT_STREAM characters = lexerBase->input->istream;
+      error.atEndOfInput = characters->_LA(characters, 1) == ANTLR3_CHARSTREAM_EOF;
+      if (error.streamName.empty() && lexerBase->input->fileName != nullptr) {
+        error.streamName = stringText(lexerBase->input->fileName->to8(lexerBase->input->fileName));
+      }
+    }
+  }
+  if (error.streamName.empty() && lexer != nullptr && lexer->pLexer->input != nullptr &&
+      lexer->pLexer->input->fileName != nullptr) {
+    // The end-of-input token names no stream: the one being read does.
+    pANTLR3_STRING name = lexer->pLexer->input->fileName;
+    error.streamName = stringText(name->to8(name));
+  }
+  if (error.streamName.empty()) error.streamName = topStreamName;
   if (error.source == RecognitionError::Source::Parser && ex->token != nullptr) {
     auto* token = static_cast<pANTLR3_COMMON_TOKEN>(ex->token);
     error.atEndOfInput = token->getType(token) == ANTLR3_TOKEN_EOF;
@@ -219,7 +248,7 @@ SyntaxNode ScriptParser::parse(std::string_view source, const std::string& strea
 }
 
 int ScriptParser::errorCount() const {
-  int count = impl_->includeErrors;
+  int count = impl_->includeErrors + lexerErrorCount();
   if (impl_->parser != nullptr) count += static_cast<int>(impl_->parser->pParser->rec->state->errorCount);
   return count;
 }

@@ -201,6 +201,14 @@ public:
   bool isPointer(TypeCode code) const;
   bool isFunctor(TypeCode code) const;
   bool isCString(TypeCode code) const;
+  // The address of a variable or member that holds an object reference.
+  bool isObjectReferenceAddress(TypeCode code) const;
+  // An address that can be stored to, or a parameter (which gets a local).
+  bool isPlace(const TypedValue* address) const;
+  // Globals of this size or more live on the collected heap, not in the
+  // JIT's sections; `bindLargeGlobal` gives a declared one its storage.
+  static constexpr uint64_t kLargeGlobalBytes = uint64_t{1} << 24;
+  bool bindLargeGlobal(llvm::GlobalVariable* global);
   bool sameLlvmType(TypeCode a, TypeCode b) const;
   TypeCode signedCounterpart(TypeCode code) const;
   // Allocation size in bytes by the JIT's target data (0 for an unsized type).
@@ -264,6 +272,9 @@ public:
   // Defines a name of this layer as an absolute address (natives, constants,
   // per-layer globals); bound when the next module is submitted.
   void defineAbsoluteSymbol(const std::string& name, const void* address) final;
+  // Whether the layer binds `name` itself (a native, a JIT helper, a stub
+  // of a declared native): the only names a loaded program may call.
+  bool bindsSymbol(const std::string& name) const;
   // Finishes the module (records stripped, every declared native defined,
   // a logging stub for a missing one) and hands it to the JIT under its own
   // tracker. Null when the JIT refused it.
@@ -375,6 +386,10 @@ public:
   std::vector<TypedValue*> temporaries;
   // The "alloca point" markers of the functions being emitted, innermost last.
   std::vector<llvm::Instruction*> allocaPoints;
+  // The functions whose bodies are being generated, outermost first: a
+  // definition nested in its own must not replace the body in use.
+  std::vector<llvm::Function*> functionsInEmission;
+  bool inEmission(const llvm::Function* function) const;
   // Position of the node last read: stream name (UTF-16) and line.
   std::u16string sourceFile;
   int32_t sourceLine = 0;
@@ -445,6 +460,13 @@ private:
   TypeDescriptor* eventFunctor(const MemberRecord* member) const;
   TypedValue* emitIndexExpression(void* node, TypedValue* receiver, bool asAddress);
   TypedValue* indexString(TypedValue* text, TypedValue* index, bool asAddress);
+  // An expression that must have a value: a type name is reported.
+  TypedValue* emitOperand(void* node);
+  // The address when `valid` holds at run time, else (with a logged warning)
+  // a zeroed spare slot of the element's size; `reason` is a SpareReason.
+  llvm::Value* guardAddress(llvm::Value* valid, llvm::Value* address, TypeCode element, int32_t reason);
+  // The element address of a fixed array, checked against its length.
+  llvm::Value* checkedElementAddress(TypeCode array, llvm::Value* base, llvm::Value* position);
   llvm::Type* memberRootType_ = nullptr;  // the object type the member path indexes
 
 public:
@@ -603,6 +625,10 @@ private:
   void declareLateBasicTypes();
   void declareUntypedMap();
   void declareRuntimeFunctions();
+  // The helpers generated code calls (the division fault, the spare slot):
+  // bound for every layer, so a program read back from bitcode finds them.
+  void defineJitHelperSymbols();
+  void defineSpareSlotSymbol();
   void declareMapMethods(TypeDescriptor* map, TypeCode element);
   llvm::GlobalVariable* newMetadataRecord(const char* prefix, int32_t& counter, const char* typeName,
                                           const std::vector<llvm::Constant*>& elements);

@@ -242,6 +242,7 @@ void Types::declareRuntimeFunctions() {
   gcfreeFunction =
       declareFunction(nullptr, natives.gcfree, "gcfree", false, kTypeVoid, {pointerTypeOfCode(bytePointer)}, nullptr);
   evalFunction = declareFunction(nullptr, nullptr, "eval", false, kTypeInt32, {}, nullptr);
+  defineJitHelperSymbols();
   // The script defines these two; they get no stub of their own.
   declaredNativeNames_.erase(typeDescriptor(mainFunction->code)->mangledName);
   declaredNativeNames_.erase(typeDescriptor(evalFunction->code)->mangledName);

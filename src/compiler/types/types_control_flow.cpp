@@ -157,7 +157,7 @@ void Types::emitExitLoop(void*) {
 }
 
 void Types::emitSwitch(void* node) {
-  TypedValue* value = emitExpression(nodeChild(node, 0));
+  TypedValue* value = emitOperand(nodeChild(node, 0));
   const size_t heldMark = heldTemporaries.size();
   holdTemporary(value);  // alive until the end block
   llvm::BasicBlock* dispatch = builder().GetInsertBlock();
@@ -189,9 +189,11 @@ void Types::emitSwitch(void* node) {
       builder().SetInsertPoint(dispatch);
       std::vector<TypedValue*> values;
       collectValues(nodeChild(part, 0), values, false);
+      // A guarded access in a case value ends the block it started in.
+      dispatch = builder().GetInsertBlock();
       for (TypedValue* caseValue : values) {
         holdTemporary(caseValue);  // the tests below still read it
-        if (caseValue == nullptr || !llvm::isa<llvm::ConstantInt>(caseValue->value)) allIntegerConstants = false;
+        if (caseValue == nullptr || !llvm::isa_and_nonnull<llvm::ConstantInt>(caseValue->value)) allIntegerConstants = false;
       }
       llvm::BasicBlock* block = emitPart(nodeChild(part, 1));
       for (TypedValue* caseValue : values) cases.emplace_back(caseValue, block);
@@ -272,7 +274,7 @@ void Types::emitReturn(void* node) {
   const TypeCode resultType = function == nullptr ? kTypeVoid : function->returnCode;
   llvm::Type* resultLlvm = builder().GetInsertBlock()->getParent()->getReturnType();
   if (!values.empty()) {
-    if (resultType == kTypeVoid) {
+    if (resultType == kTypeVoid || resultLlvm->isVoidTy()) {
       report(2, "method has no return type, ignoring.");
       destroyTemporaries();
       destroyHeldTemporariesFrom(0, nullptr);

@@ -126,6 +126,10 @@ TypedValue* Types::conversionNative(TypedValue* value, TypeCode target) {
   const auto scalarRank = [&](TypeCode from, TypeCode to) {
     if (from == to) return 0;
     if (!scalar(from) || !scalar(to)) return -1;
+    // A datetime is a number with a meaning (local calendar seconds): a
+    // plain number reaches a conversion of its own before one that reads
+    // it as a date (a time_unix from 0 is 1970, not day 0 of the calendar).
+    if (from == kTypeDatetime || to == kTypeDatetime) return 3;
     return isReal(from) == isReal(to) ? 1 : 2;
   };
   const auto parameterRank = [&](TypeCode parameter) {

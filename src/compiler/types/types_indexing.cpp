@@ -39,8 +39,7 @@ TypedValue* Types::emitIndexExpression(void* node, TypedValue* receiver, bool as
     TypedValue* position = convertValue(index, kTypeInt32);
     if (position == nullptr) return nullptr;
     const TypeCode element = componentType(pointee, 0);
-    llvm::Value* address =
-        builder().CreateInBoundsGEP(llvmType(pointee), indexed->value, {builder().getInt32(0), position->value});
+    llvm::Value* address = checkedElementAddress(pointee, indexed->value, position->value);
     return nameResult(makeValue(pointerTypeOfCode(element), address), asAddress);
   }
 

@@ -177,8 +177,9 @@ bool Types::isAggregate(TypeCode code) {
     case kTypeVar: return true;
     default: break;
   }
-  static constexpr TypeCode kValueTypes[] = {kTypeVec2, kTypeVec3, kTypeVec4, kTypeQuat,
-                                             kTypeMat3, kTypeMat4, kTypeVertex, kTypeMeshComponent};
+  static constexpr TypeCode kValueTypes[] = {kTypeVec2, kTypeVec3,   kTypeVec4,          kTypeQuat,
+                                             kTypeMat3, kTypeMat4,   kTypeVertex,        kTypeMeshComponent,
+                                             kTypeVec3Track, kTypeQuatTrack};
   for (TypeCode valueType : kValueTypes) {
     if (!typeDescriptor(valueType)) continue;
     if (code == valueType || code == pointerTypeOfCode(valueType)) return true;

@@ -1,5 +1,7 @@
 // Types: the records that describe a program's types, members, constants and
 // globals in its module ("quarix2.metadata"), and their reader.
+#include <algorithm>
+
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/Function.h>
@@ -7,6 +9,7 @@
 #include <llvm/IR/Module.h>
 
 #include "compiler/types/types.h"
+#include "support/log.h"
 
 namespace quarix {
 namespace {
@@ -80,6 +83,41 @@ private:
   llvm::Constant* record_;
   unsigned count_ = 0;
 };
+
+// The codes a record of each kind names, checked before any is used. A
+// code that is not known yet (a class declared by a later record, say)
+// leaves the record out.
+template <typename Known, typename AllKnown>
+bool recordIsValid(const RecordReader& record, int64_t kind, Known known, AllKnown allKnown) {
+  const unsigned count = record.count();
+  switch (kind) {
+    case kPointerRecord: return count == 4 && known(record.codeAt(3));
+    case kArrayRecord: {
+      const int32_t size = record.codeAt(4);
+      return count == 5 && known(record.codeAt(3)) && size >= 0;
+    }
+    case kMapRecord: return count == 4 && known(record.codeAt(3));
+    case kFunctorRecord: {
+      if (count != 7) return false;
+      const int32_t result = record.codeAt(4);
+      return (result == kTypeVoid || known(result)) && allKnown(record.listAt(5)) && !record.textAt(1).empty();
+    }
+    case kClassRecord: {
+      if (count != 4 && count != 6) return false;
+      const int32_t base = record.codeAt(3);
+      if (base != -1 && !known(base)) return false;
+      return !record.textAt(1).empty() && (count == 4 || known(record.codeAt(4)));
+    }
+    case kGlobalRecord: return count == 4 && known(record.codeAt(3)) && !record.textAt(1).empty();
+    case kPropertyRecord:
+      if (count != 4 && count != 6 && count != 7) return false;
+      if (!known(record.codeAt(2)) || !known(record.codeAt(3))) return false;
+      return count < 6 || record.codeAt(4) == kTypeNone || known(record.codeAt(4));
+    case kMockRecord: return count == 5 && known(record.codeAt(2)) && known(record.codeAt(3));
+    case kConstantRecord: return count == 5 && known(record.codeAt(2)) && known(record.codeAt(3));
+    default: return true;
+  }
+}
 
 }  // namespace
 
@@ -254,12 +292,33 @@ void Types::emitGlobalsMetadata() {
 }
 
 void Types::readMetadata(llvm::Module& source) {
+  // The records come from a file: each code must name a type known by now,
+  // and a function must have the type its record gives it, or the record
+  // is left out (with a line in the log) rather than trusted.
+  // A class names its constructor's type before that type's record: a code
+  // of the program's own may come later, but never beyond what a program
+  // can declare; a built-in code must be one this engine has.
+  constexpr int32_t kMaxRecordCode = 1 << 22;
+  const auto known = [this](int32_t code) {
+    return code != kTypeNone && (typeDescriptor(code) != nullptr || (code >= 0 && code < kMaxRecordCode));
+  };
+  const auto allKnown = [&known](const std::vector<int32_t>& codes) {
+    return std::all_of(codes.begin(), codes.end(), known);
+  };
+  const auto refuse = [&source](const llvm::GlobalVariable& global, const char* why) {
+    logPrintf(kLogWarning, "%s: metadata record '%s' is not valid (%s), ignored.", source.getModuleIdentifier().c_str(),
+              global.getName().str().c_str(), why);
+  };
   for (llvm::GlobalVariable& global : source.globals()) {
     if (global.getSection() != kMetadataSection || !global.hasInitializer()) continue;
     RecordReader record(global.getInitializer());
     int64_t kind = 0;
     if (record.count() < 1 || !record.integerAt(0, kind)) continue;
     const unsigned count = record.count();
+    if (!recordIsValid(record, kind, known, allKnown)) {
+      refuse(global, "a type code or a field");
+      continue;
+    }
     switch (kind) {
       case kPointerRecord:
         if (count == 4) pointerTypeOfCode(record.codeAt(3));
@@ -277,6 +336,10 @@ void Types::readMetadata(llvm::Module& source) {
         TypeDescriptor* functor =
             newFunctorType(record.textAt(1), variadic != 0, record.codeAt(4), record.listAt(5), nullptr);
         functor->function = record.functionAt(3);
+        if (functor->function != nullptr && functor->function->getFunctionType() != functor->llvmType) {
+          refuse(global, "the function's type");
+          functor->function = nullptr;
+        }
         if (functor->function != nullptr) {
           // A script function may carry a symbol made unique when it was compiled.
           functor->mangledName = functor->function->getName().str();
@@ -293,6 +356,11 @@ void Types::readMetadata(llvm::Module& source) {
         break;
       }
       case kGlobalRecord:
+        if (auto* variable = llvm::dyn_cast_or_null<llvm::GlobalVariable>(record.globalAt(2));
+            variable != nullptr && variable->isDeclaration() && !bindsSymbol(variable->getName().str())) {
+          // A large global: its storage is made again for this run.
+          if (!bindLargeGlobal(variable)) break;
+        }
         if (count == 4 && record.globalAt(2) != nullptr) {
           defineLocalSymbol(record.textAt(1), makeValue(record.codeAt(3), record.globalAt(2)));
         }

@@ -1,6 +1,7 @@
 // Types: script functions (METHOD and EVENT declarations, method bodies and
 // their binding to event members), class constructors from DEFINE and the
 // objects that INSTANCE creates.
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -9,12 +10,16 @@
 #include <llvm/IR/Function.h>
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Instructions.h>
+#include <llvm/IR/MDBuilder.h>
 #include <llvm/IR/Module.h>
 
 #include "compiler/grammar/parser_hooks.h"
+#include "compiler/types/guard_emission.h"
 #include "compiler/types/jit.h"
+#include "compiler/types/spare_slot.h"
 #include "script/name_table.h"
 #include "compiler/types/types.h"
+#include "support/text_encoding.h"
 
 namespace quarix {
 namespace {
@@ -42,6 +47,29 @@ llvm::Instruction* openEntryBlock(Types& types, llvm::Function* function) {
   llvm::Type* int32 = llvm::Type::getInt32Ty(context);
   return llvm::CastInst::Create(llvm::Instruction::BitCast, llvm::ConstantInt::get(int32, 0), int32, "alloca point",
                                 builder().GetInsertBlock());
+}
+
+// A method called on a null object (never created, or deleted) returns at
+// once with a warning: its member accesses through self need no test then.
+void returnOnNullReceiver(Types& types, llvm::Function& function, llvm::Value* self) {
+  llvm::Module* module = function.getParent();
+  if (module == nullptr) return;
+  llvm::LLVMContext& context = function.getContext();
+  llvm::IRBuilder<>& b = builder();
+  auto* refuse = llvm::BasicBlock::Create(context, "null receiver", &function);
+  auto* body = llvm::BasicBlock::Create(context, "body", &function);
+  b.CreateCondBr(b.CreateIsNull(self), refuse, body, llvm::MDBuilder(context).createBranchWeights(1, 1 << 20));
+  b.SetInsertPoint(refuse);
+  TypedValue* file = types.cstrLiteral(wideStringToUtf8(types.sourceFile));
+  b.CreateCall(spareSlotCallee(*module), {file->value, b.getInt32(static_cast<uint32_t>(types.sourceLine)),
+                                          b.getInt32(static_cast<uint32_t>(SpareReason::nullReceiver)), b.getInt32(0)});
+  llvm::Type* result = function.getReturnType();
+  if (result->isVoidTy()) {
+    b.CreateRetVoid();
+  } else {
+    b.CreateRet(llvm::Constant::getNullValue(result));
+  }
+  b.SetInsertPoint(body);
 }
 
 bool blockOpen() {
@@ -110,11 +138,23 @@ void Types::declareScriptFunction(DeclarationEntry& entry) {
     params.push_back(code);
   }
   void* results = nodeChild(node, 2);
-  const TypeCode result = nodeChildCount(results) > 0 ? typeCodeOfTypeNode(nodeChild(results, 0)) : kTypeVoid;
+  TypeCode result = nodeChildCount(results) > 0 ? typeCodeOfTypeNode(nodeChild(results, 0)) : kTypeVoid;
+  if (result == kTypeNone) {
+    // A result type that names nothing: the method returns nothing rather
+    // than a value of no machine type.
+    nodeType(nodeChild(results, 0));  // the report carries the RETURNS line
+    report(1, "unknown type '%s', assuming no return value.", nodeTextLower(nodeChild(results, 0)).c_str());
+    result = kTypeVoid;
+  }
   TypedValue* function = declareFunction(node, nullptr, nodeTextLower(nodeChild(node, 0)), false, result, params, nullptr);
   entry.function = function;
   recordDeclaredFunction(node, function);
   static_cast<SyntaxNode>(node)->u = function;
+}
+
+bool Types::inEmission(const llvm::Function* function) const {
+  return function != nullptr && std::find(functionsInEmission.begin(), functionsInEmission.end(), function) !=
+                                    functionsInEmission.end();
 }
 
 void Types::emitMethod(void* node) {
@@ -123,6 +163,10 @@ void Types::emitMethod(void* node) {
   if (functor == nullptr || functor->kind != TypeKind::functor) return;
   llvm::Function* function = calleeInCurrentModule(functor);
   if (function == nullptr) return;
+  if (inEmission(function)) {
+    report(1, "method '%s' defined inside itself, ignoring.", nodeTextLower(nodeChild(node, 0)).c_str());
+    return;
+  }
   if (!function->isDeclaration()) function->deleteBody();
   pushScope();
 
@@ -150,11 +194,14 @@ void Types::emitMethod(void* node) {
   SavedInsertion saved;
   currentFunction = method;
   allocaPoints.push_back(openEntryBlock(*this, function));
+  if (self != nullptr) returnOnNullReceiver(*this, *function, self->value);
   const bool savedInFunction = inFunction;
   TypedValue* savedSelf = currentSelf;
   currentSelf = self;
   inFunction = true;
+  functionsInEmission.push_back(function);
   emitStatement(nodeChild(node, 3));
+  functionsInEmission.pop_back();
 
   if (blockOpen()) {
     if (functor->returnCode == kTypeVoid) {
@@ -219,6 +266,11 @@ void Types::emitClassDefinition(void* node) {
     currentClass = savedClass;
     return;
   }
+  if (inEmission(constructor)) {
+    report(1, "class '%s' defined inside itself, ignoring.", klass->name.c_str());
+    currentClass = savedClass;
+    return;
+  }
   if (!constructor->isDeclaration()) constructor->deleteBody();  // a class defined again gets a new constructor
   pushScope();
   llvm::Argument* selfArgument = constructor->getArg(0);
@@ -236,7 +288,9 @@ void Types::emitClassDefinition(void* node) {
   const bool savedInFunction = inFunction;
   currentSelf = self;
   inFunction = true;
+  functionsInEmission.push_back(constructor);
   emitStatement(nodeChild(node, 2));
+  functionsInEmission.pop_back();
   inFunction = savedInFunction;
   currentSelf = savedSelf;
 
@@ -267,10 +321,13 @@ void Types::emitInstance(void* node) {
   if (klass->constructor != nullptr) {
     // The statements are compiled in place instead of in a constructor.
     const TypeDescriptor* functor = typeDescriptor(klass->constructor->code);
-    if (llvm::Function* constructor = calleeInCurrentModule(functor);
-        constructor != nullptr && !constructor->isDeclaration()) {
-      constructor->deleteBody();
+    llvm::Function* constructor = calleeInCurrentModule(functor);
+    if (inEmission(constructor)) {
+      report(1, "instance of class '%s' inside its definition, ignoring.", klass->name.c_str());
+      currentClass = savedClass;
+      return;
     }
+    if (constructor != nullptr && !constructor->isDeclaration()) constructor->deleteBody();
     klass->constructor = nullptr;
   }
   const std::string name = nodeTextLower(nodeChild(node, 1));

@@ -53,6 +53,10 @@ llvm::orc::JITDylib& Types::dylib() {
   return *dylib_;
 }
 
+bool Types::bindsSymbol(const std::string& name) const {
+  return absoluteSymbols_.contains(name) || declaredNativeNames_.contains(name);
+}
+
 void Types::defineAbsoluteSymbol(const std::string& name, const void* address) {
   auto [entry, inserted] = absoluteSymbols_.emplace(name, address);
   if (inserted) {

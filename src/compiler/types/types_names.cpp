@@ -9,6 +9,7 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
+#include "compiler/types/spare_slot.h"
 #include "script/name_table.h"
 #include "compiler/types/types.h"
 
@@ -149,7 +150,15 @@ TypedValue* Types::memberPathAddress(TypedValue* object, TypeCode memberCode) {
   std::vector<llvm::Value*> indices;
   indices.reserve(memberPath.size());
   for (int32_t index : memberPath) indices.push_back(builder().getInt32(static_cast<uint32_t>(index)));
-  return makeValue(pointer, builder().CreateInBoundsGEP(memberRootType_, object->value, indices));
+  llvm::Value* record = object->value;
+  llvm::Value* address = builder().CreateGEP(memberRootType_, record, indices);
+  // A record that is a variable of its own (a value type's storage) is
+  // never null; an object reference can be, before INSTANCE or after DELETE.
+  if (llvm::isa<llvm::AllocaInst>(record) || llvm::isa<llvm::GlobalValue>(record)) return makeValue(pointer, address);
+  // The receiver of the method being built was tested once at its entry.
+  if (currentSelf != nullptr && record == currentSelf->value) return makeValue(pointer, address);
+  llvm::Value* present = builder().CreateIsNotNull(record);
+  return makeValue(pointer, guardAddress(present, address, memberCode, static_cast<int32_t>(SpareReason::nullMember)));
 }
 
 TypedValue* Types::resolveMember(int32_t nameId, TypedValue* object, TypeDescriptor* descriptor, bool queue) {

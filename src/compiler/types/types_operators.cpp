@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <pthread.h>
+
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/Function.h>
 #include <llvm/IR/IRBuilder.h>
@@ -82,6 +84,26 @@ bool isShiftOrBitwise(int32_t op) {
 }
 
 // Logs the run-time division fault of compiled code: the result is 0.
+// The stack code generation may not go below: what is left beyond it is
+// for the natives and LLVM calls made at the deepest level.
+constexpr uintptr_t kCodegenStackReserve = 2u << 20;
+
+bool codegenStackLeft() {
+  thread_local uintptr_t lowest = [] {
+    pthread_attr_t attributes;
+    uintptr_t bound = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      void* start = nullptr;
+      size_t size = 0;
+      if (pthread_attr_getstack(&attributes, &start, &size) == 0) bound = reinterpret_cast<uintptr_t>(start);
+      pthread_attr_destroy(&attributes);
+    }
+    return bound;
+  }();
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return lowest == 0 || here > lowest + kCodegenStackReserve;
+}
+
 void integerDivisionFault() { logPrintf(kLogWarning, "integer division by zero or overflow, the result is 0."); }
 
 constexpr char kDivisionFaultSymbol[] = "quarix.integer_division_fault";
@@ -90,6 +112,12 @@ constexpr char kDivisionFaultSymbol[] = "quarix.integer_division_fault";
 
 TypedValue* Types::emitExpression(void* node) {
   if (node == nullptr) return nullptr;
+  // Each operand of a chain (a + b + ... with tens of thousands of terms)
+  // is one level deeper here: refused before the stack runs out.
+  if (!codegenStackLeft()) {
+    report(1, "expression nested too deeply.");
+    return nullptr;
+  }
   const int32_t token = nodeType(node);
   for (const OperatorRow& row : kOperatorRows) {
     if (row.token != token) continue;
@@ -170,9 +198,19 @@ TypedValue* Types::concatenateConstants(TypedValue* left, TypedValue* right) {
   return cstrLiteral(*first + *second);
 }
 
+TypedValue* Types::emitOperand(void* node) {
+  TypedValue* value = emitExpression(node);
+  if (value != nullptr && value->value == nullptr) {
+    // A type name (or another thing without a value) as an operand.
+    report(3, "needs cast.");
+    return nullptr;
+  }
+  return value;
+}
+
 TypedValue* Types::emitBinary(void* node, int32_t op) {
-  TypedValue* left = emitExpression(nodeChild(node, 0));
-  TypedValue* right = emitExpression(nodeChild(node, 1));
+  TypedValue* left = emitOperand(nodeChild(node, 0));
+  TypedValue* right = emitOperand(nodeChild(node, 1));
   if (left == nullptr || right == nullptr) return nullptr;
   if (op == kOpSub) right = convertValue(right, signedCounterpart(right->code));
   if (right == nullptr) return nullptr;
@@ -266,12 +304,20 @@ llvm::Function* Types::divisionFaultFunction() {
   if (llvm::Function* existing = module->getFunction(kDivisionFaultSymbol)) return existing;
   auto* type = llvm::FunctionType::get(llvm::Type::getVoidTy(context()), false);
   auto* function = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, kDivisionFaultSymbol, module);
-  defineAbsoluteSymbol(kDivisionFaultSymbol, nativeAddress(&integerDivisionFault));
   return function;
+}
+
+void Types::defineJitHelperSymbols() {
+  defineAbsoluteSymbol(kDivisionFaultSymbol, nativeAddress(&integerDivisionFault));
+  defineSpareSlotSymbol();
 }
 
 TypedValue* Types::emitCompare(TypedValue* left, TypedValue* right, int32_t op) {
   if (left == nullptr || right == nullptr) return nullptr;
+  if (left->value == nullptr || right->value == nullptr) {
+    report(3, "needs cast.");
+    return nullptr;
+  }
   if (op == kOpEqual) {
     if (left->code == kTypeString && right->code == kTypeCstr) return callByName("eq", false, kTypeBool, {left, right});
     if (left->code == kTypeCstr && right->code == kTypeString) return callByName("eq", false, kTypeBool, {right, left});
@@ -338,8 +384,8 @@ TypedValue* Types::emitCompareNode(void* node, int32_t op) {
 
 TypedValue* Types::emitLogical(void* node, int32_t op) {
   // Both sides are always evaluated, left first: no short circuit.
-  TypedValue* left = emitExpression(nodeChild(node, 0));
-  TypedValue* right = emitExpression(nodeChild(node, 1));
+  TypedValue* left = emitOperand(nodeChild(node, 0));
+  TypedValue* right = emitOperand(nodeChild(node, 1));
   if (left == nullptr || right == nullptr) return nullptr;
   const TypeCode common = unifyOperands(left, right);
   if (common == kTypeNone) return nullptr;
@@ -361,7 +407,7 @@ TypedValue* Types::emitLogical(void* node, int32_t op) {
 }
 
 TypedValue* Types::emitUnary(void* node, int32_t op) {
-  TypedValue* value = emitExpression(nodeChild(node, 0));
+  TypedValue* value = emitOperand(nodeChild(node, 0));
   if (value == nullptr) return nullptr;
   if (op == kOpNegate) value = convertValue(value, signedCounterpart(value->code));
   if (value == nullptr) return nullptr;

@@ -1,5 +1,7 @@
 // Types: reading the syntax tree (keeping the source position), the type
 // a type node names, and the decoding of string literals.
+#include <cstdint>
+
 #include <antlr3.h>
 
 #include <llvm/IR/Constants.h>
@@ -113,6 +115,8 @@ TypeCode Types::typeCodeOfTypeNode(void* node) {
     code = pointerTypeOfCode(named);
   }
   // The first written dimension is the outermost: apply them from the last.
+  // The elements of all dimensions together are counted in 32 bits.
+  int64_t elements = 1;
   for (int32_t i = nodeChildCount(node) - 1; i >= 0; --i) {
     void* dimension = nodeChild(node, i);
     if (nodeType(dimension) != TOK_DIM) continue;
@@ -127,7 +131,13 @@ TypeCode Types::typeCodeOfTypeNode(void* node) {
         if (constant == nullptr) {
           report(2, "non constant array size, assuming unlimited size.");
         } else {
-          size = static_cast<int32_t>(constant->getSExtValue());
+          const int64_t written = constant->getSExtValue();
+          if (written < 0 || written > INT32_MAX || (written > 0 && elements > INT32_MAX / written)) {
+            report(1, "array size too large or negative, declaration ignored.");
+            return kTypeNone;
+          }
+          size = static_cast<int32_t>(written);
+          if (size > 0) elements *= size;
         }
       }
     }

@@ -1,5 +1,8 @@
 // Types: variables, LOCAL and CONSTANT declarations, assignments, ++ and --,
 // PROPERTY initialisation, member reset, DELETE, PRINT/PRINTLN and RAISE.
+#include <cstdint>
+#include <cstring>
+
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/GlobalVariable.h>
@@ -11,6 +14,7 @@
 #include "compiler/types/jit.h"
 #include "script/operator_code.h"
 #include "compiler/types/types.h"
+#include "support/memory.h"
 
 namespace quarix {
 namespace {
@@ -49,7 +53,14 @@ TypedValue* Types::createVariable(TypeCode code, const std::string& name) {
     // All slots sit at the top of the entry block and start at zero once per call.
     llvm::Instruction* point = allocaPoints.back();
     auto* slot = new llvm::AllocaInst(type, 0, name, point->getIterator());
-    if (hasZeroValue(type)) new llvm::StoreInst(llvm::Constant::getNullValue(type), slot, point->getIterator());
+    if (type->isArrayTy()) {
+      // One store of a large zero aggregate is more than instruction
+      // selection can take: arrays are cleared by a memset.
+      llvm::IRBuilder<> atPoint(point);
+      atPoint.CreateMemSet(slot, atPoint.getInt8(0), typeSize(code), slot->getAlign());
+    } else if (hasZeroValue(type)) {
+      new llvm::StoreInst(llvm::Constant::getNullValue(type), slot, point->getIterator());
+    }
     return makeValue(pointer, slot);
   }
   // A module global: the JIT's data sections are collector roots, so every
@@ -63,9 +74,32 @@ TypedValue* Types::createVariable(TypeCode code, const std::string& name) {
     return existing;
   }
   if (module == nullptr) return nullptr;
+  if (typeSize(code) >= kLargeGlobalBytes) {
+    // The JIT's data sections cannot hold a very large global: it lives on
+    // the collected heap (scanned, never freed) and the name is bound to it.
+    auto* global = new llvm::GlobalVariable(*module, type, false, llvm::GlobalValue::ExternalLinkage, nullptr, name);
+    if (!bindLargeGlobal(global)) {
+      global->eraseFromParent();
+      return nullptr;
+    }
+    return makeValue(pointer, global);
+  }
   llvm::Constant* zero = hasZeroValue(type) ? llvm::Constant::getNullValue(type) : nullptr;
   auto* global = new llvm::GlobalVariable(*module, type, false, llvm::GlobalValue::ExternalLinkage, zero, name);
   return makeValue(pointer, global);
+}
+
+bool Types::bindLargeGlobal(llvm::GlobalVariable* global) {
+  const uint64_t bytes = Jit::instance().dataLayout().getTypeAllocSize(global->getValueType());
+  void* storage = bytes <= SIZE_MAX / 2 ? gcMallocUncollectable(static_cast<size_t>(bytes)) : nullptr;
+  if (storage == nullptr) {
+    report(1, "not enough memory for the %llu bytes of '%s'.", static_cast<unsigned long long>(bytes),
+           global->getName().str().c_str());
+    return false;
+  }
+  std::memset(storage, 0, static_cast<size_t>(bytes));
+  defineAbsoluteSymbol(global->getName().str(), storage);
+  return true;
 }
 
 bool Types::moveTemporaryString(TypedValue* address, TypedValue* value) {
@@ -165,6 +199,11 @@ void Types::emitAssignment(void* node, int32_t op) {
     TypedValue* address = addresses[i];
     TypedValue* value = values[i];
     if (address == nullptr || value == nullptr || address->value == nullptr) continue;
+    if (!isPlace(address)) {
+      // A call's result or a type name: nothing to store into.
+      report(1, "invalid value for %s.", "assignment");
+      continue;
+    }
     if (op == kOpSubAssign && isUnsignedInteger(value->code)) {
       value = convertValue(value, signedCounterpart(value->code));
       if (value == nullptr) continue;
@@ -212,7 +251,9 @@ void Types::emitIncrement(void* node, int32_t op) {
   const char* what = op == kOpSub ? "decrement" : "increment";
   pendingOnSetCalls.clear();
   TypedValue* address = emitNameExpression(nodeChild(node, 0), nullptr, true);
-  if (address == nullptr || address->value == nullptr) {
+  // Only a place can change: a call's result (a string, say) is a value; a
+  // parameter becomes a local of its own below.
+  if (address == nullptr || address->value == nullptr || !isPlace(address)) {
     report(1, "invalid value for %s.", what);
     return;
   }
@@ -292,12 +333,29 @@ void Types::emitMemberReset(void* node) {
   if (type != nullptr && hasZeroValue(type)) builder().CreateStore(llvm::Constant::getNullValue(type), member->value);
 }
 
+bool Types::isPlace(const TypedValue* address) const {
+  return isPointer(address->code) || llvm::isa<llvm::Argument>(address->value);
+}
+
+bool Types::isObjectReferenceAddress(TypeCode code) const {
+  if (!isPointer(code)) return false;
+  const TypeCode reference = componentType(code, 0);
+  if (!isPointer(reference)) return false;
+  const TypeDescriptor* target = typeDescriptor(componentType(reference, 0));
+  return target != nullptr && target->kind == TypeKind::klass;
+}
+
 void Types::emitDelete(void* node) {
   std::vector<TypedValue*> addresses;
   collectValues(nodeChild(node, 0), addresses, true);
   const TypeDescriptor* functor = gcfreeFunction ? typeDescriptor(gcfreeFunction->code) : nullptr;
   for (TypedValue* address : addresses) {
     if (address == nullptr || address->value == nullptr || !address->value->getType()->isPointerTy()) continue;
+    if (!isObjectReferenceAddress(address->code)) {
+      // The collector would take a number or a text for an object.
+      report(1, "DELETE needs an object reference.");
+      continue;
+    }
     if (llvm::Function* gcfree = calleeInCurrentModule(functor)) {
       builder().CreateCall(gcfree->getFunctionType(), gcfree, {address->value})->setDoesNotThrow();
     }

@@ -55,7 +55,9 @@ public:
   // The compiler's descriptors of this layer's program.
   virtual const TypeDescriptor* typeDescriptor(TypeCode code) = 0;
   // The byte offset of a member reached by an index path into a class's
-  // record structure; false when the path does not name a member.
+  // record structure (an index list as an address computation takes it:
+  // 0 for the record itself, then the elements); false when the path does
+  // not name a member.
   virtual bool memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>& path, uint64_t* offset) = 0;
 
   // Compiles and runs the text in the layer: 0, or -1 on failure.

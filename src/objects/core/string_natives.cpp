@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
+#include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "support/log.h"
@@ -97,14 +99,34 @@ std::u16string asciiUpper(std::u16string_view text) {
   return result;
 }
 
+namespace {
+
+// Whether a text of `units` code units can exist; a log line when not.
+bool fitsStringLength(const char* operation, size_t units) {
+  if (units <= static_cast<size_t>(INT32_MAX)) return true;
+  logPrintf(kLogWarning, "%s: a text of %zu characters is longer than a text can be; the text is kept as it was.",
+            operation, units);
+  return false;
+}
+
+}  // namespace
+
 ScriptString* stringConcat(const ScriptString* a, const ScriptString* b) {
   if (isEmptyString(a)) return copyScriptString(b);
   if (isEmptyString(b)) return copyScriptString(a);
-  ScriptString* result = newScriptString();
-  result->reserve(a->size() + b->size());
-  result->assign(*a);
-  result->append(*b);
-  return result;
+  // A text counts its length in 32 bits: a longer one would wrap. The left
+  // side is the result then, so `s = s + t` keeps s as it was.
+  if (!fitsStringLength("+", a->size() + b->size())) return copyScriptString(a);
+  try {
+    ScriptString* result = newScriptString();
+    result->reserve(a->size() + b->size());
+    result->assign(*a);
+    result->append(*b);
+    return result;
+  } catch (const std::bad_alloc&) {
+    logPrintf(kLogWarning, "+: out of memory for a text of %zu characters.", a->size() + b->size());
+    return copyScriptString(a);
+  }
 }
 
 bool stringEq(const ScriptString* a, const ScriptString* b) { return stringsEqual(a, b); }
@@ -134,7 +156,12 @@ void stringAssignCstr(ScriptString** variable, const char* value) {
 void stringAppendAssign(ScriptString** variable, const ScriptString* value) {
   if (variable == nullptr || isEmptyString(value)) return;
   if (!isEmptyString(*variable)) {
-    (*variable)->append(*value);
+    if (!fitsStringLength("+=", (*variable)->size() + value->size())) return;
+    try {
+      (*variable)->append(*value);
+    } catch (const std::bad_alloc&) {
+      logPrintf(kLogWarning, "+=: out of memory for a text of %zu characters.", (*variable)->size() + value->size());
+    }
     return;
   }
   *variable = copyScriptString(value);
@@ -154,16 +181,15 @@ ScriptString* stringConcatList(int32_t count, ...) {
   std::u16string result;
   va_list parts;
   va_start(parts, count);
-  for (int32_t i = 0; i < count; ++i) {
+  bool fits = true;
+  for (int32_t i = 0; i < count && fits; ++i) {
     const auto* part = va_arg(parts, const ScriptString*);
-    if (part == nullptr) {
-      result += u"(null)";
-    } else {
-      result += *part;
-    }
+    const std::u16string_view text = part == nullptr ? std::u16string_view(u"(null)") : stringView(part);
+    fits = fitsStringLength("+", result.size() + text.size());
+    if (fits) result += text;
   }
   va_end(parts);
-  return fromView(result);
+  return fits ? fromView(result) : nullptr;
 }
 
 ScriptString* stringLeft(const ScriptString* text, int32_t count) {

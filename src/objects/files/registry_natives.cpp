@@ -1,7 +1,10 @@
 #include "objects/files/registry_natives.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <sqlite3.h>
@@ -37,10 +40,30 @@ struct StatementFinalizer {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+// Engines on the same account write the store at once: a writer waits
+// this long for the others before it gives up (and says so).
+constexpr int kBusyMilliseconds = 30000;
+
+// The store holds what applications keep for their user: only that user
+// may read it. Made private when created; an existing one is left alone.
+void createPrivateStore(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string folder = file.substr(0, slash);
+    struct stat status{};
+    if (::stat(folder.c_str(), &status) != 0) {
+      makeParentDirectories(detail::pathFromUtf8(file));
+      ::chmod(folder.c_str(), 0700);
+    }
+  }
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
 Database openStore() {
   const std::string file = registryStorePath();
   if (file.empty()) return nullptr;
-  makeParentDirectories(detail::pathFromUtf8(file));
+  createPrivateStore(file);
   sqlite3* raw = nullptr;
   if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     logPrintf(kLogWarning, "registry: cannot open '%s': %s", file.c_str(), raw ? sqlite3_errmsg(raw) : "out of memory");
@@ -48,7 +71,7 @@ Database openStore() {
     return nullptr;
   }
   Database database(raw);
-  sqlite3_busy_timeout(raw, 2000);
+  sqlite3_busy_timeout(raw, kBusyMilliseconds);
   if (sqlite3_exec(raw, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     logPrintf(kLogWarning, "registry: cannot prepare '%s': %s", file.c_str(), sqlite3_errmsg(raw));
     return nullptr;
@@ -189,11 +212,11 @@ std::string registryStorePath() {
   return config.empty() ? std::string() : config + "/quarix/registry.sqlite3";
 }
 
-bool registryStoreValue(const RegistryPath& path, int32_t type, std::string_view bytes) {
-  Database database = openStore();
-  if (!database) return false;
-  if (!createKeys(database.get(), path)) return false;
-  Statement statement = prepare(database.get(),
+namespace {
+
+bool storeInTransaction(sqlite3* database, const RegistryPath& path, int32_t type, std::string_view bytes) {
+  if (!createKeys(database, path)) return false;
+  Statement statement = prepare(database,
                                 "INSERT OR REPLACE INTO registry_values (root, key_path, name, type, data) "
                                 "VALUES (?1, ?2, ?3, ?4, ?5)",
                                 {path.root, path.key, path.value});
@@ -201,6 +224,24 @@ bool registryStoreValue(const RegistryPath& path, int32_t type, std::string_view
   sqlite3_bind_int(statement.get(), 4, type);
   sqlite3_bind_blob(statement.get(), 5, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
   return sqlite3_step(statement.get()) == SQLITE_DONE;
+}
+
+}  // namespace
+
+bool registryStoreValue(const RegistryPath& path, int32_t type, std::string_view bytes) {
+  Database database = openStore();
+  if (!database) return false;
+  sqlite3* db = database.get();
+  // The keys and the value land together or not at all; the write lock is
+  // taken first, so a busy store waits here instead of failing midway.
+  bool stored = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                storeInTransaction(db, path, type, bytes) &&
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!stored) {
+    logPrintf(kLogWarning, "registry: cannot write '%s': %s", path.value.c_str(), sqlite3_errmsg(db));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return stored;
 }
 
 bool registryWriteString(const ScriptString* path, const ScriptString* text) {

@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +107,48 @@ TEST_F(RegistryNativesTest, RefusedPaths) {
   const std::string text = log.text();
   EXPECT_NE(text.find("Invalid registry key 'hkey_current_user\\x\\y'\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Invalid registry key 'HKEY_CURRENT_USER\\Name'.\n"), std::string::npos) << text;
+}
+
+// Engines of one user write the store at the same time: every write lands
+// (each waits for the others), and the store is the user's alone.
+TEST_F(RegistryNativesTest, ConcurrentWritersLoseNothingAndTheStoreIsPrivate) {
+  constexpr int kWriters = 8;
+  constexpr int kWritesEach = 40;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failed = 0;
+      for (int i = 0; i < kWritesEach; ++i) {
+        const std::string path = "HKEY_CURRENT_USER\\Load\\w" + std::to_string(writer) + "\\v" + std::to_string(i);
+        if (!registryWriteNumber(str(path.c_str()), writer * 1000 + i)) ++failed;
+      }
+      _exit(failed == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer saw a failed write";
+  }
+  int missing = 0;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    for (int i = 0; i < kWritesEach; ++i) {
+      const std::string path = "HKEY_CURRENT_USER\\Load\\w" + std::to_string(writer) + "\\v" + std::to_string(i);
+      if (utf8(registryRead(str(path.c_str()))) != std::to_string(writer * 1000 + i)) ++missing;
+    }
+  }
+  EXPECT_EQ(missing, 0);
+
+  struct stat file{};
+  struct stat folder{};
+  const std::string store = registryStorePath();
+  ASSERT_EQ(::stat(store.c_str(), &file), 0);
+  ASSERT_EQ(::stat(store.substr(0, store.rfind('/')).c_str(), &folder), 0);
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
 }  // namespace

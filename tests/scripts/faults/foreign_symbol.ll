@@ -1,0 +1,9 @@
+; A program that names a function of the C library: the loader must refuse it.
+@path = private constant [16 x i8] c"made_by_bitcode\00"
+
+declare i32 @creat(ptr, i32)
+
+define i32 @main__i__v() {
+  %made = call i32 @creat(ptr @path, i32 420)
+  ret i32 0
+}

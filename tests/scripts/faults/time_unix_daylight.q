@@ -1,0 +1,1 @@
+INCLUDE "time_unix_cases.inc"

@@ -1,0 +1,2 @@
+PRINTLN "first"
+PRINTLN "a string that never ends
