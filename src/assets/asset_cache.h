@@ -230,6 +230,19 @@ public:
   virtual Pointer create(const std::u16string& name) { return createUnder(name, name); }
 
 protected:
+  // Erases every entry whose key the predicate accepts; true when one went.
+  template <typename Predicate>
+  bool eraseKeysWhere(Predicate accepts) {
+    RwLock::WriteHolder hold(lock_);
+    bool erased = false;
+    for (auto position = map_.begin(); position != map_.end();) {
+      const bool drop = accepts(position->first);
+      erased = erased || drop;
+      position = drop ? map_.erase(position) : std::next(position);
+    }
+    return erased;
+  }
+
   // Stores a new entry of `name` under `key` unless the key is taken.
   Pointer createUnder(const std::u16string& key, const std::u16string& name) {
     RwLock::WriteHolder hold(lock_);

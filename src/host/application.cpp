@@ -95,7 +95,7 @@ void runApplication() {
   }
   context.beforeMainLoop();
   if (context.windowManager != nullptr) context.windowManager->run();
-  fileCache().stopThread();
+  stopAssetCacheThreads();
 }
 
 }  // namespace quarix

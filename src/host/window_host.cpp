@@ -184,9 +184,8 @@ public:
     bottom = window != nullptr ? window->bottomColor : 0;
   }
   void updateAudio() override { quarixContext().updateAudio(); }
-  // Only the file cache exists so far; the model, motion, image and
-  // texture caches join here, in that order, as they arrive.
-  void ageCaches() override { fileCache().update(); }
+  // Every registered cache (file, image, and the others as they arrive).
+  void ageCaches() override { ageAssetCaches(); }
   int32_t enableGcInFrames() override {
     return systemRecord() != nullptr ? systemRecord()->tuning.enableGcInFrames : -1;
   }
