@@ -41,6 +41,13 @@ private:
   static MeshComponent* makeQuad() {
     MeshComponent* quad = createMeshComponent(kPrimitiveTriangleStrip, 4, 4);
     if (quad == nullptr) return nullptr;
+    // Unlit and outside the depth buffer: the vertex colours as they are,
+    // behind whatever the frame draws next.
+    quad->material.diffuse = 0xFFFFFFFFu;
+    quad->material.lighting = false;
+    quad->material.zbuffer = false;
+    quad->material.zwriteEnable = false;
+    quad->material.backfaceCulling = false;
     static constexpr float kCorners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
     for (int i = 0; i < 4; ++i) {
       quad->vertices[i].position = Vec3{kCorners[i][0], kCorners[i][1], 0.9f};

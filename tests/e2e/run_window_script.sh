@@ -9,7 +9,8 @@
 #                content (unset when it is empty)
 #   NAME.input   bash run once the window exists, with $WINDOW (its id),
 #                $WORK and wait_log TEXT (waits until the log has a line
-#                containing TEXT); what it prints is compared with NAME.out
+#                containing TEXT) and $root (the source tree); what it
+#                prints is compared with NAME.out
 # Without Xvfb or xdotool the case is skipped, or fails when CI is set.
 set -u
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -21,7 +22,7 @@ if [ "${1:-}" != "--inner" ] && [ -f "$2.display" ]; then
   set -- --inner "$@"
 fi
 if [ "${1:-}" != "--inner" ]; then
-  for tool in Xvfb xdotool xprop xwininfo; do
+  for tool in Xvfb xdotool xprop xwininfo xwd python3; do
     if ! command -v "$tool" >/dev/null; then
       echo "run_window_script: $tool is missing (bash scripts/setup.sh)"
       [ -n "${CI:-}" ] && exit 1
