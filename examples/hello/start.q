@@ -1,8 +1,7 @@
 // The bundled example: a small windowed application. It opens a window,
 // keeps a moving marquee in the title bar and a frame counter in the log,
-// glides its background colours, answers the pointer and quits on Escape.
-// (Drawing the scene comes later: the background colours show once a
-// renderer draws the window.)
+// glides its background colours (drawn as a gradient behind everything),
+// answers the pointer and quits on Escape.
 INT frames = 0
 INT clicks = 0
 INT paused = 0
