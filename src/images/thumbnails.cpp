@@ -38,20 +38,6 @@ bool isUnreservedUriByte(unsigned char c) {
          c == '_' || c == '~' || c == '/';
 }
 
-std::string md5Hex(const std::string& text) {
-  Md5Context context;
-  md5Init(context);
-  md5Update(context, text.data(), static_cast<int64_t>(text.size()));
-  uint8_t digest[kMd5DigestSize];
-  md5Final(context, digest);
-  std::string hex;
-  char pair[3];
-  for (uint8_t byte : digest) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    hex += pair;
-  }
-  return hex;
-}
 
 // $XDG_CACHE_HOME/thumbnails when it is set to an absolute path, else
 // $HOME/.cache/thumbnails; empty when neither is known.
@@ -89,7 +75,7 @@ Image* pictureThumbnail(const std::u16string& path, int32_t width, int32_t heigh
 Image* cachedThumbnail(const std::u16string& path, int32_t width, int32_t height) {
   const std::string root = thumbnailRoot();
   if (root.empty()) return nullptr;
-  const std::string file = md5Hex(fileUriOf(path)) + ".png";
+  const std::string file = md5Hex(fileUriOf(path), false) + ".png";
   const int32_t side = width > height ? width : height;
   const bool largeFirst = side > kThumbnailFolders[0].side;
   for (int turn = 0; turn < 2; ++turn) {

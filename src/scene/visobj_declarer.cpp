@@ -6,18 +6,10 @@
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/declarations.h"
 #include "compiler/types/native_binder.h"
+#include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"
 
 namespace quarix {
-
-TypeDescriptor* declareVisobj(Declarations& types);
-TypeDescriptor* declareVisobj2d(Declarations& types);
-TypeDescriptor* declareVisobj3d(Declarations& types);
-TypeDescriptor* declareVisobjCamera(Declarations& types);
-TypeDescriptor* declareVisobjCameraAnd3d(Declarations& types);
-TypeDescriptor* declareGroup(Declarations& types);
-TypeDescriptor* declareBlendmode(Declarations& types);
-TypeDescriptor* declareGeometry(Declarations& types);
 
 namespace {
 

@@ -102,4 +102,19 @@ void md5Final(Md5Context& context, uint8_t digest[kMd5DigestSize]) {
   for (int k = 0; k < 4; ++k) writeLittleEndian32(context.state[k], digest + 4 * k);
 }
 
+std::string md5Hex(std::string_view bytes, bool upperCase) {
+  const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+  Md5Context context;
+  md5Init(context);
+  md5Update(context, bytes.data(), static_cast<int64_t>(bytes.size()));
+  uint8_t digest[kMd5DigestSize];
+  md5Final(context, digest);
+  std::string hex;
+  for (const uint8_t byte : digest) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 0xF];
+  }
+  return hex;
+}
+
 }  // namespace quarix

@@ -2,6 +2,8 @@
 // The MD5 message digest (RFC 1321), in three steps: init, update, final.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quarix {
 
@@ -18,5 +20,8 @@ void md5Init(Md5Context& context);
 void md5Update(Md5Context& context, const void* bytes, int64_t count);
 // Pads the message and writes A, B, C, D little-endian into digest.
 void md5Final(Md5Context& context, uint8_t digest[kMd5DigestSize]);
+
+// The digest of the bytes as 32 hexadecimal digits.
+std::string md5Hex(std::string_view bytes, bool upperCase);
 
 }  // namespace quarix

@@ -25,20 +25,7 @@ void writePicture(const std::string& path, uint32_t type, int32_t width, int32_t
   ASSERT_EQ(saveImage(path.c_str(), *image, 0.9f), 0) << path;
 }
 
-std::string md5HexOf(const std::string& text) {
-  Md5Context context;
-  md5Init(context);
-  md5Update(context, text.data(), static_cast<int64_t>(text.size()));
-  uint8_t digest[kMd5DigestSize];
-  md5Final(context, digest);
-  std::string hex;
-  char pair[3];
-  for (uint8_t byte : digest) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    hex += pair;
-  }
-  return hex;
-}
+std::string md5HexOf(const std::string& text) { return md5Hex(text, false); }
 
 // Points XDG_CACHE_HOME and HOME at temporary folders while a test runs.
 class ThumbnailHome {

@@ -14,18 +14,10 @@
 #include "compiler/types/jit.h"
 #include "compiler/types/types.h"
 #include "objects/core/object_declarer.h"
+#include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"
 
 namespace quarix {
-
-TypeDescriptor* declareVisobj(Declarations& types);
-TypeDescriptor* declareVisobj2d(Declarations& types);
-TypeDescriptor* declareVisobj3d(Declarations& types);
-TypeDescriptor* declareVisobjCamera(Declarations& types);
-TypeDescriptor* declareVisobjCameraAnd3d(Declarations& types);
-TypeDescriptor* declareGroup(Declarations& types);
-TypeDescriptor* declareBlendmode(Declarations& types);
-TypeDescriptor* declareGeometry(Declarations& types);
 
 namespace {
 

@@ -212,20 +212,7 @@ bool base64DecodeBytes(std::string_view text, std::string* bytes) {
   return true;
 }
 
-std::string md5HexUpper(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  Md5Context context;
-  md5Init(context);
-  md5Update(context, bytes.data(), static_cast<int64_t>(bytes.size()));
-  uint8_t digest[kMd5DigestSize];
-  md5Final(context, digest);
-  std::string out;
-  for (const uint8_t byte : digest) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-  }
-  return out;
-}
+std::string md5HexUpper(std::string_view bytes) { return md5Hex(bytes, true); }
 
 ScriptString* cEncode(const ScriptString* text) { return scriptStringFromStdString(cEscapeBytes(toUtf8OrEmpty(text))); }
 ScriptString* cDecode(const ScriptString* text) { return fromBytes(cUnescapeBytes(toUtf8OrEmpty(text))); }
