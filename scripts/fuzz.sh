@@ -27,11 +27,14 @@ share=$((total / ${#targets[@]}))
 echo "fuzz: ${#targets[@]} target(s), ${share} s each"
 for path in "${listed[@]}"; do
   read -r binary seeds < "$path"
+  # A target may add flags of its own (fuzz/<name>.options, one line).
+  options=()
+  [ -f "${path%.path}.options" ] && read -r -a options < "${path%.path}.options"
   corpus=$(mktemp -d)
   cp -r "$seeds"/. "$corpus"/
   echo "fuzz: $(basename "$binary") for ${share} s"
   # Targets may print what they reject on stderr: keep the fuzzer's own
   # output, drop the target's.
-  "$binary" -max_total_time="$share" -max_len=65536 -close_fd_mask=2 -rss_limit_mb=2048 "$corpus"
+  "$binary" -max_total_time="$share" -max_len=65536 -close_fd_mask=2 -rss_limit_mb=2048 "${options[@]}" "$corpus"
   rm -rf "$corpus"
 done
