@@ -22,9 +22,21 @@ fi
 targets=()
 for path in "${listed[@]}"; do targets+=("$(basename "$path" .path)"); done
 cmake --build "$build" --target "${targets[@]}"
-share=$((total / ${#targets[@]}))
+# A target with fuzz/<name>.manual is built but left out of the shared run;
+# the file says why.
+runs=()
+for path in "${listed[@]}"; do
+  manual="${path%.path}.manual"
+  if [ -f "$manual" ]; then
+    echo "fuzz: $(basename "$path" .path) is run by hand only: $(cat "$manual")"
+    continue
+  fi
+  runs+=("$path")
+done
+listed=("${runs[@]}")
+share=$((total / ${#listed[@]}))
 ((share > 0)) || share=1
-echo "fuzz: ${#targets[@]} target(s), ${share} s each"
+echo "fuzz: ${#listed[@]} target(s), ${share} s each"
 for path in "${listed[@]}"; do
   read -r binary seeds < "$path"
   # A target may add flags of its own (fuzz/<name>.options, one line).
