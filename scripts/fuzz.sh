@@ -22,18 +22,6 @@ fi
 targets=()
 for path in "${listed[@]}"; do targets+=("$(basename "$path" .path)"); done
 cmake --build "$build" --target "${targets[@]}"
-# A target with fuzz/<name>.manual is built but left out of the shared run;
-# the file says why.
-runs=()
-for path in "${listed[@]}"; do
-  manual="${path%.path}.manual"
-  if [ -f "$manual" ]; then
-    echo "fuzz: $(basename "$path" .path) is run by hand only: $(cat "$manual")"
-    continue
-  fi
-  runs+=("$path")
-done
-listed=("${runs[@]}")
 share=$((total / ${#listed[@]}))
 ((share > 0)) || share=1
 echo "fuzz: ${#listed[@]} target(s), ${share} s each"

@@ -20,6 +20,7 @@
 #include "compiler/grammar/script_parser.h"
 #include "compiler/types/jit.h"
 #include "script/record_layouts.h"
+#include "host/compiled_program_seal.h"
 #include "host/layer_codegen.h"
 #include "host/program_symbols.h"
 #include "host/quarix_context.h"
@@ -108,7 +109,13 @@ void Layer::declareProgramGlobals() {
 }
 
 int Layer::loadCompiledProgram(const FileCacheEntry& entry) {
-  llvm::StringRef bytes(reinterpret_cast<const char*>(entry.data()), entry.size());
+  const auto length = sealedBitcodeLength(entry.data(), entry.size());
+  if (!length) {
+    logPrintf(kLogWarning, "Bitcode file didn't parse. Its digest is missing or does not match: the file is damaged, or "
+                           "was not written by --compile.");
+    return -1;
+  }
+  llvm::StringRef bytes(reinterpret_cast<const char*>(entry.data()), *length);
   auto parsed = llvm::parseBitcodeFile(llvm::MemoryBufferRef(bytes, ""), context());
   if (!parsed) {
     std::string text = llvm::toString(parsed.takeError());
@@ -157,13 +164,18 @@ int Layer::compileSourceProgram(const FileCacheEntry& entry, const std::string& 
 }
 
 int Layer::writeBitcode(const std::string& path) {
+  std::string bitcode;
+  {
+    llvm::raw_string_ostream text(bitcode);
+    llvm::WriteBitcodeToFile(*module, text);
+  }
   std::error_code error;
   llvm::raw_fd_ostream out(path, error, llvm::sys::fs::OF_None);
   if (error) {
     logPrintf(kLogError, "cannot write the compiled program to '%s': %s", path.c_str(), error.message().c_str());
     return -1;
   }
-  llvm::WriteBitcodeToFile(*module, out);
+  out << sealCompiledProgram(bitcode);
   out.close();
   if (out.has_error()) {
     logPrintf(kLogError, "cannot write the compiled program to '%s': %s", path.c_str(), out.error().message().c_str());

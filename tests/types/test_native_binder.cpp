@@ -5,7 +5,9 @@
 #include <cstdarg>
 #include <string>
 
+#include "common/temp_dir.h"
 #include "compiler/types/native_binder.h"
+#include "support/log.h"
 #include "types_fixture.h"
 
 namespace quarix {
@@ -39,6 +41,9 @@ void* recordParent(void*) { return nullptr; }
 void recordCallback(void*) {}
 int32_t notRecordCallback(void*, int32_t) { return 0; }
 void noCount(const char*, ...) {}
+int32_t allocatesTooMuch(int32_t) { throw std::bad_alloc(); }
+ScriptString* textTooLong(const ScriptString*) { throw std::bad_alloc(); }
+void fillsTooMuch(void*) { throw std::bad_alloc(); }
 
 using binding::BindFault;
 template <auto F, typename... Options>
@@ -195,6 +200,25 @@ TEST_F(NativeBinderTest, MethodsTakeTheirReceiver) {
   ASSERT_NE(flag->onSet, nullptr);
   // NativeBinder::onSet<&notRecordCallback>() does not compile: a callback is void(Record*).
   (void)&notRecordCallback;
+}
+
+// A native whose allocation fails gives its type's zero and a log line
+// naming it, in place of ending the process inside compiled code.
+TEST_F(NativeBinderTest, AFailedAllocationInANativeIsLoggedAndGivesZero) {
+  test::TempDir dir;
+  const std::string log = dir.file("log.txt");
+  setLogFilePath(log);
+  NativeBinder bind(types);
+  ASSERT_NE(bind.global<&allocatesTooMuch>("too_much"), nullptr);
+  ASSERT_NE(bind.global<&textTooLong>("too_long"), nullptr);
+  EXPECT_EQ(GuardedNative<&allocatesTooMuch>::call(7), 0);
+  EXPECT_EQ(GuardedNative<&textTooLong>::call(nullptr), nullptr);
+  GuardedNative<&fillsTooMuch>::call(nullptr);
+  setLogFilePath("");
+  EXPECT_EQ(test::readFile(log),
+            "error: 'too_much' ran out of memory; its result is empty.\n"
+            "error: 'too_long' ran out of memory; its result is empty.\n"
+            "error: a native ran out of memory; its result is empty.\n");
 }
 
 }  // namespace

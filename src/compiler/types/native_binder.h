@@ -40,6 +40,7 @@
 #include <type_traits>
 
 #include "compiler/types/declarations.h"
+#include "compiler/types/native_guard.h"
 #include "script/script_string.h"
 #include "script/var.h"
 
@@ -418,7 +419,7 @@ private:
     static_assert(std::is_void_v<typename Shape::Result> && std::tuple_size_v<typename Shape::Arguments> == 1 &&
                       std::is_pointer_v<std::tuple_element_t<0, typename Shape::Arguments>>,
                   "a record callback (constructor, destructor, property) is void(Record*)");
-    return nativeAddress(Function);
+    return GuardedNative<Function>::address();
   }
 
   template <auto Function, bool IsMethod, typename... Options>
@@ -467,7 +468,8 @@ private:
     signature.params = codes;
     signature.variadic = kMore;
     ++count_;
-    void* address = nativeAddress(Function);
+    nameNative(nativeAddress(Function), name);
+    void* address = GuardedNative<Function>::address();
     return IsMethod ? types_.declareMethodOf(owner_, address, name, signature)
                     : types_.declareNativeOf(address, name, signature);
   }
