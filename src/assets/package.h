@@ -168,5 +168,8 @@ int findPackageResource(const std::u16string& name, std::vector<uint8_t>& bytes,
 // The mounted packages' paths and keys, for the io listings.
 std::vector<std::u16string> mountedPackagePaths();
 size_t mountedPackageCount();
+// Every mounted package's resource keys, and its directories, in mount order.
+std::vector<std::u16string> mountedResourceKeys();
+std::vector<std::u16string> mountedDirectories();
 
 }  // namespace quarix

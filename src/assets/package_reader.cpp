@@ -338,6 +338,24 @@ std::vector<std::u16string> mountedPackagePaths() {
   return paths;
 }
 
+std::vector<std::u16string> mountedResourceKeys() {
+  std::shared_lock<std::shared_mutex> guard(mountLock());
+  std::vector<std::u16string> keys;
+  for (Qvx* package : openPackages()) {
+    for (std::u16string& key : package->manifestKeys()) keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+std::vector<std::u16string> mountedDirectories() {
+  std::shared_lock<std::shared_mutex> guard(mountLock());
+  std::vector<std::u16string> directories;
+  for (Qvx* package : openPackages()) {
+    directories.insert(directories.end(), package->directories().begin(), package->directories().end());
+  }
+  return directories;
+}
+
 size_t mountedPackageCount() {
   std::shared_lock<std::shared_mutex> guard(mountLock());
   return openPackages().size();

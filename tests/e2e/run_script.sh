@@ -5,7 +5,8 @@
 #   NAME.q       the script (optional when the arguments name none)
 #   NAME.log     the log without its first (version) line
 #   NAME.status  the exit status (default 0)
-#   NAME.env     NAME=VALUE lines, set for the engine (a time zone, say)
+#   NAME.env     NAME=VALUE lines, set for the engine (a time zone, say);
+#                @ROOT@ and @WORK@ as in NAME.args
 #   NAME.args    command-line words, one per line, put before the script;
 #                @SCRIPT@ stands for the script's path (then it is not
 #                added at the end), @WORK@ for the scratch folder and
@@ -48,7 +49,8 @@ fi
 environment=()
 if [ -f "$base.env" ]; then
   while IFS= read -r line || [ -n "$line" ]; do
-    [ -n "$line" ] && environment+=("$line")
+    line=${line//@WORK@/$work}
+    [ -n "$line" ] && environment+=("${line//@ROOT@/$root}")
   done < "$base.env"
 fi
 
