@@ -117,7 +117,6 @@ void gcInit() {
   static std::once_flag started;
   std::call_once(started, [] {
     GC_register_has_static_roots_callback(scanLibraryData);
-    GC_set_dont_expand(1);
     // Destructor natives must run on the window thread, never inside an
     // allocation on a loader or network thread.
     GC_set_finalize_on_demand(1);

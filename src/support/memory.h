@@ -25,7 +25,7 @@ void* trackedNew(size_t size, const char* sourceFile, int line = 0);
 void trackedDelete(void* pointer, const char* sourceFile, int line = 0);
 
 // Starts the collector once per process (later calls do nothing): the heap
-// grows only after a collection, finalisers run only when asked for
+// grows as the collector sees fit, finalisers run only when asked for
 // (gcRunFinalizers, and after gcCollect), warnings go to the log at level 12.
 // Call on the main thread before any collected allocation.
 void gcInit();
