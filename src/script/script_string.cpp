@@ -14,7 +14,32 @@ namespace {
 
 RecyclePool<ScriptString>& stringPool() { return staticRecyclePool<ScriptString>(); }
 
-void stringFinalizer(void* /*object*/, void* /*clientData*/) { stringPool().countFinalized(); }
+// Strings are counted as the sweep reclaims them: a finaliser per string
+// would keep every dead string queued (and marked again at each collection)
+// until the next turn of the main loop, which a loop that only makes strings
+// never reaches.
+//
+// The sweep passes free fragments too: those are all zero after their first
+// word (the free-list link, which points at another block). A string's
+// first word points at its characters, inside the record for short text;
+// its other words (length, and the short text or the capacity) are zero only
+// for an empty short string, whose first word points into itself.
+constexpr size_t kStringWords = sizeof(ScriptString) / sizeof(void*);
+static_assert(sizeof(ScriptString) % sizeof(void*) == 0 && kStringWords >= 2);
+
+void stringEnds(void* object) {
+  const auto* words = static_cast<const uintptr_t*>(object);
+  const auto begin = reinterpret_cast<uintptr_t>(object);
+  const bool textInside = words[0] > begin && words[0] < begin + sizeof(ScriptString);
+  bool anyWord = false;
+  for (size_t i = 1; i < kStringWords; ++i) anyWord = anyWord || words[i] != 0;
+  if (textInside || anyWord) stringPool().countFinalized();
+}
+
+int stringKind() {
+  static const int kind = gcNewSweptKind(stringEnds);
+  return kind;
+}
 
 ScriptString* makeString(std::u16string_view text) {
   ScriptString* string = newScriptString();
@@ -44,10 +69,10 @@ ScriptString* makeStringFromInteger(Integer value) {
 ScriptString* newScriptString() {
   if (ScriptString* recycled = stringPool().take()) return recycled;
   // The record and its characters are collected; the destructor never runs.
-  void* memory = trackedNew(sizeof(ScriptString), "support\\string_utils");
+  void* memory = gcMallocOfSweptKind(sizeof(ScriptString), stringKind());
+  if (memory == nullptr) throw std::bad_alloc();
   auto* string = new (memory) ScriptString();
   stringPool().countAllocated();
-  gcRegisterFinalizer(memory, stringFinalizer);
   return string;
 }
 

@@ -5,8 +5,8 @@
 //
 // Strings come from a locked process-wide pool and return to it only when
 // released explicitly (releaseScriptString). A recycled string keeps its old
-// text, so its taker assigns the whole text before use. The finaliser of a
-// string only counts it.
+// text, so its taker assigns the whole text before use. Strings have no
+// finaliser: the collector's sweep counts them as it reclaims them.
 
 #include <cstddef>
 #include <cstdint>

@@ -67,6 +67,20 @@ int GC_CALLBACK sweptObjectEnds(void* object) {
   return 0;
 }
 
+// Kinds made by gcNewSweptKind. The collector's callback takes no client
+// data, so each kind has its own trampoline that reads its hook here.
+constexpr int kMaxSweptKinds = 4;
+std::atomic<GcSweepHook> kindHooks[kMaxSweptKinds];
+std::atomic<int> kindsMade{0};
+
+template <int Slot>
+int GC_CALLBACK sweptKindEnds(void* object) {
+  if (const GcSweepHook hook = kindHooks[Slot].load(std::memory_order_relaxed)) hook(object);
+  return 0;
+}
+constexpr GC_disclaim_proc kKindTrampolines[kMaxSweptKinds] = {sweptKindEnds<0>, sweptKindEnds<1>,
+                                                                sweptKindEnds<2>, sweptKindEnds<3>};
+
 }  // namespace
 
 // The collector collects before it grows its table of finalisers. Every
@@ -103,7 +117,6 @@ void gcInit() {
   static std::once_flag started;
   std::call_once(started, [] {
     GC_register_has_static_roots_callback(scanLibraryData);
-    GC_set_dont_expand(1);
     // Destructor natives must run on the window thread, never inside an
     // allocation on a loader or network thread.
     GC_set_finalize_on_demand(1);
@@ -127,6 +140,24 @@ void* gcMallocSwept(size_t size) {
 }
 
 void gcSetSweepHook(GcSweepHook hook) { sweepHook.store(hook); }
+
+int gcNewSweptKind(GcSweepHook hook) {
+  if (!GC_is_init_called()) gcInit();
+  const int slot = kindsMade.fetch_add(1);
+  if (slot >= kMaxSweptKinds) {
+    kindsMade.fetch_sub(1);
+    return -1;
+  }
+  const int kind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 1));
+  kindHooks[slot].store(hook);
+  GC_register_disclaim_proc(kind, kKindTrampolines[slot], 0);
+  return kind;
+}
+
+void* gcMallocOfSweptKind(size_t size, int kind) {
+  if (kind < 0) return GC_MALLOC(size);
+  return GC_malloc_kind(size, kind);
+}
 
 void* gcMallocUncollectable(size_t size) { return GC_MALLOC_UNCOLLECTABLE(size); }
 

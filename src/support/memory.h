@@ -25,7 +25,7 @@ void* trackedNew(size_t size, const char* sourceFile, int line = 0);
 void trackedDelete(void* pointer, const char* sourceFile, int line = 0);
 
 // Starts the collector once per process (later calls do nothing): the heap
-// grows only after a collection, finalisers run only when asked for
+// grows as the collector sees fit, finalisers run only when asked for
 // (gcRunFinalizers, and after gcCollect), warnings go to the log at level 12.
 // Call on the main thread before any collected allocation.
 void gcInit();
@@ -76,6 +76,17 @@ void* gcMallocSwept(size_t size);
 // objects. Set it once before the first gcMallocSwept.
 using GcSweepHook = void (*)(void* object);
 void gcSetSweepHook(GcSweepHook hook);
+
+// A further kind of swept objects with a hook of its own (a few per process;
+// -1 when none is left). Unlike gcSetSweepHook's, this hook is called for
+// every unmarked object of the kind, free fragments included (all zero after
+// their first word, the free-list link): the hook tells its former objects
+// from fragments by their layout. Same rules otherwise: it runs inside the
+// sweep, under the collector's lock, and must not allocate or lock.
+int gcNewSweptKind(GcSweepHook hook);
+// A cleared, scanned object of such a kind (an ordinary collected object for
+// kind -1); null when the collector has no memory.
+void* gcMallocOfSweptKind(size_t size, int kind);
 
 // Collection runs only while the disable count is 0.
 void gcEnable();   // decrements the count

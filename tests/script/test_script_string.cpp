@@ -86,7 +86,7 @@ TEST_F(ScriptStringTest, CollectorCountsUnreleasedStringsAndKeepsPooledOnes) {
   const PoolCounts before = scriptStringPoolCounts();
   makeUnreferencedStrings(2000);
   gcCollect();
-  EXPECT_GT(scriptStringPoolCounts().finalized, before.finalized) << "the finaliser counts reclaimed strings";
+  EXPECT_GT(scriptStringPoolCounts().finalized, before.finalized) << "the sweep counts reclaimed strings";
 
   // Released strings are reachable only through the pool: a collection must
   // not reclaim them, or the next allocations would overwrite their text.
@@ -107,6 +107,26 @@ TEST_F(ScriptStringTest, CollectorCountsUnreleasedStringsAndKeepsPooledOnes) {
     if (stringView(newScriptString()) == std::u16string(30, static_cast<char16_t>(u'A' + i % 26))) ++intact;
   }
   EXPECT_EQ(intact, kPooled);
+}
+
+// Strings queue no finaliser: a loop that only makes strings, with no main
+// loop to run finalisers, has its dead strings reclaimed (and counted) by
+// the collector alone, and empty strings, whose words are nearly all zero,
+// are counted too.
+TEST_F(ScriptStringTest, DeadStringsAreReclaimedWithoutFinalisers) {
+  drainPool();
+  GC_gcollect();
+  GC_invoke_finalizers();
+  const PoolCounts before = scriptStringPoolCounts();
+  makeUnreferencedStrings(3000);
+  for (int i = 0; i < 3000; ++i) newScriptString()->clear();
+  GC_gcollect();
+  EXPECT_EQ(GC_should_invoke_finalizers(), 0) << "a string queued a finaliser";
+  // New strings reuse the swept memory.
+  makeUnreferencedStrings(6000);
+  const PoolCounts after = scriptStringPoolCounts();
+  EXPECT_GT(after.finalized, before.finalized + 1000) << "dead strings were not reclaimed";
+  EXPECT_LE(after.finalized, after.allocated) << "free memory was counted as strings";
 }
 
 struct MadeCase {

@@ -18,7 +18,24 @@ uint64_t mixed(uint64_t value) {
 
 uint64_t IntegerKeyMap::hash(int32_t key) { return mixed(static_cast<uint32_t>(key)); }
 
+int IntegerKeyMap::chunkOf(uint32_t key) {
+  if (key < kFirstChunk) return 0;
+  return std::bit_width(key) - std::bit_width(kFirstChunk) + 1;
+}
+
+uint32_t IntegerKeyMap::chunkStart(int chunk) { return chunk == 0 ? 0 : kFirstChunk << (chunk - 1); }
+
+MapCell* IntegerKeyMap::denseCell(uint32_t key) const {
+  const int chunk = chunkOf(key);
+  return const_cast<MapCell*>(&chunks_[chunk][key - chunkStart(chunk)]);
+}
+
 MapCell* IntegerKeyMap::find(int32_t key) const {
+  if (inDense(key)) {
+    const auto slot = static_cast<uint32_t>(key);
+    return denseHas(slot) ? denseCell(slot) : nullptr;
+  }
+  if (Tree::empty()) return nullptr;
   uintptr_t entry = 0;
   if (inArray(key)) {
     entry = array_[static_cast<uint32_t>(key)];
@@ -32,6 +49,33 @@ MapCell* IntegerKeyMap::find(int32_t key) const {
 
 MapCell& IntegerKeyMap::cell(int32_t key) {
   if (MapCell* found = find(key)) return *found;
+  if (!inDense(key) && !growDenseFor(key)) return addToTree(key);
+  const auto slot = static_cast<uint32_t>(key);
+  presence_[slot >> 6] |= uint64_t{1} << (slot & 63);
+  ++denseCount_;
+  MapCell* made = denseCell(slot);
+  made->integer = 0;
+  return *made;
+}
+
+bool IntegerKeyMap::growDenseFor(int32_t key) {
+  if (key < 0 || denseChunks_ == kChunks) return false;
+  const uint32_t start = denseCapacity_;
+  const uint32_t next = chunkStart(denseChunks_ + 1);
+  if (static_cast<uint32_t>(key) >= next) return false;
+  // Appending keeps the part full; the first chunk is small enough to take
+  // whatever falls in it.
+  if (denseChunks_ > 0 && 2 * (size_t{denseCount_} + 1) <= next) return false;
+  auto tree = Tree::lower_bound(static_cast<int32_t>(start));
+  if (tree != Tree::end() && static_cast<uint32_t>(tree->first) < next) return false;
+  chunks_[denseChunks_].assign(next - start, MapCell{});
+  ++denseChunks_;
+  denseCapacity_ = next;
+  presence_.resize((size_t{next} + 63) / 64, 0);
+  return true;
+}
+
+MapCell& IntegerKeyMap::addToTree(int32_t key) {
   auto entry = Tree::try_emplace(key).first;
   entry->second.integer = 0;
   add(key, reinterpret_cast<uintptr_t>(&*entry));
@@ -80,6 +124,61 @@ void IntegerKeyMap::clear() {
   array_.clear();
   array_.shrink_to_fit();
   index_.clear();
+  for (Cells& chunk : chunks_) {
+    chunk.clear();
+    chunk.shrink_to_fit();
+  }
+  presence_.clear();
+  presence_.shrink_to_fit();
+  denseCapacity_ = 0;
+  denseCount_ = 0;
+  denseChunks_ = 0;
+}
+
+IntegerKeyMap::const_iterator IntegerKeyMap::begin() const {
+  const_iterator it(this, Tree::begin());
+  it.settle();
+  return it;
+}
+
+IntegerKeyMap::const_iterator IntegerKeyMap::end() const {
+  const_iterator it(this, Tree::end());
+  it.doneDense_ = true;
+  return it;
+}
+
+std::pair<int32_t, const MapCell&> IntegerKeyMap::const_iterator::operator*() const {
+  if (inDense_) return {static_cast<int32_t>(dense_), *map_->denseCell(dense_)};
+  return {tree_->first, tree_->second};
+}
+
+void IntegerKeyMap::const_iterator::settle() {
+  if (inDense_) {
+    while (dense_ < map_->denseCapacity_ && !map_->denseHas(dense_)) ++dense_;
+    if (dense_ < map_->denseCapacity_) return;
+    inDense_ = false;
+    doneDense_ = true;
+    return;
+  }
+  if (doneDense_) return;
+  if (tree_ != map_->Tree::end() && tree_->first < 0) return;
+  if (map_->denseCount_ == 0) {
+    doneDense_ = true;
+    return;
+  }
+  inDense_ = true;
+  dense_ = 0;
+  settle();
+}
+
+IntegerKeyMap::const_iterator& IntegerKeyMap::const_iterator::operator++() {
+  if (inDense_) {
+    ++dense_;
+  } else {
+    ++tree_;
+  }
+  settle();
+  return *this;
 }
 
 uint64_t StringKeyMap::hash(std::u16string_view text) {

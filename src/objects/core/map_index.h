@@ -85,19 +85,50 @@ private:
   size_t count_ = 0;
 };
 
-// Integer keys, in ascending signed order. Keys 0 .. n-1 of a map that holds
-// more than half of them are indexed by a plain array instead of the hash
-// index (lists and dense tables): a lookup reads one slot, and keys that
-// follow each other use neighbouring slots.
+// Integer keys, in ascending signed order, in two parts:
+//  - the dense part: keys 0 .. capacity-1, their cells stored inline in
+//    chunks (16 cells, then 16, 32, 64, ... each twice the last), with a
+//    bit per key for the keys present. A chunk never moves, so a cell keeps
+//    its address. The part grows by one chunk when a new key falls in the
+//    next chunk, the part would stay more than half full, and the tree
+//    holds no key of that chunk (a key never moves from the tree).
+//  - the tree for every other key. Its keys 0 .. n-1, when the tree holds
+//    more than half of them, are indexed by a plain array instead of the
+//    hash index: a lookup reads one slot.
+// The tree's keys from 0 are all at or above the dense part's capacity,
+// so iteration is: the tree's negative keys, the dense part, the rest of
+// the tree.
 class IntegerKeyMap
     : private std::map<int32_t, MapCell, std::less<int32_t>, gc_allocator<std::pair<const int32_t, MapCell>>> {
   using Tree = std::map<int32_t, MapCell, std::less<int32_t>, gc_allocator<std::pair<const int32_t, MapCell>>>;
 
 public:
-  using Tree::begin;
-  using Tree::end;
-  using Tree::size;
-  using Tree::empty;
+  // Visits (key, cell) in key order.
+  class const_iterator {
+  public:
+    std::pair<int32_t, const MapCell&> operator*() const;
+    const_iterator& operator++();
+    bool operator==(const const_iterator& other) const {
+      return inDense_ == other.inDense_ && (inDense_ ? dense_ == other.dense_ : tree_ == other.tree_);
+    }
+
+  private:
+    friend class IntegerKeyMap;
+    const_iterator(const IntegerKeyMap* map, Tree::const_iterator tree) : map_(map), tree_(tree) {}
+    // Moves into the dense part where the tree's negative keys end, and
+    // back to the tree where the dense part ends.
+    void settle();
+    const IntegerKeyMap* map_;
+    Tree::const_iterator tree_;
+    uint32_t dense_ = 0;
+    bool inDense_ = false;
+    bool doneDense_ = false;
+  };
+
+  const_iterator begin() const;
+  const_iterator end() const;
+  size_t size() const { return Tree::size() + denseCount_; }
+  bool empty() const { return size() == 0; }
 
   // The key's cell, or null.
   MapCell* find(int32_t key) const;
@@ -106,14 +137,33 @@ public:
   void clear();
 
 private:
+  static constexpr uint32_t kFirstChunk = 16;
+  static constexpr int kChunks = 28;  // enough for every non-negative key
+  using Cells = std::vector<MapCell, gc_allocator<MapCell>>;
+
   static uint64_t hash(int32_t key);
+  static int chunkOf(uint32_t key);
+  static uint32_t chunkStart(int chunk);
+  bool inDense(int32_t key) const { return static_cast<uint32_t>(key) < denseCapacity_; }
+  bool denseHas(uint32_t key) const { return (presence_[key >> 6] >> (key & 63)) & 1; }
+  MapCell* denseCell(uint32_t key) const;
+  // Adds the next chunk for a new key when the dense part should take it.
+  bool growDenseFor(int32_t key);
+  MapCell& addToTree(int32_t key);
   bool inArray(int32_t key) const { return static_cast<uint32_t>(key) < array_.size(); }
   void add(int32_t key, uintptr_t entry);
   // Resizes the array part for the keys in the tree and indexes them all
   // anew; false, and nothing changes, when the array part would not grow.
   bool rebalance();
 
-  // Entry addresses under keys 0 .. size-1 (0: absent); a power of two long.
+  // The dense part: chunk c holds keys chunkStart(c) .. chunkStart(c+1)-1.
+  // Cells may hold references, so they are scanned; the bits are not.
+  Cells chunks_[kChunks];
+  std::vector<uint64_t, gc_allocator<uint64_t>> presence_;
+  uint32_t denseCapacity_ = 0;
+  uint32_t denseCount_ = 0;
+  int denseChunks_ = 0;
+  // Tree entry addresses under keys 0 .. size-1 (0: absent); a power of two long.
   std::vector<uintptr_t, gc_allocator<uintptr_t>> array_;
   EntryIndex index_;
 };

@@ -159,6 +159,67 @@ TEST_F(MapSupportTest, KeyPatternsAcrossTheArrayPart) {
   }
 }
 
+// The dense part (keys 0 .. n-1 stored inline) beside the tree: holes stay
+// absent and unlisted, negative keys and keys past the dense part keep
+// their order around it, a key first made in the tree stays at its first
+// address while the dense part grows up to it, and clearing (the one way
+// entries leave a map) empties both parts, after which the map fills again.
+TEST_F(MapSupportTest, DensePartWithHolesNegativeKeysAndClearing) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> keys;
+    std::vector<int32_t> holes;
+  };
+  std::vector<int32_t> appended;
+  for (int32_t i = 0; i < 5000; ++i) appended.push_back(i);
+  std::vector<int32_t> withHoles;
+  for (int32_t i = 0; i < 5000; ++i) {
+    if (i % 3 != 1) withHoles.push_back(i);
+  }
+  std::vector<int32_t> sparseFirst = {100, 70000, -3};
+  for (int32_t i = 0; i < 3000; ++i) sparseFirst.push_back(i == 100 ? 3000 : i);
+  const Case cases[] = {
+      {"appended", appended, {5000, 5001, -1}},
+      {"every third key missing", withHoles, {1, 4, 4999, 2998}},
+      {"sparse keys first, then appended", sparseFirst, {3001, -2, 69999}},
+  };
+  for (const Case& test : cases) {
+    MapHandle* map = nullptr;
+    std::vector<int32_t*> cells;
+    for (int32_t key : test.keys) {
+      cells.push_back(static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, key)));
+      *cells.back() = key * 3;
+    }
+    std::vector<int32_t> sorted = test.keys;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(integerKeyCount(map), static_cast<int32_t>(sorted.size())) << test.name;
+    for (size_t i = 0; i < test.keys.size(); ++i) {
+      ASSERT_EQ(findCell(map, test.keys[i]), reinterpret_cast<const MapCell*>(cells[i])) << test.name << ": " << test.keys[i];
+      ASSERT_EQ(*cells[i], test.keys[i] * 3) << test.name;
+    }
+    for (int32_t hole : test.holes) {
+      EXPECT_EQ(findCell(map, hole), nullptr) << test.name << ": " << hole;
+      EXPECT_EQ(*static_cast<int32_t*>(i32Index(&map, kTypeInt32, hole)), 0) << test.name << ": reading inserts nothing";
+    }
+    std::vector<int32_t> listed;
+    for (const auto& [key, cell] : *map->integerMap) {
+      listed.push_back(key);
+      ASSERT_EQ(static_cast<int32_t>(cell.integer), key * 3) << test.name;
+    }
+    EXPECT_EQ(listed, sorted) << test.name << ": every key once, in order";
+
+    mapClear(map);
+    EXPECT_EQ(mapLength(map), 0) << test.name;
+    EXPECT_EQ(findCell(map, test.keys.front()), nullptr) << test.name;
+    EXPECT_TRUE(map->integerMap->begin() == map->integerMap->end()) << test.name;
+    for (int32_t key : {2, 0, 1, -7}) *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, key)) = key + 10;
+    listed.clear();
+    for (const auto& [key, cell] : *map->integerMap) listed.push_back(key);
+    EXPECT_EQ(listed, (std::vector<int32_t>{-7, 0, 1, 2})) << test.name;
+    EXPECT_EQ(*static_cast<const int32_t*>(static_cast<const void*>(findCell(map, 1))), 11) << test.name;
+  }
+}
+
 TEST_F(MapSupportTest, NewEntriesKeyOnACopy) {
   MapHandle* map = nullptr;
   ScriptString* key = str("k");

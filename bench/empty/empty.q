@@ -1,0 +1,2 @@
+// The smallest program: the cost of starting and stopping the engine.
+PRINTLN "empty 1"
