@@ -50,18 +50,21 @@ void placeNativeWindow(NativeWindowHost& host, const Visobj2dRecord& w, const Sc
 
 void Layer::renderTree(const ScriptObject* root, bool draw, bool rootAtOrigin) {
   if (root != nullptr && !tree_.contains(root)) return;
-  // Only the outermost walk keeps the native windows: the walks nested in it
-  // (clipping, render to texture) reach only part of the tree and would hide
-  // every window outside that part.
-  const bool outermost = renderDepth_ == 0;
+  // Only the outermost walk of the whole tree keeps the native windows: the
+  // walks nested in it (clipping) and those of one subtree (render to
+  // texture) reach only part of the tree and would hide every window outside
+  // that part.
+  const bool outermost = renderDepth_ == 0 && root == nullptr;
   ++renderDepth_;
   if (outermost) {
+    keepingNativeWindows_ = true;
     previousNativeWindows_.clear();
     previousNativeWindows_.swap(nativeWindows_);
   }
   walk2d(root, draw, rootAtOrigin);
   --renderDepth_;
   if (!outermost) return;
+  keepingNativeWindows_ = false;
   NativeWindowHost* host = services().find<NativeWindowHost>();
   if (host == nullptr) return;
   for (const ScriptObject* gone : previousNativeWindows_) host->setVisible(gone, false);
@@ -150,6 +153,7 @@ void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
 
     // Child windows of the platform are placed after the walk, not drawn.
     if (isNativeWindow(object->type)) {
+      if (!keepingNativeWindows_) return ObjectTree::Visit::Continue;
       if (std::find(nativeWindows_.begin(), nativeWindows_.end(), object) == nativeWindows_.end()) {
         nativeWindows_.push_back(object);
       }

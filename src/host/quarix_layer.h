@@ -232,6 +232,7 @@ private:
   std::vector<const ScriptObject*> clipStack_;
   void walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin);
   int renderDepth_ = 0;
+  bool keepingNativeWindows_ = false;
   std::vector<const ScriptObject*> nativeWindows_;
   std::vector<const ScriptObject*> previousNativeWindows_;
 };
