@@ -53,9 +53,8 @@ public:
 };
 
 constexpr const char* kScene =
-    "INSTANCE VISOBJ_CAMERA cam\nEND\n"
     "INSTANCE visobj_3d world\nEND\nINSTANCE visobj_3d front\nEND\nINSTANCE visobj_3d twin\nEND\n"
-    "INSTANCE visobj_3d hidden\nEND\nINSTANCE visobj_3d far\nEND\nINSTANCE LIGHT lamp\nEND\n"
+    "INSTANCE visobj_3d hidden\nEND\nINSTANCE visobj_3d far\nEND\n"
     "world.add(front)\nworld.add(twin)\nworld.add(hidden)\nworld.add(far)\n";
 
 int32_t drawNow(VisobjRecord*) { return 0; }
@@ -76,6 +75,14 @@ class LayerCamera : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(pump.load(kScene)) << pump.printed();
+    // Scripts cannot name the camera class, so the camera is made here.
+    const TypeDescriptor* cameraClass = pump.layer().findClass("VISOBJ_CAMERA");
+    ASSERT_NE(cameraClass, nullptr);
+    initVisobjCamera(&cameraRecord_);
+    cameraRecord_.base.base.header.nameRef = internName("cam");
+    cameraRecord_.base.base.header.layer = &pump.layer();
+    cameraRecord_.base.base.header.type = cameraClass->code;
+    ASSERT_TRUE(pump.layer().objectTree().setParent(nullptr, reinterpret_cast<ScriptObject*>(&cameraRecord_)));
     camera()->base.size = {200, 200};
     camera()->base.position = {300, 200};
     camera()->world = const_cast<ScriptObject*>(pump.object("world"));
@@ -102,6 +109,7 @@ protected:
   test::FramePump pump;
   RecordingRenderer renderer;
   Renderer* previous_ = nullptr;
+  VisobjCameraRecord cameraRecord_{};
 };
 
 TEST_F(LayerCamera, DrawsItsSceneWithOneDefaultLightAndPutsTheMaskBack) {
@@ -115,14 +123,22 @@ TEST_F(LayerCamera, DrawsItsSceneWithOneDefaultLightAndPutsTheMaskBack) {
 }
 
 TEST_F(LayerCamera, AVisibleLightIsHandedOverInsteadOfTheDefault) {
-  pump.layer().setParent(const_cast<ScriptObject*>(pump.object("world")), const_cast<ScriptObject*>(pump.object("lamp")));
+  const TypeDescriptor* lightClass = pump.layer().findClass("LIGHT");
+  ASSERT_NE(lightClass, nullptr);
+  Visobj3dRecord lamp{};
+  initVisobj3d(&lamp);
+  lamp.base.header.nameRef = internName("lamp");
+  lamp.base.header.layer = &pump.layer();
+  lamp.base.header.type = lightClass->code;
+  ASSERT_TRUE(pump.layer().objectTree().setParent(pump.object("world"), reinterpret_cast<ScriptObject*>(&lamp)));
   pump.layer().renderTree(nullptr, false, true);
   const std::vector<std::string> once = {"mask 15", "clear lights", "light type 2", "clear depth", "mask 15"};
   EXPECT_EQ(renderer.calls, once);
   renderer.calls.clear();
-  object3d("lamp")->base.visible = false;
+  lamp.base.visible = false;
   pump.layer().renderTree(nullptr, false, true);
   EXPECT_EQ(renderer.calls, once) << "the invisible lamp is replaced by the default light, handed over once";
+  pump.layer().objectTree().removeObject(reinterpret_cast<ScriptObject*>(&lamp));
 }
 
 TEST_F(LayerCamera, WithoutAWorldTheRendererIsLeftAlone) {

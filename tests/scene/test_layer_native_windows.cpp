@@ -10,6 +10,7 @@
 #include "host/render_to_texture.h"
 #include "renderers/null/null_renderer.h"
 #include "scene/native_window_host.h"
+#include "scene/visobj_natives.h"
 #include "scene/visobj_records.h"
 #include "support/service_registry.h"
 
@@ -33,7 +34,15 @@ public:
 class LayerNativeWindows : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(pump.load("INSTANCE NATIVE_WINDOW web\nEND\nINSTANCE group panel\nEND\n")) << pump.printed();
+    ASSERT_TRUE(pump.load("INSTANCE group panel\nEND\n")) << pump.printed();
+    // Scripts cannot name the class of child windows, so one is made here.
+    const TypeDescriptor* windowClass = pump.layer().findClass("NATIVE_WINDOW");
+    ASSERT_NE(windowClass, nullptr);
+    initVisobj2d(&webRecord_);
+    webRecord_.base.header.nameRef = internName("web");
+    webRecord_.base.header.layer = &pump.layer();
+    webRecord_.base.header.type = windowClass->code;
+    ASSERT_TRUE(pump.layer().objectTree().setParent(nullptr, reinterpret_cast<ScriptObject*>(&webRecord_)));
     Visobj2dRecord* web = record("web");
     web->size = {100, 50};
     web->position = {10, 20};
@@ -56,6 +65,7 @@ protected:
   RecordingWindows windows;
   Renderer* previousRenderer_ = nullptr;
   NativeWindowHost* previousHost_ = nullptr;
+  Visobj2dRecord webRecord_{};
 };
 
 TEST_F(LayerNativeWindows, PlacedWhenReachedHiddenWhenNot) {
