@@ -1,14 +1,15 @@
 // The render walk of a layer's 2-D objects: matrices, inherited tint and
 // visibility, bounds, culling, stencil clipping and drawing.
 #include <algorithm>
+#include <cmath>
 
-#include "host/quarix_context.h"
 #include "host/quarix_layer.h"
 #include "objects/values/matrix_ops.h"
-#include "renderers/null/null_renderer.h"
+#include "host/render_target.h"
 #include "scene/scene_math.h"
 #include "scene/visobj_records.h"
-#include "window/script/window_record.h"
+#include "scene/native_window_host.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 
@@ -22,57 +23,58 @@ Visobj2dRecord* asVisobj2d(const ScriptObject* object) {
   return reinterpret_cast<Visobj2dRecord*>(const_cast<ScriptObject*>(object));
 }
 
-// What the walk needs from the renderer and the window, read once per walk.
-struct RenderTarget {
-  Renderer* renderer = nullptr;
-  PixelRect viewport{0, 0, 0, 0};
-  bool hasStencil = false;
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
-};
-
-RenderTarget currentTarget() {
-  RenderTarget target;
-  target.renderer = quarixContext().renderer;
-  if (auto* cache = dynamic_cast<NullRenderer*>(target.renderer)) {
-    target.viewport = {cache->viewportX0, cache->viewportY0, cache->viewportX1, cache->viewportY1};
-    target.hasStencil = cache->stencilAvailable;
-  }
-  if (const WindowRecord* window = processWindowRecord()) {
-    if (window->scale.x > 0.0f) target.scaleX = window->scale.x;
-    if (window->scale.y > 0.0f) target.scaleY = window->scale.y;
-  }
-  return target;
-}
-
 // The ortho projection over the viewport in logical units, y down, depth 0..1.
-Mat4 projection2d(const RenderTarget& target) {
+Mat4 projection2d(const ScreenFrame& frame) {
   Mat4 projection{};
-  mat4::setOrtho(projection, static_cast<float>(target.viewport.x0) / target.scaleX,
-                 static_cast<float>(target.viewport.x1) / target.scaleX,
-                 static_cast<float>(target.viewport.y1) / target.scaleY,
-                 static_cast<float>(target.viewport.y0) / target.scaleY, 0.0f, 1000.0f);
+  mat4::setOrtho(projection, static_cast<float>(frame.viewport.x0) / frame.scaleX,
+                 static_cast<float>(frame.viewport.x1) / frame.scaleX,
+                 static_cast<float>(frame.viewport.y1) / frame.scaleY,
+                 static_cast<float>(frame.viewport.y0) / frame.scaleY, 0.0f, 1000.0f);
   return projection;
 }
 
-void drawComponents(Renderer& renderer, VisobjRecord& object) {
-  if (object.renderCallback == nullptr || object.renderCallback(&object) != 0) return;
-  if (object.meshComponents == nullptr) return;
-  const uint32_t tint = renderer.toNativeColor(object.calculatedTint);
-  for (int32_t i = 0; i < object.meshComponentCount; ++i) {
-    MeshComponent* component = object.meshComponents[i];
-    if (component == nullptr) continue;
-    renderer.drawMesh(object.projectionMatrix, object.viewMatrix, object.worldMatrix, tint, object.blendmode,
-                      component);
-  }
+// Native windows sit in pixels like the culling rectangle, so their
+// logical bounds are scaled the same way.
+void placeNativeWindow(NativeWindowHost& host, const Visobj2dRecord& w, const ScreenFrame& frame) {
+  const auto pixels = [](float value, float scale) {
+    return static_cast<int32_t>(std::trunc(std::trunc(value) * scale));
+  };
+  const int32_t x0 = pixels(w.minX, frame.scaleX), y0 = pixels(w.minY, frame.scaleY);
+  const int32_t x1 = pixels(w.maxX, frame.scaleX), y1 = pixels(w.maxY, frame.scaleY);
+  const auto* object = reinterpret_cast<const ScriptObject*>(&w);
+  host.setRect(object, x0, y0, x1 - x0, y1 - y0);
+  host.setVisible(object, true);
 }
 
 }  // namespace
 
 void Layer::renderTree(const ScriptObject* root, bool draw, bool rootAtOrigin) {
   if (root != nullptr && !tree_.contains(root)) return;
-  const RenderTarget target = currentTarget();
-  const Mat4 projection = projection2d(target);
+  // Only the outermost walk of the whole tree keeps the native windows: the
+  // walks nested in it (clipping) and those of one subtree (render to
+  // texture) reach only part of the tree and would hide every window outside
+  // that part.
+  const bool outermost = renderDepth_ == 0 && root == nullptr;
+  ++renderDepth_;
+  if (outermost) {
+    keepingNativeWindows_ = true;
+    previousNativeWindows_.clear();
+    previousNativeWindows_.swap(nativeWindows_);
+  }
+  walk2d(root, draw, rootAtOrigin);
+  --renderDepth_;
+  if (!outermost) return;
+  keepingNativeWindows_ = false;
+  NativeWindowHost* host = services().find<NativeWindowHost>();
+  if (host == nullptr) return;
+  for (const ScriptObject* gone : previousNativeWindows_) host->setVisible(gone, false);
+  const ScreenFrame frame = currentRenderTarget().frame;
+  for (const ScriptObject* window : nativeWindows_) placeNativeWindow(*host, *asVisobj2d(window), frame);
+}
+
+void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
+  const RenderTarget target = currentRenderTarget();
+  const Mat4 projection = projection2d(target.frame);
   const ObjectTree::Node* rootNode = root != nullptr ? tree_.nodeOf(root) : nullptr;
   const bool placeAtOrigin = root != nullptr && rootAtOrigin;
 
@@ -146,12 +148,20 @@ void Layer::renderTree(const ScriptObject* root, bool draw, bool rootAtOrigin) {
 
     computeBounds2d(w);
     if (a != nullptr && boundsFinite(w)) widenBounds(*a, w);
-    base.culled = culledByViewport(w, target.scaleX, target.scaleY, target.viewport);
+    base.culled = culledByViewport(w, target.frame.scaleX, target.frame.scaleY, target.frame.viewport);
     if (base.culled) return ObjectTree::Visit::SkipChildren;
 
-    // Child windows of the platform are placed, not drawn.
-    if (isNativeWindow(object->type)) return ObjectTree::Visit::Continue;
-    if (draw && target.renderer != nullptr) drawComponents(*target.renderer, base);
+    // Child windows of the platform are placed after the walk, not drawn.
+    if (isNativeWindow(object->type)) {
+      if (!keepingNativeWindows_) return ObjectTree::Visit::Continue;
+      if (std::find(nativeWindows_.begin(), nativeWindows_.end(), object) == nativeWindows_.end()) {
+        nativeWindows_.push_back(object);
+      }
+      std::erase(previousNativeWindows_, object);
+    } else if (draw && target.renderer != nullptr) {
+      drawObject(*target.renderer, base, base.projectionMatrix, base.viewMatrix, base.worldMatrix);
+    }
+    if (isVisobjCamera(object->type)) renderCamera(reinterpret_cast<VisobjCameraRecord*>(&w), draw);
     return ObjectTree::Visit::Continue;
   });
 }

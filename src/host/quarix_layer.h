@@ -32,6 +32,7 @@ class Function;
 namespace quarix {
 
 class ScriptParser;
+struct VisobjCameraRecord;
 
 class Layer : public Types,
               public gc_cleanup,
@@ -81,6 +82,13 @@ public:
   // `rootAtOrigin` a given root is drawn at the origin as if it had no
   // parent (render to texture).
   void renderTree(const ScriptObject* root, bool draw, bool rootAtOrigin);
+  // Draws the 3-D scene a camera reached by the 2-D walk shows.
+  void renderCamera(VisobjCameraRecord* camera, bool draw);
+  // The hits of a camera's scene under a point in window units, farthest
+  // first.
+  std::vector<void*> hitTestCamera(VisobjCameraRecord* camera, float x, float y);
+  // The NATIVE_WINDOW objects the last outermost walk placed, in walk order.
+  const std::vector<const ScriptObject*>& nativeWindows() const { return nativeWindows_; }
 
   // Queues an event from any thread; the layer owns it from here.
   bool postEvent(std::unique_ptr<QuarixEvent> event);
@@ -222,6 +230,11 @@ private:
   // The clip objects of the clipped objects being drawn, innermost last;
   // empty between frames.
   std::vector<const ScriptObject*> clipStack_;
+  void walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin);
+  int renderDepth_ = 0;
+  bool keepingNativeWindows_ = false;
+  std::vector<const ScriptObject*> nativeWindows_;
+  std::vector<const ScriptObject*> previousNativeWindows_;
 };
 
 // Creates a layer and loads `path` into it; null when the load failed.
