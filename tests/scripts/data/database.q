@@ -1,13 +1,8 @@
-// database_sqlite end to end (draft: waits for src/data in the build; its
-// NAME.log is written from the first run that has the classes).
-// Expected, in order:
-//   tables on a fresh file: 0
-//   rows: 2 | 1 alpha 0.5 | 2 (null) 1.5
-//   wide: 4294967301 (an int64, not cut to 5)
-//   bound: 1 | it's'); DROP TABLE t; -- stored verbatim, table still there
-//   tables: t
-//   no file: 0 and no log line
-//   bad SQL: "unable to execute prepare: ..." then 0
+// database_sqlite and database_mysql from a script: statements separated by
+// ";", rows keyed by column name, NULL as a null string, a 64-bit value
+// kept whole, bound parameters (an injection text stored verbatim), the
+// table list, a database without a file, a failing preparation, and the
+// inert MySQL interface.
 STRING work = program.args[length(program.args) - 1] + "/"
 INSTANCE database_sqlite db
 END

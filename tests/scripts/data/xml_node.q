@@ -1,8 +1,7 @@
-// xml_node end to end (draft: waits for src/data in the build; its
-// NAME.log is written from the first run that has the class).
-// Expected: 1 a, 2 b; text "xy" around the child; no attributes -> null;
-// an unclosed tag logs "... at line N" and returns 0; ISO-8859-1 declared
-// inside load_string's text keeps é (the text is UTF-8 by then).
+// xml_node from a script: elements become objects named by their tags,
+// text around a child element joins, attributes, a broken document's line,
+// an ISO-8859-1 declaration inside load_string's (already Unicode) text,
+// entity expansion beyond the amplification limit, and empty arguments.
 INSTANCE xml_node doc
 END
 PRINTLN doc.load_string("<a k=\"v\">x<b/>y<b n=\"2\"/></a>")
