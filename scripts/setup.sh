@@ -17,6 +17,7 @@ packages=(
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev
   xvfb xdotool x11-utils x11-apps openbox xauth libgl1-mesa-dri xclip
   libgl-dev libglx-dev libglew-dev mesa-utils
+  libexpat1-dev libsmf-dev sqlite3 expat libxml2-utils midicsv python3-mido iso-codes
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
