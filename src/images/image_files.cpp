@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "images/apt/apt.h"
 #include "images/codecs/codecs.h"
 #include "images/image.h"
 
@@ -29,7 +30,7 @@ constexpr ExtensionFormat kExtensions[] = {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
-std::atomic<PackagedImageDecoder> packagedDecoder{nullptr};
+std::atomic<PackagedImageDecoder> packagedDecoder{readPackagedImage};
 std::atomic<PackagedImageEncoder> packagedEncoder{nullptr};
 
 const char* extensionOf(const char* name) {

@@ -1,0 +1,21 @@
+#pragma once
+// APT1, the engine's own still-image codec (one channel, RGB and RGBA, 8
+// bits per sample), and the packaged image resource that wraps an APT1
+// stream for ".qvx" files.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quarix {
+
+class Image;
+
+// A new image (the caller owns it) or null; the stored quality / 100 goes to
+// *quality once the header has been read (quality may be null).
+Image* aptDecode(const uint8_t* bytes, size_t length, float* quality);
+
+// The packaged image resource: bytes of an EBML image resource to a new
+// image fitted to the maximums (0: no limit), or null.
+Image* readPackagedImage(const uint8_t* bytes, size_t length, int32_t maxWidth, int32_t maxHeight);
+
+}  // namespace quarix
