@@ -36,7 +36,7 @@ TEST(ImageFiles, DecodeChoosesByExtensionThenByBytes) {
       {"x.zapc", &jpeg, true, ".zapc is JPEG"},
       {"x.bmp", &bmp, true, "BMP by extension"},
       {"x.data", &bmp, false, "BMP is only recognised by its extension"},
-      {"x.qvx", &png, false, "packaged images need their codec registered"},
+      {"x.qvx", &png, false, "PNG bytes under .qvx go to the packaged-image reader, which refuses them"},
   };
   for (const Case& c : cases) {
     ImagePtr image(decodeImage(c.name, bytesOf(*c.bytes), c.bytes->size(), 0, 0));
