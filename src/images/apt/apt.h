@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quarix {
 
@@ -13,6 +14,11 @@ class Image;
 // A new image (the caller owns it) or null; the stored quality / 100 goes to
 // *quality once the header has been read (quality may be null).
 Image* aptDecode(const uint8_t* bytes, size_t length, float* quality);
+
+// The APT1 stream of the image at quality 0..1, or "" for a BGR or unknown
+// image type or a quality outside 0..1. With reconstruction non-null, also
+// hands back (caller-owned) the picture the reader will rebuild.
+std::string aptEncode(const Image& image, float quality, Image** reconstruction = nullptr);
 
 // The packaged image resource: bytes of an EBML image resource to a new
 // image fitted to the maximums (0: no limit), or null.
