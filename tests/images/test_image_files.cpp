@@ -57,7 +57,7 @@ TEST(ImageFiles, SaveChoosesByExtension) {
       {"a.png", 0, "PNG"},           {"a.JPG", 0, ".jpg in capitals is JPEG"},
       {"a.tga", 0, "TGA"},           {"a.jpeg", -1, ".jpeg is not written"},
       {"a.bmp", -1, "no BMP writer"}, {"a", -1, "no extension"},
-      {"a.qvx", -1, "no packaged-image writer registered"},
+      {"a.qvx", 0, "packaged image"},
   };
   for (const Case& c : cases) EXPECT_EQ(saveImage(dir.file(c.name).c_str(), *image, 0.8f), c.result) << c.why;
 }

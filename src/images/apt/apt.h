@@ -23,5 +23,8 @@ std::string aptEncode(const Image& image, float quality, Image** reconstruction 
 // The packaged image resource: bytes of an EBML image resource to a new
 // image fitted to the maximums (0: no limit), or null.
 Image* readPackagedImage(const uint8_t* bytes, size_t length, int32_t maxWidth, int32_t maxHeight);
+// Writes the image as a packaged image resource file (quality clamped to
+// 0..1); 0, or -1 on failure (a BGR image creates no file).
+int writePackagedImage(const char* path, const Image& image, float quality);
 
 }  // namespace quarix

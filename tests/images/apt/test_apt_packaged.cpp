@@ -2,6 +2,7 @@
 // through decodeImage's ".qvx" dispatch.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -92,6 +93,33 @@ TEST(AptPackaged, QvxNamesDecodeThroughTheImageDispatch) {
   for (size_t length = 0; length < bytes.size(); length += 7) {
     EXPECT_EQ(std::unique_ptr<Image>(decodeImage("x.qvx", bytes.data(), length, 0, 0)), nullptr) << length;
   }
+}
+
+}  // namespace
+}  // namespace quarix
+
+namespace quarix {
+namespace {
+
+TEST(AptPackaged, SavedFilesReadBackAndBgrIsRefused) {
+  const std::string dir = testing::TempDir();
+  std::unique_ptr<Image> image(newImage(kImageRgba, 150, 70));
+  for (int64_t i = 0; i < image->byteSize; ++i) image->pixels[i] = static_cast<uint8_t>(i * 7);
+  const std::string path = dir + "/apt_saved.qvx";
+  ASSERT_EQ(saveImage(path.c_str(), *image, 2.0f), 0) << "quality clamped to 1";
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::unique_ptr<Image> read(decodeImage(path.c_str(), bytes.data(), bytes.size(), 0, 0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->type, kImageRgba);
+  EXPECT_EQ(read->width, 150);
+  EXPECT_EQ(read->height, 70);
+  EXPECT_EQ(std::memcmp(read->pixels, image->pixels, static_cast<size_t>(image->byteSize)), 0);
+
+  std::unique_ptr<Image> bgr(newImage(kImageBgr, 8, 8));
+  const std::string refused = dir + "/apt_bgr.qvx";
+  EXPECT_EQ(writePackagedImage(refused.c_str(), *bgr, 1.0f), -1);
+  EXPECT_FALSE(std::ifstream(refused).good()) << "no file for a refused image";
 }
 
 }  // namespace
