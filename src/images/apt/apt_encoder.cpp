@@ -7,6 +7,7 @@
 
 #include "images/apt/apt.h"
 #include "images/apt/apt_bit_writer.h"
+#include "images/apt/apt_colour.h"
 #include "images/apt/apt_format.h"
 #include "images/apt/apt_lock.h"
 #include "images/apt/apt_model_writer.h"
@@ -64,6 +65,7 @@ public:
     std::array<uint8_t, 3> codedMin = header_.minimum;
     std::array<uint8_t, 3> codedMax = header_.maximum;
     if (quality_ < 100) {
+      if (header_.planeCount == 3 && decorrelate(buffer_, header_.transform)) header_.mode = kModeDecorrelated;
       for (int32_t p = 0; p < header_.planeCount; ++p) preFilter(p);
       measure(codedMin, codedMax);
     }
