@@ -1,5 +1,6 @@
 // The APT1 writer. It runs the reader's reconstruction in a closed loop, so
 // each prediction uses exactly the values the reader will have.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>

@@ -3,6 +3,7 @@
 // same streams cut short or with one header field broken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

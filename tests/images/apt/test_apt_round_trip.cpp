@@ -3,6 +3,7 @@
 // predicted it would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
