@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "images/apt/apt.h"
 #include "images/codecs/codecs.h"
 #include "images/image.h"
 
@@ -29,8 +30,8 @@ constexpr ExtensionFormat kExtensions[] = {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
-std::atomic<PackagedImageDecoder> packagedDecoder{nullptr};
-std::atomic<PackagedImageEncoder> packagedEncoder{nullptr};
+std::atomic<PackagedImageDecoder> packagedDecoder{readPackagedImage};
+std::atomic<PackagedImageEncoder> packagedEncoder{writePackagedImage};
 
 const char* extensionOf(const char* name) {
   if (name == nullptr) return nullptr;

@@ -36,7 +36,7 @@ TEST(ImageFiles, DecodeChoosesByExtensionThenByBytes) {
       {"x.zapc", &jpeg, true, ".zapc is JPEG"},
       {"x.bmp", &bmp, true, "BMP by extension"},
       {"x.data", &bmp, false, "BMP is only recognised by its extension"},
-      {"x.qvx", &png, false, "packaged images need their codec registered"},
+      {"x.qvx", &png, false, "PNG bytes under .qvx go to the packaged-image reader, which refuses them"},
   };
   for (const Case& c : cases) {
     ImagePtr image(decodeImage(c.name, bytesOf(*c.bytes), c.bytes->size(), 0, 0));
@@ -57,7 +57,7 @@ TEST(ImageFiles, SaveChoosesByExtension) {
       {"a.png", 0, "PNG"},           {"a.JPG", 0, ".jpg in capitals is JPEG"},
       {"a.tga", 0, "TGA"},           {"a.jpeg", -1, ".jpeg is not written"},
       {"a.bmp", -1, "no BMP writer"}, {"a", -1, "no extension"},
-      {"a.qvx", -1, "no packaged-image writer registered"},
+      {"a.qvx", 0, "packaged image"},
   };
   for (const Case& c : cases) EXPECT_EQ(saveImage(dir.file(c.name).c_str(), *image, 0.8f), c.result) << c.why;
 }

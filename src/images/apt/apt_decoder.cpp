@@ -1,0 +1,315 @@
+// The APT1 reader: container, plane sets, base grids and the six levels.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "images/apt/apt.h"
+#include "images/apt/apt_bit_reader.h"
+#include "images/apt/apt_format.h"
+#include "images/apt/apt_lock.h"
+#include "images/apt/apt_model_reader.h"
+#include "images/apt/apt_plane_set.h"
+#include "images/image.h"
+#include "support/log.h"
+
+namespace quarix {
+
+namespace apt {
+namespace {
+
+constexpr char kBadPlaneCount[] = "Malformed stream: plane count does not match the set";
+constexpr char kBadMode[] = "Malformed stream: plane set mode";
+constexpr char kBadStep[] = "Malformed stream: quantiser step of 0";
+constexpr char kBadTransform[] = "Malformed stream: transform coefficient out of range";
+constexpr char kBadResidual[] = "Malformed stream: residual symbol out of range";
+
+// Transform rows are unit vectors in units of 1/32768; anything far beyond
+// that could only overflow the inverse transform.
+constexpr int32_t kMaxTransformCoefficient = 1 << 20;
+
+struct FreeDeleter {
+  void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+using PixelBuffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+// Residual symbols named by one flag symbol, for its two positions.
+struct FlagSymbol {
+  std::array<std::array<uint32_t, 3>, 2> symbols{};
+  std::array<bool, 2> flags{};
+};
+
+class PlaneSetDecoder {
+public:
+  PlaneSetDecoder(AptBitReader& bits, const PlaneBuffer& buffer) : bits_(bits), buffer_(buffer) {}
+
+  void decode(int32_t expectedPlanes) {
+    readHeader(expectedPlanes);
+    markLevelSixCells();
+    decodeBaseGrids();
+    for (int32_t level = kLevels; level >= 1; --level) decodeLevel(level);
+    if (header_.mode == kModeDecorrelated) inverseColourTransform(buffer_, header_);
+    if (header_.mode == kModeBilevel || header_.mode == kModeBilevelThree) expandBilevel(buffer_, header_);
+    bits_.realign();
+  }
+
+private:
+  void readHeader(int32_t expectedPlanes) {
+    header_.planeCount = bits_.readByte();
+    if (header_.planeCount != expectedPlanes) throw AptStreamError(kBadPlaneCount);
+    header_.mode = bits_.readByte();
+    const bool three = header_.planeCount == 3;
+    const bool modeFits = header_.mode == kModePlain ||
+                          (three && (header_.mode == kModeDecorrelated || header_.mode == kModeThreePlanes ||
+                                     header_.mode == kModeBilevelThree)) ||
+                          (!three && header_.mode == kModeBilevel);
+    if (!modeFits) throw AptStreamError(kBadMode);
+    if (header_.mode == kModeDecorrelated) {
+      for (int32_t& m : header_.transform) {
+        m = static_cast<int32_t>(bits_.readBigEndian32());
+        if (m > kMaxTransformCoefficient || m < -kMaxTransformCoefficient) throw AptStreamError(kBadTransform);
+      }
+    }
+    for (uint8_t& step : header_.steps) {
+      step = bits_.readByte();
+      if (step == 0) throw AptStreamError(kBadStep);
+    }
+    for (int32_t p = 0; p < header_.planeCount; ++p) {
+      header_.minimum[static_cast<size_t>(p)] = bits_.readByte();
+      header_.maximum[static_cast<size_t>(p)] = bits_.readByte();
+    }
+    header_.lo = bits_.readByte();
+    header_.hi = bits_.readByte();
+    bias_ = {};
+  }
+
+  uint8_t& at(int32_t plane, int32_t index) {
+    return buffer_.plane(plane)[static_cast<std::ptrdiff_t>(index) * buffer_.bytesPerPixel];
+  }
+
+  void markLevelSixCells() {
+    for (int32_t row = kBaseSpacing / 2; row < buffer_.paddedHeight; row += kBaseSpacing) {
+      for (int32_t column = kBaseSpacing / 2; column < buffer_.paddedWidth; column += kBaseSpacing) {
+        at(0, row * buffer_.paddedWidth + column) = 1;
+      }
+    }
+  }
+
+  void decodeBaseGrids() {
+    const int32_t w = buffer_.paddedWidth;
+    for (int32_t p = 0; p < header_.planeCount; ++p) {
+      CoderReader& coder = coders_[0];
+      coder.readHeader(bits_);
+      for (int32_t row = 0; row < buffer_.paddedHeight; row += kBaseSpacing) {
+        for (int32_t column = 0; column < w; column += kBaseSpacing) {
+          uint32_t prediction = 0;
+          if (column > 0) {
+            prediction = at(p, row * w + column - kBaseSpacing);
+          } else if (row > 0) {
+            prediction = at(p, (row - kBaseSpacing) * w);
+          }
+          at(p, row * w + column) = static_cast<uint8_t>(prediction + coder.read(bits_));
+        }
+      }
+    }
+  }
+
+  FlagSymbol readFlagSymbol(int32_t flagCoder, int32_t residualCoder) {
+    FlagSymbol result;
+    uint32_t symbol = coders_[static_cast<size_t>(flagCoder)].read(bits_);
+    if (header_.planeCount == 3) {
+      result.flags = {(symbol & 1u) != 0, (symbol & 2u) != 0};
+      for (int32_t position = 0; position < 2; ++position) {
+        for (int32_t p = 0; p < 3; ++p) {
+          if ((symbol >> (2 + 2 * p + position)) & 1u) {
+            result.symbols[static_cast<size_t>(position)][static_cast<size_t>(p)] =
+                coders_[static_cast<size_t>(residualCoder + p)].read(bits_);
+          }
+        }
+      }
+      return result;
+    }
+    if (symbol == 0x34 && bits_.readBit() != 0) symbol = 0x31;
+    if (symbol == 0x38 && bits_.readBit() != 0) symbol = 0x32;
+    result.flags = {(symbol & 0x20u) != 0, (symbol & 0x10u) != 0};
+    for (int32_t position = 0; position < 2; ++position) {
+      const uint32_t field = (symbol >> (position == 0 ? 2 : 0)) & 3u;
+      result.symbols[static_cast<size_t>(position)][0] =
+          field == 3 ? coders_[static_cast<size_t>(residualCoder)].read(bits_) : field;
+    }
+    return result;
+  }
+
+  int32_t dequantise(int32_t plane, uint32_t symbol, int32_t prediction, const LevelTable& table) {
+    if (symbol == 0) return prediction;
+    const int32_t n = table.bins;
+    const auto s = static_cast<int32_t>(symbol);
+    int32_t k = (s & 1) != 0 ? (s + 1) / 2 : n - s / 2;
+    SignBias& bias = bias_[static_cast<size_t>(plane)];
+    if (bias.flipped(prediction)) k = n - k;
+    if (k > table.limit[static_cast<size_t>(prediction)]) k -= n;
+    if (k < -n || k > n) throw AptStreamError(kBadResidual);
+    const int32_t r = table.valueOf(k);
+    bias.count(prediction, r);
+    return clampTo(prediction + r, header_.lo, header_.hi);
+  }
+
+  // Decodes one position in every plane of the set.
+  void decodePosition(const Cell& cell, PositionKind kind, const std::array<uint32_t, 3>& symbols,
+                      const LevelTable& table) {
+    const NeighbourIndices indices = cell.neighbours(kind);
+    const int32_t index = cell.position(kind);
+    const int32_t stride = buffer_.bytesPerPixel;
+    Neighbourhood n = readNeighbourhood(buffer_.plane(0), stride, indices);
+    int32_t mode = tableMode(n, table.threshold);
+    if (mode == kModeChoice) mode = bits_.readBit() != 0 ? 1 : 2;
+    const int32_t prediction = predict(mode, n);
+    const int32_t value = dequantise(0, symbols[0], prediction, table);
+    at(0, index) = static_cast<uint8_t>(value);
+    if (value != prediction) mode = updatedMode(mode, prediction, value, n);
+    for (int32_t p = 1; p < header_.planeCount; ++p) {
+      n = readNeighbourhood(buffer_.plane(p), stride, indices);
+      const int32_t planePrediction = predict(mode, n);
+      at(p, index) = static_cast<uint8_t>(dequantise(p, symbols[static_cast<size_t>(p)], planePrediction, table));
+    }
+  }
+
+  void decodeLevel(int32_t level) {
+    const int32_t g = 1 << level;
+    const int32_t half = g / 2;
+    const int32_t quarter = half / 2;
+    const int32_t w = buffer_.paddedWidth;
+    for (CoderReader& coder : coders_) coder.readHeader(bits_);
+    const int32_t stepA = header_.steps[static_cast<size_t>(centreStepIndex(level))];
+    const int32_t stepB = header_.steps[static_cast<size_t>(edgeStepIndex(level))];
+    buildLevelTable(centreTable_, stepA, header_.hi);
+    buildLevelTable(edgeTable_, stepB, header_.hi);
+
+    for (int32_t h = half; h < buffer_.paddedHeight; h += g) {
+      FlagSymbol pair;
+      int32_t cellIndex = 0;
+      for (int32_t u = half; u < w; u += g, ++cellIndex) {
+        const Cell cell = cellAt(h, u, half, w, buffer_.paddedHeight);
+        const int32_t slot = cellIndex & 1;
+        if (slot == 0) {
+          pair = FlagSymbol{};
+          if (at(0, cell.position(PositionKind::centre)) != 0) pair = readFlagSymbol(kCoderPairFlags, kCoderCentre);
+        }
+        decodePosition(cell, PositionKind::centre, pair.symbols[static_cast<size_t>(slot)], centreTable_);
+        FlagSymbol edges;
+        if (pair.flags[static_cast<size_t>(slot)]) edges = readFlagSymbol(kCoderCellFlags, kCoderEdge);
+        if (level >= 2) {
+          at(0, (h - quarter) * w + u - quarter) = edges.flags[0] ? 1 : 0;
+          at(0, (h + quarter) * w + u - quarter) = edges.flags[1] ? 1 : 0;
+        }
+        decodePosition(cell, PositionKind::top, edges.symbols[0], edgeTable_);
+        decodePosition(cell, PositionKind::left, edges.symbols[1], edgeTable_);
+      }
+    }
+  }
+
+  AptBitReader& bits_;
+  PlaneBuffer buffer_;
+  PlaneSetHeader header_;
+  std::array<SignBias, 3> bias_{};
+  std::array<CoderReader, kCoderCount> coders_{};
+  LevelTable centreTable_;
+  LevelTable edgeTable_;
+};
+
+struct FormatLayout {
+  uint32_t format;
+  uint32_t imageType;
+  int32_t bytesPerPixel;
+};
+
+constexpr FormatLayout kFormats[] = {
+    {kFormatAlpha, kImageGrey, 1},
+    {kFormatRgb, kImageRgb, 3},
+    {kFormatRgba, kImageRgba, 4},
+    {kFormatLuminance, kImageGrey, 1},
+};
+
+Image* decodeStream(AptBitReader& bits, float* quality) {
+  if (bits.readBigEndian32() != kMagic) return nullptr;
+  const uint32_t format = bits.readBigEndian32();
+  bits.readByte();  // bits per sample: always 8
+  const uint8_t qualityByte = bits.readByte();
+  const uint32_t height = bits.readBigEndian32();
+  const uint32_t width = bits.readBigEndian32();
+  if (quality != nullptr) *quality = static_cast<float>(qualityByte) / 100.0f;
+
+  const FormatLayout* layout = nullptr;
+  for (const FormatLayout& entry : kFormats) {
+    if (entry.format == format) layout = &entry;
+  }
+  if (layout == nullptr) {
+    logPrintf(kLogWarning, "aptDecode: unsupported pixel format 0x%X", format);
+    return nullptr;
+  }
+  if (width == 0 || height == 0 || width > static_cast<uint32_t>(kMaxImageSide) ||
+      height > static_cast<uint32_t>(kMaxImageSide)) {
+    logPrintf(kLogWarning, "aptDecode: refused image size %ux%u (at most %dx%d)", width, height, kMaxImageSide,
+              kMaxImageSide);
+    return nullptr;
+  }
+
+  PlaneBuffer buffer;
+  buffer.width = static_cast<int32_t>(width);
+  buffer.height = static_cast<int32_t>(height);
+  buffer.paddedWidth = paddedWidth(buffer.width);
+  buffer.paddedHeight = paddedHeight(buffer.height);
+  buffer.bytesPerPixel = layout->bytesPerPixel;
+  const int64_t byteCount =
+      static_cast<int64_t>(buffer.paddedWidth) * buffer.paddedHeight * buffer.bytesPerPixel;
+  PixelBuffer pixels(allocateImagePixels(byteCount));
+  if (!pixels) {
+    logPrintf(kLogWarning, "aptDecode: out of memory for %ux%u", width, height);
+    return nullptr;
+  }
+  buffer.pixels = pixels.get();
+
+  if (layout->bytesPerPixel == 1) {
+    buffer.offsets = {0, 0, 0};
+    PlaneSetDecoder(bits, buffer).decode(1);
+  } else {
+    buffer.offsets = {1, 0, 2};
+    PlaneSetDecoder(bits, buffer).decode(3);
+    if (layout->bytesPerPixel == 4) {
+      buffer.offsets = {3, 3, 3};
+      PlaneSetDecoder(bits, buffer).decode(1);
+    }
+  }
+
+  if (buffer.paddedWidth == buffer.width && buffer.paddedHeight == buffer.height) {
+    auto* image = new Image(layout->imageType, buffer.width, buffer.height, pixels.release());
+    image->ownsPixels = true;
+    return image;
+  }
+  Image* image = newImage(layout->imageType, buffer.width, buffer.height);
+  if (image == nullptr) return nullptr;
+  const int64_t rowBytes = image->rowBytes();
+  for (int32_t row = 0; row < buffer.height; ++row) {
+    std::memcpy(image->row(row), buffer.pixels + static_cast<int64_t>(row) * buffer.paddedWidth * buffer.bytesPerPixel,
+                static_cast<size_t>(rowBytes));
+  }
+  return image;
+}
+
+}  // namespace
+}  // namespace apt
+
+Image* aptDecode(const uint8_t* bytes, size_t length, float* quality) {
+  if (bytes == nullptr) return nullptr;
+  apt::CodecLock lock;
+  apt::AptBitReader bits(bytes, length);
+  try {
+    return apt::decodeStream(bits, quality);
+  } catch (const apt::AptStreamError& error) {
+    logPrintf(kLogWarning, "An exception occurred %s", error.text());
+  } catch (const std::bad_alloc&) {
+    logPrintf(kLogWarning, "An exception occurred %s", "out of memory");
+  }
+  return nullptr;
+}
+
+}  // namespace quarix
