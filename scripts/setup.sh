@@ -14,7 +14,7 @@ packages=(
   libpython3.11-testsuite locales
   libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck netpbm
   libcurl4-openssl-dev bzip2 python3 curl xdg-utils
-  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev
+  libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev libxi-dev
   xvfb xdotool x11-utils x11-apps openbox xauth libgl1-mesa-dri xclip
   libgl-dev libglx-dev libglew-dev mesa-utils
   libexpat1-dev libsmf-dev sqlite3 expat libxml2-utils midicsv python3-mido iso-codes

@@ -7,6 +7,7 @@
 #include "support/locks.h"
 #include "support/service_registry.h"
 #include "window/script/window_record.h"
+#include "window/touch/touch_manager.h"
 #include "window/window_manager.h"
 
 namespace quarix {
@@ -66,6 +67,17 @@ public:
   }
   void setAutoPlayAllowed(bool allowed) override {
     if (WindowManager* manager = actingWindowManager()) manager->setAutoPlayAllowed(allowed);
+  }
+  // The window's touch-mode operations forward to the touch manager.
+  void setTouchMode(int32_t mode) override {
+    if (TouchManager* touch = services().find<TouchManager>(); touch != nullptr && actingWindowManager() != nullptr) {
+      touch->setMode(mode);
+    }
+  }
+  void resetTouchMode() override {
+    if (TouchManager* touch = services().find<TouchManager>(); touch != nullptr && actingWindowManager() != nullptr) {
+      touch->resetMode();
+    }
   }
   // Without a window there is no loop to end: the request is kept by nobody.
   void quit() override {

@@ -19,6 +19,8 @@
 #include "window/routed_window_manager.h"
 #include "window/script/script_window_host.h"
 #include "window/script/window_record.h"
+#include "window/touch/touch_factory.h"
+#include "window/touch/tuio_touch_manager.h"
 #include "window/x11/x11_window_manager.h"
 
 namespace quarix {
@@ -65,8 +67,12 @@ constexpr RoutedPosters kRoutedPosters[] = {
     {PosterId::MouseMove, PosterId::MouseMoveTo},
     {PosterId::MouseEnter, PosterId::MouseEnterTo},
     {PosterId::MouseLeave, PosterId::MouseLeaveTo},
+    {PosterId::TouchDown, PosterId::TouchDownTo},
+    {PosterId::TouchUp, PosterId::TouchUpTo},
+    {PosterId::TouchMove, PosterId::TouchMoveTo},
+    {PosterId::TouchGesture, PosterId::TouchGestureTo},
 };
-static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::MouseLeave) + 1);
+static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::TouchGesture) + 1);
 
 class LayerRouting : public RoutingLayer {
 public:
@@ -87,6 +93,9 @@ public:
     values.delta = arguments.delta;
     values.key = arguments.key;
     values.modifiers = arguments.modifiers;
+    values.width = arguments.width;
+    values.height = arguments.height;
+    values.id = arguments.id;
     values.text = arguments.text;
     const auto* target = static_cast<const ScriptObject*>(object);
     layer_.posters().post(target != nullptr ? posters.object : posters.layer, target, values);
@@ -149,6 +158,18 @@ public:
     return system != nullptr && storeIfChanged(system->workareaPosition, system->workareaSize, x, y, width, height);
   }
   void compositionFlagChanged(bool composited) override { quarixContext().flags.set(PlatformFlag::Aero, composited); }
+  void touchMapping(float& scaleX, float& scaleY, float& offsetX, float& offsetY) override {
+    SystemRecord* system = systemRecord();
+    if (system == nullptr) return;
+    scaleX = system->touchScale.x;
+    scaleY = system->touchScale.y;
+    offsetX = system->touchOffset.x;
+    offsetY = system->touchOffset.y;
+  }
+  uint32_t touchEventsPerFrameLimit() override {
+    SystemRecord* system = systemRecord();
+    return system != nullptr ? system->tuning.touchEventsPerFrameLimit : 0;
+  }
   bool screenSaverAllowed() override {
     SystemRecord* system = systemRecord();
     return system == nullptr || system->allowScreenSaver;
@@ -205,6 +226,25 @@ private:
   bool locked_ = false;
 };
 
+TouchSourceMakers touchSources() {
+  TouchSourceMakers makers;
+  makers.tuio = [] { return std::make_unique<TuioTouchManager>(); };
+  return makers;
+}
+
+// The touch manager of a windowed start (kept while the process runs), and
+// the platform flag its name sets: "_touch_none" without one.
+TouchManager* openTouchManager() {
+  QuarixContext& context = quarixContext();
+  TouchManager* manager = createTouchManager(context.touchOption, touchSources()).release();
+  PlatformFlag flag = PlatformFlag::TouchNone;
+  if (manager != nullptr && !PlatformFlags::fromName(manager->name(), flag)) flag = PlatformFlag::TouchNone;
+  context.flags.set(PlatformFlag::TouchNone, false);
+  context.flags.set(flag, true);
+  context.touchManager = manager;
+  return manager;
+}
+
 int32_t truncated(float value) { return std::isfinite(value) ? static_cast<int32_t>(std::trunc(value)) : 0; }
 
 }  // namespace
@@ -220,6 +260,7 @@ WindowManager* openWindow() {
   installWindowHosts();
   WindowRecord* record = windowRecord();
   if (record == nullptr) return nullptr;
+  TouchManager* touch = openTouchManager();
   auto window = std::make_unique<QuarixWindowManager>(truncated(record->position.x), truncated(record->position.y),
                                                       truncated(record->size.x), truncated(record->size.y),
                                                       record->decorations);
@@ -236,6 +277,7 @@ WindowManager* openWindow() {
   services().install<WindowManager>(opened);
   installScriptWindowHost();
   quarixContext().windowManager = opened;
+  if (touch != nullptr) touch->registerWindow(*opened);
   return opened;
 }
 

@@ -29,7 +29,9 @@ namespace quarix {
   X(MouseDown, "on_mouse_down") X(MouseUp, "on_mouse_up")                  \
   X(MouseDwell, "on_mouse_dwell") X(MouseWheel, "on_mouse_wheel")          \
   X(MouseHWheel, "on_mouse_hwheel") X(MouseMove, "on_mouse_move")          \
-  X(MouseEnter, "on_mouse_enter") X(MouseLeave, "on_mouse_leave")
+  X(MouseEnter, "on_mouse_enter") X(MouseLeave, "on_mouse_leave")        \
+  X(TouchDown, "on_touch_down") X(TouchUp, "on_touch_up")                  \
+  X(TouchMove, "on_touch_move") X(TouchGesture, "on_touch_gesture")
 
 enum class RoutedEvent : uint8_t {
 #define QUARIX_ROUTED_EVENT_ENUM(Name, handler) Name,
@@ -42,6 +44,8 @@ const char* routedEventHandler(RoutedEvent event);
 struct RoutedArguments {
   int32_t x = 0, y = 0, buttons = 0, delta = 0;
   int32_t key = 0, modifiers = 0;
+  // Touch contacts: the contact's size and id (a gesture's kind in id).
+  int32_t width = 0, height = 0, id = 0;
   std::string text;
 };
 
@@ -85,6 +89,13 @@ public:
   virtual void compositionFlagChanged(bool composited) = 0;
   // SYSTEM's "allow_screen_saver".
   virtual bool screenSaverAllowed() = 0;
+  // SYSTEM's "touch_scale" and "touch_offset" (the TUIO source's mapping).
+  virtual void touchMapping(float& scaleX, float& scaleY, float& offsetX, float& offsetY) {
+    scaleX = scaleY = 1;
+    offsetX = offsetY = 0;
+  }
+  // TUNING's "touch_events_per_frame_limit" (0: no limit).
+  virtual uint32_t touchEventsPerFrameLimit() { return 0; }
 };
 
 // The routing patterns, over whatever host is installed (none: nothing is posted).

@@ -86,7 +86,30 @@ public:
     return 0;
   }
 
+  // Touch events go to the topmost object with the handler, then always to
+  // the layer (a mouse capture does not take them).
+  int32_t onTouchDown(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id) override {
+    return touch(RoutedEvent::TouchDown, x, y, width, height, id);
+  }
+  int32_t onTouchUp(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id) override {
+    return touch(RoutedEvent::TouchUp, x, y, width, height, id);
+  }
+  int32_t onTouchMove(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id) override {
+    return touch(RoutedEvent::TouchMove, x, y, width, height, id);
+  }
+  int32_t onTouchGesture(int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind) override {
+    return touch(RoutedEvent::TouchGesture, x, y, width, height, kind);
+  }
+
 private:
+  int32_t touch(RoutedEvent event, int32_t x, int32_t y, int32_t width, int32_t height, int32_t id) {
+    RoutedArguments arguments = point(x, y, 0, 0);
+    arguments.width = width;
+    arguments.height = height;
+    arguments.id = id;
+    route().hit(event, arguments, false);
+    return 0;
+  }
   EventRouter& route() {
     if (router_.host() == nullptr) router_.setHost(services().find<RoutingHost>());
     return router_;

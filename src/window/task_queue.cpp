@@ -9,6 +9,18 @@ void TaskQueue::runAndWait(Task task) {
   finished_.wait(lock, [&entry] { return entry.done; });
 }
 
+TaskQueue::~TaskQueue() {
+  for (Entry* entry : entries_) {
+    if (entry->posted) delete entry;
+  }
+}
+
+void TaskQueue::post(Task task) {
+  auto* entry = new Entry{std::move(task), false, true};
+  std::lock_guard<std::mutex> lock(mutex_);
+  entries_.push_back(entry);
+}
+
 int TaskQueue::drain() {
   int ran = 0;
   for (;;) {
@@ -21,6 +33,10 @@ int TaskQueue::drain() {
     }
     entry->task();
     ++ran;
+    if (entry->posted) {
+      delete entry;
+      continue;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     entry->done = true;
     finished_.notify_all();

@@ -13,8 +13,16 @@ namespace quarix {
 class TaskQueue {
 public:
   using Task = std::function<void()>;
+  TaskQueue() = default;
+  // Posted tasks that never ran are dropped.
+  ~TaskQueue();
+  TaskQueue(const TaskQueue&) = delete;
+  TaskQueue& operator=(const TaskQueue&) = delete;
   // Queues the task and waits until the pump has run it.
   void runAndWait(Task task);
+  // Queues the task and returns at once (input threads, which must never
+  // wait for a busy window thread).
+  void post(Task task);
   // Runs every queued task (the pump's step); returns how many ran.
   int drain();
   bool empty();
@@ -23,6 +31,7 @@ private:
   struct Entry {
     Task task;
     bool done = false;
+    bool posted = false;
   };
   std::mutex mutex_;
   std::condition_variable finished_;

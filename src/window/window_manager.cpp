@@ -81,6 +81,10 @@ int32_t WindowManager::onMouseDwell(int32_t, int32_t, int32_t) { return -1; }
 int32_t WindowManager::onMouseWheel(int32_t, int32_t, int32_t, int32_t) { return -1; }
 int32_t WindowManager::onMouseHWheel(int32_t, int32_t, int32_t, int32_t) { return -1; }
 int32_t WindowManager::onPowerChange() { return -1; }
+int32_t WindowManager::onTouchDown(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onTouchUp(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onTouchMove(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onTouchGesture(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
 
 int32_t WindowManager::setAutoPlayAllowed(bool) { return -1; }
 int32_t WindowManager::setGlassMargins(int32_t, int32_t, int32_t, int32_t) { return -1; }

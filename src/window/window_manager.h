@@ -122,6 +122,11 @@ public:
   virtual int32_t onMouseWheel(int32_t x, int32_t y, int32_t buttons, int32_t delta);
   virtual int32_t onMouseHWheel(int32_t x, int32_t y, int32_t buttons, int32_t delta);
   virtual int32_t onPowerChange();
+  // Touch contacts in client coordinates; a gesture carries its kind as id.
+  virtual int32_t onTouchDown(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id);
+  virtual int32_t onTouchUp(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id);
+  virtual int32_t onTouchMove(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id);
+  virtual int32_t onTouchGesture(int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind);
 
   // --- Platform services (base: -1) ---
   virtual int32_t setAutoPlayAllowed(bool allowed);

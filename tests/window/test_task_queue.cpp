@@ -33,5 +33,23 @@ TEST(TaskQueue, WorkFromOtherThreadsRunsOnTheDrainingThread) {
   EXPECT_EQ(queue.drain(), 0);
 }
 
+// Input threads post without waiting: the tasks run in order at the next
+// drain, and posted tasks that never ran are freed with the queue.
+TEST(TaskQueue, PostedTasksRunInOrderAtTheNextDrain) {
+  std::vector<int> order;
+  {
+    TaskQueue queue;
+    std::thread poster([&] {
+      for (int i = 0; i < 3; ++i) queue.post([&order, i] { order.push_back(i); });
+    });
+    poster.join();
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(queue.drain(), 3);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    queue.post([&order] { order.push_back(9); });
+  }
+  EXPECT_EQ(order.size(), 3u);
+}
+
 }  // namespace
 }  // namespace quarix
