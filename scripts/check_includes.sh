@@ -28,6 +28,7 @@ layers=(
   shapes
   scene3d
   scene
+  pictures
   media
   web
   data

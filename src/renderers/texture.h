@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "images/image.h"
+
 namespace quarix {
 
-// Pixel layouts (the image record's types).
-enum ImageType : int32_t {
-  kImageOneChannel = 1,
-  kImageRgb = 2,
-  kImageBgr = 3,
-  kImageRgba = 4,
-};
+// Pixel layouts are the image record's types; the renderers call the
+// one-channel layout by what it holds on a device.
+inline constexpr int32_t kImageOneChannel = kImageGrey;
 
 // Texture flag bits. The atlas slot bits (4, 8, 0x10, 0x20) travel with a
 // page texture and mean nothing to the renderers.

@@ -27,7 +27,7 @@ constexpr GlFormat kFormats[] = {
     {GL_RGBA, GL_RGBA},
 };
 
-bool validFormat(int32_t format) { return format >= kImageOneChannel && format <= kImageRgba; }
+bool validFormat(int32_t format) { return format >= kImageOneChannel && format <= static_cast<int32_t>(kImageRgba); }
 
 struct StatusText {
   GLenum status;
