@@ -28,7 +28,8 @@ PRINTLN 'later still here'
 Q
 cat > orphan.q <<'Q'
 servicemanager.discover()
-sleep(600)
+PRINTLN 'ready ', servicemanager.instance_count('clock')
+sleep(1000)
 PRINTLN servicemanager.send('clock', 'anyone')
 PRINTLN servicemanager.instance_count('clock')
 Q
@@ -48,10 +49,14 @@ grep -q 'later still here' later.log && fail "the later singleton went on"
 
 "$quarix" --renderer=null --output="$work/orphan.log" orphan.q &
 orphan=$!
-sleep 0.3
+# The holder dies once the orphan has learnt of it.
+for _ in $(seq 100); do grep -q '^ready' orphan.log 2>/dev/null && break; sleep 0.05; done
+grep -qx 'ready 1' orphan.log || fail "the orphan did not learn of the holder"
 kill -9 "$holder"
+wait "$holder" 2>/dev/null
 wait "$orphan"
-[ "$(sed -n 2p orphan.log)" = 0 ] || fail "send to a killed peer must fail"
-[ "$(sed -n 3p orphan.log)" = 0 ] || fail "the killed peer's service must be forgotten"
+grep -qx 'error: sendto failed with error 111: Connection refused' orphan.log || fail "the refused send's line"
+[ "$(tail -n 2 orphan.log | head -n 1)" = 0 ] || fail "send to a killed peer must fail"
+[ "$(tail -n 1 orphan.log)" = 0 ] || fail "the killed peer's service must be forgotten"
 [ -z "$(ls -A "$work/run/quarix")" ] || fail "channel files left: $(ls -A "$work/run/quarix")"
 echo "two_processes: ok"
