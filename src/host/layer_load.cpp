@@ -25,6 +25,7 @@
 #include "host/program_symbols.h"
 #include "host/quarix_context.h"
 #include "host/quarix_layer.h"
+#include "objects/messaging/messaging.h"
 #include "support/log.h"
 #include "support/memory.h"
 #include "support/text_encoding.h"
@@ -100,6 +101,9 @@ void Layer::declareProgramGlobals() {
   defineModuleGlobal("program", kClassProgram, programRecord_);
   if (serviceManagerRecord_ == nullptr) {
     serviceManagerRecord_ = newRecord(typeSize(kClassServiceManager), this, kClassServiceManager);
+    auto* record = static_cast<ServiceManagerRecord*>(serviceManagerRecord_);
+    serviceManagerInit(record);
+    bindServiceManager(record, serviceManager_);
   }
   defineModuleGlobal("servicemanager", kClassServiceManager, serviceManagerRecord_);
   defineGlobalValue(*this, "pi", piValue);

@@ -21,12 +21,16 @@ std::u16string includeName(const std::string& literal) {
 
 }  // namespace
 
-Layer::Layer() {
+Layer::Layer() : serviceManager_(std::make_shared<QuarixRuntime::IpcServiceManager>()) {
   frameClock_.pause();
   tree_.setLeaveListener([this](const ScriptObject* left) { focus_.objectLeft(left); });
+  serviceManager_->addIpcListener(this);
 }
 
-Layer::~Layer() = default;
+Layer::~Layer() {
+  serviceManager_->removeIpcListener(this);
+  serviceManager_.reset();
+}
 
 Layer* Layer::running() { return static_cast<Layer*>(ThreadSlotTable::get(runningLayerSlot)); }
 Layer* Layer::compiling() { return static_cast<Layer*>(ThreadSlotTable::get(compilingLayerSlot)); }

@@ -22,6 +22,7 @@
 #include "objects/time/timer.h"
 #include "objects/time/tween.h"
 #include "assets/file_cache.h"
+#include "net/ipc/service_manager.h"
 #include "support/frame_clock.h"
 #include "window/event_routing.h"
 
@@ -41,7 +42,8 @@ class Layer : public Types,
               public TimerHost,
               public HandlerInvoker,
               public EventTargetSpace,
-              public FocusNatives {
+              public FocusNatives,
+              public Ipc::IpcListener {
 public:
   Layer();
   ~Layer() override;
@@ -99,7 +101,9 @@ public:
   QUARIX_EVENT_POSTERS(QUARIX_LAYER_POSTER)
 #undef QUARIX_LAYER_POSTER
   // A message handed to this layer by the message hub: on_receive aimed at the layer.
-  void onMessage(const std::string& text) { postReceive(nullptr, text); }
+  void onMessage(const std::string& text) override { postReceive(nullptr, text); }
+  // A copy of the layer's reference to its service manager.
+  std::shared_ptr<QuarixRuntime::ServiceManager> serviceManager() const { return serviceManager_; }
 
   // Mouse capture (window thread only); the focus is set through
   // ScriptLayerHost::setFocus. Both are forgotten when their object leaves
@@ -223,6 +227,7 @@ private:
   TimerList timers_;
   void* programRecord_ = nullptr;
   void* serviceManagerRecord_ = nullptr;
+  std::shared_ptr<QuarixRuntime::ServiceManager> serviceManager_;
   FileCachePointer scriptEntry_;
   ModuleTracker programTracker_;
   int evaluationCount_ = 0;

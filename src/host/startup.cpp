@@ -21,6 +21,7 @@
 #include "host/quarix_layer.h"
 #include "support/clock.h"
 #include "assets/file_cache.h"
+#include "net/ipc/ipc.h"
 #include "support/log.h"
 #include "support/memory.h"
 #include "support/paths.h"
@@ -110,6 +111,7 @@ int runEngine(int argc, char** argv) {
   applyOptions(context, options);
   initProcessRecords(context);
   installRendererEnvironment(context);
+  installUnixIpcTransport();
 
   logPrintf(kLogInfo, "%s version %s", "glimmerdesk", wideStringToUtf8(context.versionText).c_str());
   applyLlvmOptions(llvmArguments(words.empty() ? std::string() : words[0], options), !options.notFast);

@@ -27,6 +27,9 @@ trap 'rm -rf "$work"' EXIT
 # What a script stores for the user (the registry file, say) stays in the
 # scratch folder.
 export XDG_CONFIG_HOME="$work/.config" XDG_DATA_HOME="$work/.local/share" XDG_CACHE_HOME="$work/.cache"
+# Its message channel too: parallel cases must not see each other as peers.
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
 
 args=(--renderer=null "--output=$work/log")
 script_placed=0

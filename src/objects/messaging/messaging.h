@@ -8,7 +8,7 @@
 #include <string>
 
 #include "script/record_layouts.h"
-#include "objects/messaging/service_manager.h"
+#include "net/ipc/service_manager.h"
 #include "script/script_string.h"
 
 namespace quarix {

@@ -1,4 +1,4 @@
-// Messaging natives, the SERVICEMANAGER record over the in-process hub,
+// Messaging natives, the SERVICEMANAGER record over a recording manager,
 // the PROGRAM record and the upload progress relay.
 #include <gtest/gtest.h>
 
@@ -17,8 +17,27 @@
 namespace quarix {
 namespace {
 
-using QuarixRuntime::InProcessServiceManager;
-using QuarixRuntime::MessageHub;
+// Records what the natives ask of their manager.
+struct RecordingManager : QuarixRuntime::ServiceManager {
+  std::vector<std::string> calls;
+  uint32_t count = 0;
+  bool delivered = true;
+  void queryServices(int32_t wait) override { calls.push_back("query " + std::to_string(wait)); }
+  uint32_t instanceCount(const std::string& service) override {
+    calls.push_back("count " + service);
+    return count;
+  }
+  void registerService(const std::string& service) override { calls.push_back("service " + service); }
+  void registerSingleton(const std::string& name) override { calls.push_back("singleton " + name); }
+  void clearSingletonFlags() override { calls.push_back("clear"); }
+  bool send(const std::string& target, const std::string& message) override {
+    calls.push_back("send " + target + " " + message);
+    return delivered;
+  }
+  void addIpcListener(Ipc::IpcListener*) override {}
+  void removeIpcListener(Ipc::IpcListener*) override {}
+  void enableIpcDispatch() override { calls.push_back("dispatch"); }
+};
 
 struct FakeHost : MessagingHost {
   std::vector<std::string> received;
@@ -43,7 +62,6 @@ protected:
 
   test::TempDir dir;
   FakeHost host;
-  MessageHub hub;
 };
 
 TEST_F(MessagingTest, SendReachesEveryRootLayerAndIsAlwaysTrue) {
@@ -55,60 +73,46 @@ TEST_F(MessagingTest, SendReachesEveryRootLayerAndIsAlwaysTrue) {
 }
 
 TEST_F(MessagingTest, BroadcastsWarnAndGoToEveryPeer) {
-  std::vector<std::string> inbox;
-  auto sender = InProcessServiceManager::create(hub, nullptr);
-  auto peer = InProcessServiceManager::create(hub, [&inbox](const std::string& m) { inbox.push_back(m); });
-  peer->enableIpcDispatch();
-  host.manager = sender.get();
+  RecordingManager manager;
+  host.manager = &manager;
   EXPECT_TRUE(messagingBroadcast(scriptStringFromUtf8("a")));
   EXPECT_TRUE(messagingBroadcastAsync(scriptStringFromUtf8("b")));
   EXPECT_TRUE(messagingBroadcastSync(scriptStringFromUtf8("c")));
-  EXPECT_EQ(inbox, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(manager.calls, (std::vector<std::string>{"send * a", "send * b", "send * c"}));
   EXPECT_EQ(log(),
             "warning: broadcast_async() deprecated, use ServiceManager instead.\n"
             "warning: broadcast_async() deprecated, use ServiceManager instead.\n"
             "warning: broadcast_async() deprecated, use ServiceManager instead.\n"
             "warning: broadcast_sync() deprecated, use ServiceManager instead.\n"
             "warning: broadcast_async() deprecated, use ServiceManager instead.\n");
+  manager.delivered = false;
+  EXPECT_FALSE(messagingBroadcast(scriptStringFromUtf8("d"))) << "nobody reached";
   host.manager = nullptr;
   EXPECT_FALSE(messagingBroadcast(scriptStringFromUtf8("d"))) << "no manager";
 }
 
-TEST_F(MessagingTest, ServiceManagerRecordOverTheHub) {
-  std::vector<std::string> inbox;
-  auto first = InProcessServiceManager::create(hub, nullptr);
-  auto second = InProcessServiceManager::create(hub, [&inbox](const std::string& m) { inbox.push_back(m); });
-  auto third = InProcessServiceManager::create(hub, nullptr);
-
+TEST_F(MessagingTest, ServiceManagerRecordForwardsToItsManager) {
+  auto manager = std::make_shared<RecordingManager>();
+  manager->count = 2;
   auto* record = static_cast<ServiceManagerRecord*>(GC_MALLOC(sizeof(ServiceManagerRecord)));
   serviceManagerInit(record);
   EXPECT_EQ(serviceManagerInstanceCount(record, scriptStringFromUtf8("clock")), 0u) << "unbound: 0";
   EXPECT_FALSE(serviceManagerSend(record, scriptStringFromUtf8("*"), scriptStringFromUtf8("x")));
   serviceManagerDiscover(record);
 
-  bindServiceManager(record, first);
-  serviceManagerRegisterService(record, scriptStringFromUtf8("clock"));  // first offers it: not counted by itself
-  second->registerService("clock");
-  third->registerService("clock");
-  EXPECT_EQ(serviceManagerInstanceCount(record, scriptStringFromUtf8("clock")), 2u);
-  EXPECT_EQ(serviceManagerInstanceCount(record, scriptStringFromUtf8("radio")), 0u);
+  bindServiceManager(record, manager);
+  serviceManagerDiscover(record);
   serviceManagerDiscoverWithin(record, -1);
-
-  EXPECT_TRUE(serviceManagerSend(record, scriptStringFromUtf8("clock"), scriptStringFromUtf8("tick")));
-  EXPECT_TRUE(inbox.empty()) << "queued until dispatch is on";
-  second->enableIpcDispatch();
-  EXPECT_EQ(inbox, (std::vector<std::string>{"tick"}));
-  EXPECT_FALSE(serviceManagerSend(record, scriptStringFromUtf8("radio"), scriptStringFromUtf8("x")));
-
+  EXPECT_EQ(serviceManagerInstanceCount(record, scriptStringFromUtf8("clock")), 2u);
+  serviceManagerRegisterService(record, scriptStringFromUtf8("clock"));
   serviceManagerRegisterSingleton(record, scriptStringFromUtf8("only-one"));
-  EXPECT_TRUE(first->hasSingleton("only-one"));
   serviceManagerRemoveSingleton(record);
-  EXPECT_FALSE(first->hasSingleton("only-one"));
+  EXPECT_TRUE(serviceManagerSend(record, scriptStringFromUtf8("clock"), scriptStringFromUtf8("tick")));
+  EXPECT_EQ(manager->calls, (std::vector<std::string>{"query 1000", "query -1", "count clock", "service clock",
+                                                      "singleton only-one", "clear", "send clock tick"}));
 
   serviceManagerDestroy(record);
-  EXPECT_EQ(first.use_count(), 1) << "the record's reference is dropped";
-  third.reset();
-  EXPECT_EQ(hub.peersOf(nullptr).size(), 2u);
+  EXPECT_EQ(manager.use_count(), 1) << "the record's reference is dropped";
 }
 
 TEST_F(MessagingTest, ProgressRelayStopsPendingUploads) {
