@@ -32,6 +32,10 @@ TEST_F(ServiceManagers, DiscoverCountAndSend) {
   second.addIpcListener(&inbox);
   second.enableIpcDispatch();
   second.registerService("clock");
+  // The announcement reaches the first manager on its own thread: a query
+  // made before it lands would be answered by the announcement alone,
+  // which lists no "*".
+  ASSERT_TRUE(waitFor([&] { return first.instanceCount("clock") == 1; }));
   first.queryServices(1000);
   EXPECT_EQ(first.instanceCount("*"), 1u);
   EXPECT_EQ(first.instanceCount("clock"), 1u);
