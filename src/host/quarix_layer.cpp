@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "objects/messaging/messaging.h"
 #include "support/log.h"
 #include "support/text_encoding.h"
 #include "support/thread_slots.h"
@@ -29,6 +30,10 @@ Layer::Layer() : serviceManager_(std::make_shared<QuarixRuntime::IpcServiceManag
 
 Layer::~Layer() {
   serviceManager_->removeIpcListener(this);
+  // The SERVICEMANAGER record holds a reference too, and the collector
+  // never runs destructors of the layer's records: drop it here, or the
+  // manager and its channel outlive the layer.
+  if (serviceManagerRecord_ != nullptr) serviceManagerDestroy(static_cast<ServiceManagerRecord*>(serviceManagerRecord_));
   serviceManager_.reset();
 }
 
