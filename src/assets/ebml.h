@@ -112,4 +112,19 @@ int ebmlSizeLength(uint64_t size);
 // The byte length of the ID; 0 when the writer refuses it.
 int ebmlIdLength(uint32_t id);
 
+// Reads the children of the element just entered with one handler per
+// child, which returns false for a child it leaves unread (it is skipped);
+// false when a child's header cannot be read or its body runs past the input.
+template <typename Handler>
+bool ebmlReadChildren(EbmlContext& context, Handler handle) {
+  while (!ebml_element_done(context)) {
+    uint32_t id = 0;
+    uint64_t size = 0;
+    if (ebml_read_element(context, id, size) != 0) return false;
+    if (!handle(id, size)) ebml_skip(context, size);
+    if (context.error != kEbmlOk) return false;
+  }
+  return true;
+}
+
 }  // namespace quarix

@@ -26,20 +26,6 @@ std::vector<Qvx*>& openPackages() {
 
 std::u16string readText(EbmlContext& context, uint64_t size) { return utf8StringToWide(ebml_read_string(context, size)); }
 
-// Reads the children of the element just entered with one handler per child;
-// false when a child's header cannot be read.
-template <typename Handler>
-bool readChildren(EbmlContext& context, Handler handle) {
-  while (!ebml_element_done(context)) {
-    uint32_t id = 0;
-    uint64_t size = 0;
-    if (ebml_read_element(context, id, size) != 0) return false;
-    if (!handle(id, size)) ebml_skip(context, size);
-    if (context.error != kEbmlOk) return false;
-  }
-  return true;
-}
-
 bool decompressPayload(std::vector<uint8_t>& bytes, int64_t expectedSize) {
   if (expectedSize < 0 || static_cast<uint64_t>(expectedSize) > kMaxPackageResourceSize) return false;
   size_t length = bytes.size() - 1;
@@ -100,7 +86,7 @@ bool Qvx::readEntry(bool prefixNames) {
   ManifestEntry entry;
   bool named = false;
   bool refused = false;
-  bool read = readChildren(context_, [&](uint32_t id, uint64_t size) {
+  bool read = ebmlReadChildren(context_, [&](uint32_t id, uint64_t size) {
     switch (id) {
       case kName: {
         entry.givenName = readText(context_, size);
@@ -140,7 +126,7 @@ bool Qvx::readEntry(bool prefixNames) {
         return true;
       case kKeywords:
         ebml_enter_element(context_, id, size);
-        if (!readChildren(context_, [&](uint32_t child, uint64_t childSize) {
+        if (!ebmlReadChildren(context_, [&](uint32_t child, uint64_t childSize) {
               if (child != kKeyword) return false;
               entry.keywords.push_back(readText(context_, childSize));
               return true;
@@ -179,7 +165,7 @@ bool Qvx::parsePackageManifest(bool prefixNames) {
     switch (id) {
       case kHeader:
         ebml_enter_element(context_, id, size);
-        read = readChildren(context_, [&](uint32_t child, uint64_t childSize) {
+        read = ebmlReadChildren(context_, [&](uint32_t child, uint64_t childSize) {
           if (child == kDocType) context_.docType = ebml_read_string(context_, childSize);
           else if (child == kDocTypeVersion) context_.docTypeVersion = static_cast<uint32_t>(ebml_read_uint(context_, childSize));
           else return false;
@@ -188,7 +174,7 @@ bool Qvx::parsePackageManifest(bool prefixNames) {
         break;
       case kSources:
         ebml_enter_element(context_, id, size);
-        read = readChildren(context_, [&](uint32_t child, uint64_t childSize) {
+        read = ebmlReadChildren(context_, [&](uint32_t child, uint64_t childSize) {
           if (child != kSourcePath) return false;
           sources_.push_back(readText(context_, childSize));
           return true;
@@ -200,7 +186,7 @@ bool Qvx::parsePackageManifest(bool prefixNames) {
         break;
       case kManifest:
         ebml_enter_element(context_, id, size);
-        read = readChildren(context_, [&](uint32_t child, uint64_t childSize) {
+        read = ebmlReadChildren(context_, [&](uint32_t child, uint64_t childSize) {
           if (child != kEntry) return false;
           ebml_enter_element(context_, child, childSize);
           if (!readEntry(prefixNames) && context_.error == kEbmlOk) context_.error = kEbmlMalformed;

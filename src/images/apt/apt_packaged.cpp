@@ -22,29 +22,15 @@ constexpr uint32_t kPixelFormat = 0xD5;
 constexpr uint32_t kQuality = 0xD6;
 constexpr uint32_t kPayload = 0x89;
 
-// Walks the children of the element just entered; false when a child's
-// header cannot be read or its body runs past the input.
-template <typename Handler>
-bool readChildren(EbmlContext& context, Handler handle) {
-  while (!ebml_element_done(context)) {
-    uint32_t id = 0;
-    uint64_t size = 0;
-    if (ebml_read_element(context, id, size) != 0) return false;
-    if (!handle(id, size)) ebml_skip(context, size);
-    if (context.error != kEbmlOk) return false;
-  }
-  return true;
-}
-
 bool readPayload(EbmlContext& context, std::vector<uint8_t>& payload) {
   uint32_t id = 0;
   uint64_t size = 0;
   if (ebml_read_element(context, id, size) != 0 || id != kImageResource) return false;
   ebml_enter_element(context, id, size);
-  return readChildren(context, [&](uint32_t child, uint64_t childSize) {
+  return ebmlReadChildren(context, [&](uint32_t child, uint64_t childSize) {
     if (child != kImageRecord) return false;
     ebml_enter_element(context, child, childSize);
-    return readChildren(context, [&](uint32_t field, uint64_t fieldSize) {
+    return ebmlReadChildren(context, [&](uint32_t field, uint64_t fieldSize) {
       switch (field) {
         case kWidth:
         case kHeight:
