@@ -1,6 +1,7 @@
 #include "host/engine_natives.h"
 
 #include "compiler/types/builtin_natives.h"
+#include "host/contained_layers.h"
 #include "host/layer_system_environment.h"
 #include "host/quarix_layer.h"
 #include "objects/core/map_support.h"
@@ -22,6 +23,7 @@ void installBuiltinNatives() {
   setBuiltinNatives(natives);
   Layer::installRuntimeHooks();
   installLayerSystemEnvironment();
+  installContainedLayers();
 }
 
 }  // namespace quarix

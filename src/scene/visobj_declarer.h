@@ -1,6 +1,7 @@
 #pragma once
-// The class-definition functions of the drawable classes, group, blendmode
-// and GEOMETRY; each registers under its position of the registration order.
+// The class-definition functions of the drawable classes, group, blendmode,
+// GEOMETRY and layer; each registers under its position of the registration
+// order.
 
 namespace quarix {
 
@@ -15,5 +16,6 @@ TypeDescriptor* declareVisobjCameraAnd3d(Declarations& types);
 TypeDescriptor* declareGroup(Declarations& types);
 TypeDescriptor* declareBlendmode(Declarations& types);
 TypeDescriptor* declareGeometry(Declarations& types);
+TypeDescriptor* declareLayerClass(Declarations& types);
 
 }  // namespace quarix
