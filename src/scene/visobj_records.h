@@ -124,18 +124,6 @@ struct GroupRecord {
 };
 static_assert(sizeof(GroupRecord) == 432);
 
-// "GEOMETRY": the custom frame's drag and resize bands and minimum size.
-struct GeometryRecord {
-  ObjectHeaderLayout header;
-  int32_t dragMinY, dragMaxY;
-  int32_t topResizeMinY, topResizeMaxY;
-  int32_t bottomResizeMinY, bottomResizeMaxY;
-  int32_t leftResizeMinX, leftResizeMaxX;
-  int32_t rightResizeMinX, rightResizeMaxX;
-  int32_t minWidth, minHeight;
-};
-static_assert(sizeof(GeometryRecord) == 72);
-
 // "layer": a visual object that runs another program as a contained layer.
 struct LayerRecord {
   Visobj2dRecord base;

@@ -16,6 +16,7 @@
 #include "objects/core/object_declarer.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"
+#include "window/script/geometry_record.h"
 
 namespace quarix {
 
