@@ -2,6 +2,7 @@
 
 #include "compiler/types/builtin_natives.h"
 #include "host/contained_layers.h"
+#include "host/effect_shading.h"
 #include "host/layer_system_environment.h"
 #include "host/quarix_layer.h"
 #include "objects/core/map_support.h"
@@ -24,6 +25,7 @@ void installBuiltinNatives() {
   Layer::installRuntimeHooks();
   installLayerSystemEnvironment();
   installContainedLayers();
+  installEffectShading();
 }
 
 }  // namespace quarix
