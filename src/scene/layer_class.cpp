@@ -13,7 +13,9 @@
 #include "objects/core/script_host.h"
 #include "scene/contained_layers.h"
 #include "scene/visobj_natives.h"
+#include "support/log.h"
 #include "support/service_registry.h"
+#include "support/url.h"
 #include "window/script/window_record.h"
 
 namespace quarix {
@@ -71,11 +73,33 @@ void layerOnSetActive(LayerRecord* record) {
   if (containedOf(record) != nullptr && layers != nullptr) layers->setActive(record->containedLayer, record->active);
 }
 
+namespace {
+
+// A program fetched from the network would run with the script's full
+// rights without anyone having looked at it: only programs on this machine
+// (files and mounted packages) are loaded.
+bool isRemoteProgram(std::u16string_view name) {
+  constexpr std::u16string_view kLocalUrls[] = {u"file://", u"file:://"};
+  if (!isUrl(name)) return false;
+  for (std::u16string_view local : kLocalUrls) {
+    if (name.substr(0, local.size()) == local) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // Setting the file name again loads another program; the earlier one keeps
 // running as a root layer.
 void layerOnSetFilename(LayerRecord* record) {
   ContainedLayers* layers = containedLayers();
   if (record == nullptr || layers == nullptr) return;
+  if (isRemoteProgram(stringView(record->filename))) {
+    logPrintf(kLogError, "layer.filename: '%s' is not on this machine; remote programs are not loaded.",
+              toUtf8OrEmpty(record->filename).c_str());
+    record->containedLayer = nullptr;
+    return;
+  }
   ContainedLayerStart start;
   start.name = objectNameText(record);
   start.active = record->active;

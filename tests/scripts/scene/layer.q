@@ -23,5 +23,7 @@ END
 PRINTLN "owner's tree still its own: ", shelf.sibling_next().nameof(), " ", shelf.children().length(), " ", inner.children().length()
 inner.stop()
 PRINTLN "stopped: ", inner.state
+inner.filename = "http://127.0.0.1:9/remote.q"
+PRINTLN "remote program refused: ", inner.children().length()
 inner.filename = "no_such_program.q"
 PRINTLN "failed load leaves no layer: ", inner.children().length(), " ", inner.eval("PRINTLN 2")
