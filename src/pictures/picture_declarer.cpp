@@ -5,6 +5,7 @@
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/declarations.h"
 #include "compiler/types/native_binder.h"
+#include "pictures/picture_declarer.h"
 #include "pictures/picture_geometry.h"
 #include "pictures/picture_natives.h"
 #include "scene/visobj_declarer.h"
@@ -103,6 +104,8 @@ void bindLifetime(Declarations& types, TypeDescriptor* owner) {
   bind.destructor<&destroyPicture>();
 }
 
+}  // namespace
+
 TypeDescriptor* declareImage(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
@@ -116,6 +119,8 @@ TypeDescriptor* declareImage(Declarations& types) {
   bind.method<&imageGetTag>("get_tag");
   return cache.keep(types, owner);
 }
+
+namespace {
 
 TypeDescriptor* declareImageReflected(Declarations& types) {
   static DeclarerCache cache;
