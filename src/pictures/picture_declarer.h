@@ -1,5 +1,6 @@
 #pragma once
-// The declarer of `image`, the base of every picture class (thumbnail too).
+// The declarers other classes build on: `image`, the base of every picture
+// class (thumbnail too), and `texture_2d`, which image_source fills.
 
 namespace quarix {
 
@@ -7,5 +8,6 @@ class Declarations;
 struct TypeDescriptor;
 
 TypeDescriptor* declareImage(Declarations& types);
+TypeDescriptor* declareTexture2d(Declarations& types);
 
 }  // namespace quarix

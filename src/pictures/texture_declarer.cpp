@@ -101,6 +101,8 @@ TypeDescriptor* declareTexture1d(Declarations& types) {
   return owner == nullptr ? nullptr : cache.keep(types, owner);
 }
 
+}  // namespace
+
 TypeDescriptor* declareTexture2d(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
@@ -114,6 +116,8 @@ TypeDescriptor* declareTexture2d(Declarations& types) {
   bind.method<&texture2dGetColor>("get_color");
   return cache.keep(types, owner);
 }
+
+namespace {
 
 TypeDescriptor* declareTexture3d(Declarations& types) {
   static DeclarerCache cache;
