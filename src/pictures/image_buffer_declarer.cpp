@@ -35,6 +35,8 @@ void declareMembers(Declarations& types, TypeDescriptor* owner, std::span<const 
   for (const Member& member : members) types.declareProperty(owner, member.name, member.code, member.onSet, nullptr);
 }
 
+}  // namespace
+
 TypeDescriptor* declareImageBuffer(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
@@ -82,6 +84,8 @@ TypeDescriptor* declareImageBuffer(Declarations& types) {
   bind.method<&imageBufferBrush>("brush");
   return cache.keep(types, owner);
 }
+
+namespace {
 
 TypeDescriptor* declareImageSource(Declarations& types) {
   static DeclarerCache cache;
