@@ -6,6 +6,7 @@
 #include "compiler/types/declarations.h"
 #include "compiler/types/native_binder.h"
 #include "pictures/image_buffer_natives.h"
+#include "pictures/image_source_capture.h"
 #include "pictures/picture_declarer.h"
 
 namespace quarix {
@@ -97,6 +98,12 @@ TypeDescriptor* declareImageSource(Declarations& types) {
   NativeBinder bind(types, owner);
   bind.constructor<&initImageSource>();
   bind.destructor<&destroyImageBuffer>();
+  bind.method<&imageSourceFromDesktop>("from_desktop");
+  bind.method<&imageSourceFromDesktopRect>("from_desktop");
+  bind.method<&imageSourceFromHwnd>("from_hwnd");
+  bind.method<&imageSourceFromHwndRect>("from_hwnd");
+  bind.method<&imageSourceFromNativeWindowNamed>("from_native_window");
+  bind.method<&imageSourceFromNativeWindowNamedRect>("from_native_window");
   if (texture2d != nullptr) {
     bind.method<&imageSourceToTexture>("to_texture", params(types.pointerTypeOfCode(texture2d->code)));
   }
