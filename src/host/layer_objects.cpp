@@ -8,6 +8,7 @@
 #include "script/name_table.h"
 #include "host/layer_messaging.h"
 #include "host/quarix_layer.h"
+#include "pictures/picture_events.h"
 #include "support/memory.h"
 #include "support/service_registry.h"
 #include "script/value_text.h"
@@ -32,6 +33,19 @@ class TweenableModuleGlobals final : public DataSectionListener {
 public:
   void dataSectionAdded(const void* start, uintptr_t size) override { addTweenableRange(start, size); }
   void dataSectionRemoved(const void* start, uintptr_t) override { removeTweenableRange(start); }
+};
+
+// A picture's events go to the layer its record belongs to.
+class LayerPictureEvents final : public PictureEventPoster {
+public:
+  void postLoading(void* picture) override { post(PosterId::Loading, picture); }
+  void postLoad(void* picture) override { post(PosterId::Load, picture); }
+
+private:
+  static void post(PosterId id, void* picture) {
+    const ScriptObject* target = object(picture);
+    if (target != nullptr && target->layer != nullptr) asLayer(target->layer)->posters().post(id, target);
+  }
 };
 
 class LayerResolver final : public LayerHostResolver {
@@ -139,11 +153,13 @@ void Layer::installRuntimeHooks() {
   static LayerTimers timers;
   static RunningLayerTweens tweens;
   static RunningLayerTime clock;
+  static LayerPictureEvents pictureEvents;
   services().install<DataSectionListener>(&globals);
   services().install<LayerHostResolver>(&resolver);
   services().install<TimerLayers>(&timers);
   services().install<RunningTweenList>(&tweens);
   services().install<RunningLayerClock>(&clock);
+  services().install<PictureEventPoster>(&pictureEvents);
   // A local class: it may use what this member may.
   class RunningLayerTypeNames final : public TypeNameLookup {
   public:

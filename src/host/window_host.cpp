@@ -21,6 +21,7 @@
 #include "window/script/window_record.h"
 #include "window/touch/touch_factory.h"
 #include "window/touch/tuio_touch_manager.h"
+#include "window/x11/x11_screen_capture.h"
 #include "window/x11/x11_window_manager.h"
 
 namespace quarix {
@@ -277,6 +278,7 @@ WindowManager* openWindow() {
   WindowManager* opened = window.release();
   services().install<WindowManager>(opened);
   installScriptWindowHost();
+  installX11ScreenCapture();
   quarixContext().windowManager = opened;
   if (touch != nullptr) touch->registerWindow(*opened);
   return opened;

@@ -1,0 +1,117 @@
+// The Declarers of IMAGE_BUFFER and image_source. Member tables are in
+// declaration order: the compiled records follow image_buffer_records.h.
+#include <span>
+
+#include "compiler/types/declarer_registry.h"
+#include "compiler/types/declarations.h"
+#include "compiler/types/native_binder.h"
+#include "pictures/image_buffer_natives.h"
+#include "pictures/image_source_capture.h"
+#include "pictures/picture_declarer.h"
+
+namespace quarix {
+namespace {
+
+struct Member {
+  const char* name;
+  TypeCode code;
+  void* onSet;
+};
+
+const Member kBufferMembers[] = {
+    {"native", kTypeVec2, nullptr},          {"IMAGE_OUT", kTypeUntypedPointer, nullptr},
+    {"UPDATED", kTypeUint32, nullptr},       {"PARAM", kTypeUntypedPointer, nullptr},
+    {"UPDATE_CALLBACK", kTypeUntypedPointer, nullptr},
+    // Spelled so: scripts and consumers use this name.
+    {"FLIP_VERICAL", kTypeBool, nullptr},    {"FLIP_HORIZONTAL", kTypeBool, nullptr},
+};
+
+const Member kSourceMembers[] = {
+    {"filename", kTypeString, NativeBinder::onSet<&imageSourceReload>()},
+    {"max_width", kTypeInt32, NativeBinder::onSet<&imageSourceReload>()},
+    {"max_height", kTypeInt32, NativeBinder::onSet<&imageSourceReload>()},
+};
+
+void declareMembers(Declarations& types, TypeDescriptor* owner, std::span<const Member> members) {
+  for (const Member& member : members) types.declareProperty(owner, member.name, member.code, member.onSet, nullptr);
+}
+
+}  // namespace
+
+TypeDescriptor* declareImageBuffer(Declarations& types) {
+  static DeclarerCache cache;
+  if (TypeDescriptor* made = cache.find(types)) return made;
+  TypeDescriptor* owner = types.declareClass("IMAGE_BUFFER", types.typeDescriptor(kClassObject));
+  if (owner == nullptr) return nullptr;
+  declareMembers(types, owner, kBufferMembers);
+  types.declareField(owner, "width", kTypeReal32, {0, 0});
+  types.declareField(owner, "height", kTypeReal32, {0, 1});
+  const TypeCode buffer = types.pointerTypeOfCode(owner->code);
+  NativeBinder bind(types, owner);
+  bind.constructor<&initImageBuffer>();
+  bind.destructor<&destroyImageBuffer>();
+  bind.method<&imageBufferSepia>("sepia");
+  bind.method<&imageBufferInvert>("invert");
+  bind.method<&imageBufferPosterize>("posterize");
+  bind.method<&imageBufferAutoColor>("auto_color");
+  bind.method<&imageBufferAutoContrast>("auto_contrast");
+  bind.method<&imageBufferMonochrome>("monochrome");
+  bind.method<&imageBufferTemperature>("temperature");
+  bind.method<&imageBufferFastBlur>("fast_blur");
+  bind.method<&imageBufferRotate90>("rotate90");
+  bind.method<&imageBufferCrop>("crop");
+  bind.method<&imageBufferRedeye>("redeye");
+  bind.method<&imageBufferStamp>("stamp", params(buffer));
+  bind.method<&imageBufferStampWhole>("stamp", params(buffer));
+  bind.method<&imageBufferSaveAs>("save_as");
+  bind.method<&imageBufferBrightnessContrast>("brightness_contrast");
+  bind.method<&imageBufferResize>("resize");
+  bind.method<&imageBufferResizeWith>("resize");
+  bind.method<&imageBufferNoise>("noise");
+  bind.method<&imageBufferCell>("cell");
+  bind.method<&imageBufferPerlin>("perlin");
+  bind.method<&imageBufferNormalize>("normalize");
+  bind.method<&imageBufferSum>("sum");
+  bind.method<&imageBufferClamp>("clamp", as<1, kTypeColor>, as<2, kTypeColor>);
+  bind.method<&imageBufferCutoff>("cutoff", as<1, kTypeColor>, as<2, kTypeColor>);
+  bind.method<&imageBufferFillRect>("fill_color", as<5, kTypeColor>);
+  bind.method<&imageBufferFill>("fill_color", as<1, kTypeColor>);
+  bind.method<&imageBufferBrick>("brick");
+  bind.method<&imageBufferReplaceColor>("replace_color", as<1, kTypeColor>, as<2, kTypeColor>);
+  bind.method<&imageBufferHorizontalBlur>("horizontal_blur");
+  bind.method<&imageBufferPoints>("points");
+  bind.method<&imageBufferFlipVertical>("flip_vertical");
+  bind.method<&imageBufferFlipHorizontal>("flip_horizontal");
+  bind.method<&imageBufferBrush>("brush");
+  return cache.keep(types, owner);
+}
+
+namespace {
+
+TypeDescriptor* declareImageSource(Declarations& types) {
+  static DeclarerCache cache;
+  if (TypeDescriptor* made = cache.find(types)) return made;
+  TypeDescriptor* owner = types.declareClass("image_source", declareImageBuffer(types));
+  if (owner == nullptr) return nullptr;
+  declareMembers(types, owner, kSourceMembers);
+  TypeDescriptor* texture2d = declareTexture2d(types);
+  NativeBinder bind(types, owner);
+  bind.constructor<&initImageSource>();
+  bind.destructor<&destroyImageBuffer>();
+  bind.method<&imageSourceFromDesktop>("from_desktop");
+  bind.method<&imageSourceFromDesktopRect>("from_desktop");
+  bind.method<&imageSourceFromHwnd>("from_hwnd");
+  bind.method<&imageSourceFromHwndRect>("from_hwnd");
+  bind.method<&imageSourceFromNativeWindowNamed>("from_native_window");
+  bind.method<&imageSourceFromNativeWindowNamedRect>("from_native_window");
+  if (texture2d != nullptr) {
+    bind.method<&imageSourceToTexture>("to_texture", params(types.pointerTypeOfCode(texture2d->code)));
+  }
+  return cache.keep(types, owner);
+}
+
+const DeclarerRegistrar imageBufferRegistrar("IMAGE_BUFFER", declareImageBuffer);
+const DeclarerRegistrar imageSourceRegistrar("image_source", declareImageSource);
+
+}  // namespace
+}  // namespace quarix
