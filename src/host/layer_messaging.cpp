@@ -34,6 +34,10 @@ public:
   void postError(void* layer, void* target, const std::string& text) override {
     if (layer != nullptr) static_cast<Layer*>(layer)->postError(static_cast<ScriptObject*>(target), "%s", text.c_str());
   }
+
+  void postReceive(void* layer, void* target, const std::string& text) override {
+    if (layer != nullptr) static_cast<Layer*>(layer)->postReceive(static_cast<ScriptObject*>(target), text);
+  }
 };
 
 }  // namespace

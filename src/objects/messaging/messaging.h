@@ -27,6 +27,8 @@ public:
   // "on_complete" and "on_error" (with its text) on a record's layer, aimed at the record.
   virtual void postComplete(void* layer, void* target) = 0;
   virtual void postError(void* layer, void* target, const std::string& text) = 0;
+  // "on_receive" with the text on a record's layer, aimed at the record.
+  virtual void postReceive(void* layer, void* target, const std::string& text) = 0;
 };
 
 // The host installed at start-up, or null (tests without a layer).

@@ -48,6 +48,7 @@ struct FakeHost : MessagingHost {
   void postProgress(void*, void*, int32_t done, int32_t total) override { progress.emplace_back(done, total); }
   void postComplete(void*, void*) override {}
   void postError(void*, void*, const std::string&) override {}
+  void postReceive(void*, void*, const std::string&) override {}
 };
 
 class MessagingTest : public ::testing::Test {
