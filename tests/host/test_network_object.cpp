@@ -2,7 +2,13 @@
 // events (a zero byte cuts one, a split UTF-8 sequence waits for its end),
 // a peer that closes, refused and name hosts, sends while not connected,
 // and a disconnect under a blocked receive.
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -111,6 +117,52 @@ TEST_F(NetworkObjectTest, DisconnectUnderABlockedReceiveReturnsAndReconnectRepla
   EXPECT_LT(spent, std::chrono::seconds(3)) << "disconnect waited on the receive";
   EXPECT_EQ(received(1), "one") << "a second connect closes the first";
   EXPECT_EQ(received(2), "two");
+}
+
+// A free loopback port (another process may still take it in between).
+int freePort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(NetworkObjectTest, OneMebibyteReachesAFileThroughSocatExactly) {
+  const int port = freePort();
+  const std::string out = work.file("socat.out");
+  std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1";
+  std::string target = "OPEN:" + out + ",creat";
+  std::string name = "socat", unidirectional = "-u";
+  char* arguments[] = {name.data(), unidirectional.data(), listen.data(), target.data(), nullptr};
+  pid_t socat = -1;
+  if (posix_spawnp(&socat, "socat", nullptr, nullptr, arguments, environ) != 0) {
+    if (std::getenv("CI") != nullptr) FAIL() << "socat is missing (scripts/setup.sh installs it)";
+    GTEST_SKIP() << "socat is missing";
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string script = "INSTANCE network n\nEND\nSTRING s = \"0123456789abcdef\"\n";
+  for (int i = 0; i < 16; ++i) script += "s = s + s\n";
+  script += "n.host = \"127.0.0.1\"\nn.port = " + std::to_string(port) +
+            "\nn.connect()\nn.send_string(s)\nn.disconnect()\nPRINTLN \"sent \", length(s), \" \", n.state\n";
+  ASSERT_TRUE(run("hold", script));
+  const std::string log = turnUntil("sent ");
+  int status = 0;
+  for (int i = 0; i < 300 && ::waitpid(socat, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(socat, SIGKILL);
+  ::waitpid(socat, nullptr, WNOHANG);
+  EXPECT_NE(log.find("sent 1048576 2\n"), std::string::npos) << log;
+  const std::string got = readFile(out);
+  ASSERT_EQ(got.size(), 1048576u) << "a short send is carried on to the end";
+  std::string expected = "0123456789abcdef";
+  for (int i = 0; i < 16; ++i) expected += expected;
+  EXPECT_TRUE(got == expected);
 }
 
 }  // namespace
