@@ -10,7 +10,9 @@
 //   pump.turn(16);
 //   EXPECT_EQ(pump.printed(), "loaded\n");
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gc/gc.h>
@@ -99,6 +101,19 @@ public:
     std::string fresh = all.substr(std::min(seen_, all.size()));
     seen_ = all.size();
     return fresh;
+  }
+
+  // Turns, with real time passing for worker threads, until what was logged
+  // holds the marker or the seconds are up; what was logged meanwhile.
+  std::string turnUntilPrinted(const std::string& marker, int seconds = 10) {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (seen.find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      turn(16);
+      seen += printed();
+    }
+    return seen;
   }
 
 private:

@@ -43,17 +43,7 @@ protected:
     return true;
   }
 
-  // Turns (with real time passing for the worker) until the log holds the marker.
-  std::string turnUntil(const std::string& marker, int seconds = 10) {
-    std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (seen.find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      pump.turn(16);
-      seen += pump.printed();
-    }
-    return seen;
-  }
+  std::string turnUntil(const std::string& marker, int seconds = 10) { return pump.turnUntilPrinted(marker, seconds); }
 
   TempDir work;
   LoopbackServer server{work.path(), "http_fixture.py"};

@@ -41,16 +41,7 @@ protected:
     return true;
   }
 
-  std::string turnUntil(const std::string& marker, int seconds = 10) {
-    std::string seen;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (seen.find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      pump.turn(16);
-      seen += pump.printed();
-    }
-    return seen;
-  }
+  std::string turnUntil(const std::string& marker, int seconds = 10) { return pump.turnUntilPrinted(marker, seconds); }
 
   // What the peer's connection n received, once it wrote it down.
   std::string received(int n) {
