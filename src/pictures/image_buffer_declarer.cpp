@@ -7,16 +7,14 @@
 #include "compiler/types/native_binder.h"
 #include "pictures/image_buffer_natives.h"
 #include "pictures/image_source_capture.h"
+#include "pictures/member_tables.h"
 #include "pictures/picture_declarer.h"
 
 namespace quarix {
 namespace {
 
-struct Member {
-  const char* name;
-  TypeCode code;
-  void* onSet;
-};
+using pictures::declareMembers;
+using pictures::Member;
 
 const Member kBufferMembers[] = {
     {"native", kTypeVec2, nullptr},          {"IMAGE_OUT", kTypeUntypedPointer, nullptr},
@@ -31,10 +29,6 @@ const Member kSourceMembers[] = {
     {"max_width", kTypeInt32, NativeBinder::onSet<&imageSourceReload>()},
     {"max_height", kTypeInt32, NativeBinder::onSet<&imageSourceReload>()},
 };
-
-void declareMembers(Declarations& types, TypeDescriptor* owner, std::span<const Member> members) {
-  for (const Member& member : members) types.declareProperty(owner, member.name, member.code, member.onSet, nullptr);
-}
 
 }  // namespace
 

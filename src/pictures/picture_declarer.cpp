@@ -5,6 +5,7 @@
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/declarations.h"
 #include "compiler/types/native_binder.h"
+#include "pictures/member_tables.h"
 #include "pictures/picture_declarer.h"
 #include "pictures/picture_geometry.h"
 #include "pictures/picture_natives.h"
@@ -13,19 +14,10 @@
 namespace quarix {
 namespace {
 
-struct Member {
-  const char* name;
-  TypeCode code;
-  void* onSet;
-};
-
-// A component (or, with -1, the whole) of own member `member`.
-struct Alias {
-  const char* name;
-  TypeCode code;
-  int32_t member;
-  int32_t component;
-};
+using pictures::Alias;
+using pictures::declareAliases;
+using pictures::declareMembers;
+using pictures::Member;
 
 struct ClassConstant {
   const char* name;
@@ -76,20 +68,6 @@ constexpr Alias kSlicerAliases[] = {
     {"contents_width", kTypeReal32, 5, 0},
     {"contents_height", kTypeReal32, 5, 1},
 };
-
-void declareMembers(Declarations& types, TypeDescriptor* owner, std::span<const Member> members) {
-  for (const Member& member : members) types.declareProperty(owner, member.name, member.code, member.onSet, nullptr);
-}
-
-void declareAliases(Declarations& types, TypeDescriptor* owner, std::span<const Alias> aliases) {
-  for (const Alias& alias : aliases) {
-    if (alias.component < 0) {
-      types.declareField(owner, alias.name, alias.code, {alias.member});
-    } else {
-      types.declareField(owner, alias.name, alias.code, {alias.member, alias.component});
-    }
-  }
-}
 
 void declareAlignmentConstants(Declarations& types, TypeDescriptor* owner) {
   for (const ClassConstant& constant : kAlignmentConstants) {

@@ -6,6 +6,7 @@
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/declarations.h"
 #include "compiler/types/native_binder.h"
+#include "pictures/member_tables.h"
 #include "pictures/picture_declarer.h"
 #include "pictures/picture_natives.h"
 #include "pictures/texture_natives.h"
@@ -14,18 +15,9 @@ namespace quarix {
 
 namespace {
 
-struct Member {
-  const char* name;
-  TypeCode code;
-  void* onSet;
-};
-
-struct Alias {
-  const char* name;
-  TypeCode code;
-  int32_t member;
-  int32_t component;
-};
+using pictures::Alias;
+using pictures::declareAliases;
+using pictures::Member;
 
 const Member kTextureMembers[] = {
     {"lod_bias", kTypeReal32, nullptr},      {"priority", kTypeReal32, nullptr},
@@ -67,10 +59,8 @@ constexpr Alias kThumbnailAliases[] = {
 
 void declareMembers(Declarations& types, TypeDescriptor* owner, std::span<const Member> members,
                     std::span<const Alias> aliases) {
-  for (const Member& member : members) types.declareProperty(owner, member.name, member.code, member.onSet, nullptr);
-  for (const Alias& alias : aliases) {
-    types.declareField(owner, alias.name, alias.code, {alias.member, alias.component});
-  }
+  pictures::declareMembers(types, owner, members);
+  declareAliases(types, owner, aliases);
 }
 
 TypeDescriptor* declareTexture(Declarations& types) {
