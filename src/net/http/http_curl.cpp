@@ -308,7 +308,9 @@ size_t HttpCurl::receiveBody(char* bytes, size_t size, size_t count, void* self)
   size_t length = size * count;
   // Room for the stated length and the 0 byte the downloader adds, at once.
   if (client.body_.empty() && client.expectedLength_ > 0) reserveBody(client.body_, static_cast<size_t>(client.expectedLength_) + 1);
-  client.body_.insert(client.body_.end(), bytes, bytes + length);
+  // Same element type on both sides: one block copy, not a byte loop.
+  const auto* first = reinterpret_cast<const uint8_t*>(bytes);
+  client.body_.insert(client.body_.end(), first, first + length);
   if (length != 0 && client.progressListener_ != nullptr) {
     if (HttpProgressSink sink = currentHttpProgressSink()) {
       const int64_t total = client.expectedLength_ > 0 ? client.expectedLength_ : 0;
@@ -332,7 +334,11 @@ size_t HttpCurl::receiveHeader(char* bytes, size_t size, size_t count, void* sel
   return length;
 }
 
-std::string HttpCurl::readBody() { return std::string(body_.begin(), body_.end()); }
+std::string HttpCurl::readBody() { return std::string(bodyView()); }
+
+std::string_view HttpCurl::bodyView() const {
+  return {reinterpret_cast<const char*>(body_.data()), body_.size()};
+}
 
 void HttpCurl::takeBody(std::vector<uint8_t>& body) {
   body = std::move(body_);

@@ -3,6 +3,7 @@
 // called; status, headers and body are read from what it received.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/http/http_common.h"
@@ -25,6 +26,8 @@ public:
   int get(const std::string& extraHeaders, const std::string& referrer) override;
   int postForm(const std::string& body, const std::string& extraHeaders, const std::string& referrer) override;
   std::string readBody() override;
+  // The body where it lies, valid until the next request.
+  std::string_view bodyView() const;
   // The body moved out (no copy), followed by a 0 byte that is not part of it.
   void takeBody(std::vector<uint8_t>& body);
   std::string errorText() override;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "net/http/http_curl.h"
 #include "net/http/http_upload.h"
@@ -86,7 +87,7 @@ bool statusFails(const HttpJob& job, int32_t status) {
   return status >= 400;
 }
 
-bool writeWholeFile(const std::string& path, const std::string& body) {
+bool writeWholeFile(const std::string& path, std::string_view body) {
   makeParentDirectories(utf8ToWide(path.data(), path.size()));
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
@@ -100,7 +101,7 @@ void stampFile(const std::string& path, int64_t seconds) {
 }
 
 // The success step of a file fetch; false when the file came out short.
-bool storeFetchedFile(const HttpJob& job, net::HttpCurl& client, int32_t status, const std::string& body) {
+bool storeFetchedFile(const HttpJob& job, net::HttpCurl& client, int32_t status, std::string_view body) {
   if (status == 304) return true;
   int64_t modified = 0;
   client.lastModified(modified);
@@ -150,7 +151,7 @@ int32_t runClientRequest(const HttpJob& job) {
     fail(job, kHttpError, "HTTP error (" + client.errorText() + ")");
     return -1;
   }
-  const std::string body = client.readBody();
+  const std::string_view body = client.bodyView();
   if (isTextual(client.contentType())) record->result = scriptStringFromStdString(body);
   if (status == 407) {
     fail(job, kHttpAuthenticationRequired, "407: Proxy Authentication Required.");
