@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  libgc-dev llvm-19-dev
+  libgc-dev llvm-19-dev libzstd-dev lld
   antlr3 libantlr3c-dev default-jre-headless
   zlib1g-dev libbz2-dev
   googletest libgtest-dev
@@ -13,7 +13,7 @@ packages=(
   libglm-dev tzdata libffi-dev
   libpython3.11-testsuite locales
   libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck netpbm
-  libcurl4-openssl-dev bzip2 python3 curl xdg-utils
+  libcurl4-openssl-dev bzip2 python3 curl xdg-utils socat
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev libxi-dev
   xvfb xdotool x11-utils x11-apps openbox xauth libgl1-mesa-dri xclip
   libgl-dev libglx-dev libglew-dev mesa-utils

@@ -1,4 +1,5 @@
 // The engine's entry point.
+#include "host/process_end.h"
 #include "host/startup.h"
 
-int main(int argc, char** argv) { return quarix::runEngine(argc, argv); }
+int main(int argc, char** argv) { quarix::endProcess(quarix::runEngine(argc, argv)); }

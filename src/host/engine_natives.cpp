@@ -1,6 +1,8 @@
 #include "host/engine_natives.h"
 
 #include "compiler/types/builtin_natives.h"
+#include "host/contained_layers.h"
+#include "host/effect_shading.h"
 #include "host/layer_system_environment.h"
 #include "host/quarix_layer.h"
 #include "objects/core/map_support.h"
@@ -22,6 +24,8 @@ void installBuiltinNatives() {
   setBuiltinNatives(natives);
   Layer::installRuntimeHooks();
   installLayerSystemEnvironment();
+  installContainedLayers();
+  installEffectShading();
 }
 
 }  // namespace quarix

@@ -26,6 +26,18 @@ public:
   void postProgress(void* layer, void* target, int32_t done, int32_t total) override {
     if (layer != nullptr) static_cast<Layer*>(layer)->postProgress(static_cast<ScriptObject*>(target), done, total);
   }
+
+  void postComplete(void* layer, void* target) override {
+    if (layer != nullptr) static_cast<Layer*>(layer)->postComplete(static_cast<ScriptObject*>(target));
+  }
+
+  void postError(void* layer, void* target, const std::string& text) override {
+    if (layer != nullptr) static_cast<Layer*>(layer)->postError(static_cast<ScriptObject*>(target), "%s", text.c_str());
+  }
+
+  void postReceive(void* layer, void* target, const std::string& text) override {
+    if (layer != nullptr) static_cast<Layer*>(layer)->postReceive(static_cast<ScriptObject*>(target), text);
+  }
 };
 
 }  // namespace

@@ -38,6 +38,13 @@ net::HttpProxySettings proxyFromSystem() {
           toUtf8OrEmpty(system->proxyPassword)};
 }
 
+void adoptProxyIntoSystem(const std::string& host, int32_t port) {
+  SystemRecord* system = processSystemRecord();
+  if (system == nullptr) return;
+  system->proxy = scriptStringFromStdString(host);
+  system->proxyPort = port;
+}
+
 // WINDOW exists before any program: the first program's layout of the
 // class is the struct's, and the record keeps its defaults until a script
 // changes them.
@@ -73,6 +80,7 @@ void initProcessRecords(QuarixContext& context) {
   context.systemRecord = system;
   setAssetCacheTuningSource(tuningFromSystem);
   net::setHttpProxySource(proxyFromSystem);
+  net::setHttpProxyTarget(adoptProxyIntoSystem);
   initWindowRecord(context);
 }
 

@@ -2,6 +2,7 @@
 
 #include "renderers/null/null_renderer.h"
 #include "host/quarix_context.h"
+#include "scene/effect_natives.h"
 #include "scene3d/records/mesh_component.h"
 #include "window/script/window_record.h"
 
@@ -23,6 +24,8 @@ RenderTarget currentRenderTarget() {
 
 void drawObject(Renderer& renderer, VisobjRecord& object, Mat4& projection, Mat4& view, Mat4& world) {
   if (object.renderCallback == nullptr || object.renderCallback(&object) != 0) return;
+  // The effect's parameters are gathered anew for every object drawn with it.
+  if (object.calculatedEffect != nullptr) collectEffectParameters(static_cast<EffectRecord*>(object.calculatedEffect));
   if (object.meshComponents == nullptr) return;
   const uint32_t tint = renderer.toNativeColor(object.calculatedTint);
   for (int32_t i = 0; i < object.meshComponentCount; ++i) {

@@ -272,6 +272,7 @@ WindowManager* openWindow() {
     window->setFsaa(system->fsaa || quarixContext().fsaa);
   }
   window->setTitle(toWideOrEmpty(record->title));
+  applyGeometry(*window, record->geometry);
   if (record->state == kStateMinimized) window->minimize();
   if (record->state == kStateMaximized) window->maximize();
   WindowManager* opened = window.release();

@@ -1,4 +1,4 @@
-// The Declarers of the drawable classes, "group", "blendmode" and GEOMETRY.
+// The Declarers of the drawable classes, "group" and "blendmode".
 // Member tables are in declaration order: the compiled records follow the
 // structs of visobj_records.h.
 #include <span>
@@ -21,7 +21,6 @@ const DeclarerRegistrar cameraRegistrar("VISOBJ_CAMERA", declareVisobjCamera);
 const DeclarerRegistrar cameraAnd3dRegistrar("VISOBJ_CAMERA_AND_3D", declareVisobjCameraAnd3d);
 const DeclarerRegistrar groupRegistrar("group", declareGroup);
 const DeclarerRegistrar blendmodeRegistrar("blendmode", declareBlendmode);
-const DeclarerRegistrar geometryRegistrar("GEOMETRY", declareGeometry);
 
 // How a member's type is made: a plain code, or a reference the declarer
 // builds from a class or type code.
@@ -151,21 +150,6 @@ const Member kGroupMembers[] = {
     {"is_flattened", kTypeBool, Shape::plain, nullptr},
 };
 
-const Member kGeometryMembers[] = {
-    {"drag_min_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetDrag>()},
-    {"drag_max_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetDrag>()},
-    {"top_resize_min_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetTopResize>()},
-    {"top_resize_max_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetTopResize>()},
-    {"bottom_resize_min_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetBottomResize>()},
-    {"bottom_resize_max_y", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetBottomResize>()},
-    {"left_resize_min_x", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetLeftResize>()},
-    {"left_resize_max_x", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetLeftResize>()},
-    {"right_resize_min_x", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetRightResize>()},
-    {"right_resize_max_x", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetRightResize>()},
-    {"min_width", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetMinimumSize>()},
-    {"min_height", kTypeInt32, Shape::plain, NativeBinder::onSet<&geometryOnSetMinimumSize>()},
-};
-
 struct BlendConstant {
   const char* name;
   int32_t value;
@@ -290,16 +274,6 @@ TypeDescriptor* declareBlendmode(Declarations& types) {
   TypeDescriptor* owner = types.declareClass("blendmode", types.typeDescriptor(kClassObject));
   if (owner == nullptr) return nullptr;
   for (const BlendConstant& mode : kBlendModes) types.declareConstant(owner, mode.name, kTypeInt32, mode.value);
-  return cache.keep(types, owner);
-}
-
-TypeDescriptor* declareGeometry(Declarations& types) {
-  static DeclarerCache cache;
-  if (TypeDescriptor* made = cache.find(types)) return made;
-  TypeDescriptor* owner = types.declareClass("GEOMETRY", types.typeDescriptor(kClassObject));
-  if (owner == nullptr) return nullptr;
-  declareMembers(types, owner, kGeometryMembers, {});
-  NativeBinder(types, owner).constructor<&initGeometry>();
   return cache.keep(types, owner);
 }
 

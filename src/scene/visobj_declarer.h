@@ -1,6 +1,6 @@
 #pragma once
 // The class-definition functions of the drawable classes, group, blendmode
-// and GEOMETRY; each registers under its position of the registration order.
+// and layer; each registers under its position of the registration order.
 
 namespace quarix {
 
@@ -14,6 +14,6 @@ TypeDescriptor* declareVisobjCamera(Declarations& types);
 TypeDescriptor* declareVisobjCameraAnd3d(Declarations& types);
 TypeDescriptor* declareGroup(Declarations& types);
 TypeDescriptor* declareBlendmode(Declarations& types);
-TypeDescriptor* declareGeometry(Declarations& types);
+TypeDescriptor* declareLayerClass(Declarations& types);
 
 }  // namespace quarix

@@ -1,6 +1,6 @@
 #pragma once
 // Initialisers, destructors, change routines and natives of the drawable
-// classes, "group", "blendmode" and GEOMETRY.
+// classes, "group" and "blendmode".
 
 #include "scene/visobj_records.h"
 
@@ -12,7 +12,6 @@ void initVisobj3d(Visobj3dRecord* object);
 void initVisobjCamera(VisobjCameraRecord* object);
 void initVisobjCameraAnd3d(VisobjCameraAnd3dRecord* object);
 void initGroup(GroupRecord* object);
-void initGeometry(GeometryRecord* geometry);
 void destroyVisobj(VisobjRecord* object);
 
 // Mesh-component operations of the classes that draw.
@@ -25,12 +24,6 @@ void visobj3dDefaultSize(Visobj3dRecord* object);
 // Change routines.
 void visobjOnSetVisible(VisobjRecord* object);
 void cameraOnSetLook(VisobjCameraRecord* camera);
-void geometryOnSetDrag(GeometryRecord* geometry);
-void geometryOnSetTopResize(GeometryRecord* geometry);
-void geometryOnSetBottomResize(GeometryRecord* geometry);
-void geometryOnSetLeftResize(GeometryRecord* geometry);
-void geometryOnSetRightResize(GeometryRecord* geometry);
-void geometryOnSetMinimumSize(GeometryRecord* geometry);
 
 // Script natives.
 bool visobj2dSystemToLocal(Visobj2dRecord* object, Vec3* point);

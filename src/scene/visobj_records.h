@@ -8,6 +8,7 @@
 
 #include "objects/values/value_types.h"
 #include "script/record_layouts.h"
+#include "script/script_string.h"
 
 namespace quarix {
 
@@ -123,16 +124,17 @@ struct GroupRecord {
 };
 static_assert(sizeof(GroupRecord) == 432);
 
-// "GEOMETRY": the custom frame's drag and resize bands and minimum size.
-struct GeometryRecord {
-  ObjectHeaderLayout header;
-  int32_t dragMinY, dragMaxY;
-  int32_t topResizeMinY, topResizeMaxY;
-  int32_t bottomResizeMinY, bottomResizeMaxY;
-  int32_t leftResizeMinX, leftResizeMaxX;
-  int32_t rightResizeMinX, rightResizeMaxX;
-  int32_t minWidth, minHeight;
+// "layer": a visual object that runs another program as a contained layer.
+struct LayerRecord {
+  Visobj2dRecord base;
+  ScriptString* filename;   // "filename"
+  int32_t state;            // "state": 1 playing, 2 stopped
+  bool active;              // "active"
+  bool async;               // "async": kept for scripts, loading is synchronous
+  void* containedLayer;     // "CONTAINED_LAYER"
 };
-static_assert(sizeof(GeometryRecord) == 72);
+static_assert(offsetof(LayerRecord, filename) == 424);
+static_assert(offsetof(LayerRecord, containedLayer) == 440);
+static_assert(sizeof(LayerRecord) == 448);
 
 }  // namespace quarix

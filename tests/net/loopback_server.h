@@ -18,7 +18,8 @@ namespace quarix::test {
 
 class LoopbackServer {
 public:
-  explicit LoopbackServer(const std::string& folder) {
+  // script: a server under tests/net/ that prints "PORT <n>" first.
+  explicit LoopbackServer(const std::string& folder, const char* script = "loopback_server.py") {
     // The requests of these tests go to the loopback server, never a proxy.
     for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
       ::unsetenv(name);
@@ -28,9 +29,9 @@ public:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_addclose(&actions, output[0]);
-    std::string script = std::string(QUARIX_TEST_SOURCE_DIR) + "/net/loopback_server.py";
+    std::string path = std::string(QUARIX_TEST_SOURCE_DIR) + "/net/" + script;
     std::string python = "python3";
-    char* arguments[] = {python.data(), script.data(), const_cast<char*>(folder.c_str()), nullptr};
+    char* arguments[] = {python.data(), path.data(), const_cast<char*>(folder.c_str()), nullptr};
     if (posix_spawnp(&pid_, "python3", &actions, nullptr, arguments, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(output[1]);

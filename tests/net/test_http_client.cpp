@@ -174,10 +174,9 @@ TEST_F(HttpLoopback, DownloadReportsStatuses) {
   ASSERT_EQ(body.size(), 16u);
   EXPECT_EQ(body.back(), 0) << "a 0 byte follows the body";
   EXPECT_EQ(stamp, 1445412480);
-  for (const char16_t* failing : {u"/status/404", u"/status/407", u"/status/500"}) {
+  for (const char16_t* failing : {u"/status/304", u"/status/404", u"/status/407", u"/status/500"}) {
     EXPECT_FALSE(httpDownload(base + failing, body, stamp));
   }
-  EXPECT_TRUE(httpDownload(base + u"/status/304", body, stamp)) << "any status below 400 is a success";
   EXPECT_FALSE(httpDownload(u"http://127.0.0.1:1/nothing", body, stamp)) << "refused connection";
 }
 

@@ -16,6 +16,7 @@
 #include "objects/core/object_declarer.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"
+#include "window/script/geometry_record.h"
 
 namespace quarix {
 
@@ -130,6 +131,13 @@ TEST_F(VisobjClassesTest, RecordsMatchTheCompiledLayouts) {
   expectLayout(declareGroup(types),
                {{"is_private", offsetof(GroupRecord, isPrivate)}, {"is_flattened", offsetof(GroupRecord, isFlattened)}},
                sizeof(GroupRecord));
+  expectLayout(declareLayerClass(types),
+               {{"filename", offsetof(LayerRecord, filename)},
+                {"state", offsetof(LayerRecord, state)},
+                {"active", offsetof(LayerRecord, active)},
+                {"async", offsetof(LayerRecord, async)},
+                {"CONTAINED_LAYER", offsetof(LayerRecord, containedLayer)}},
+               sizeof(LayerRecord));
   expectLayout(declareGeometry(types),
                {{"drag_min_y", offsetof(GeometryRecord, dragMinY)},
                 {"top_resize_max_y", offsetof(GeometryRecord, topResizeMaxY)},

@@ -40,27 +40,21 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
 
   auto machine = exitOnError(llvm::orc::JITTargetMachineBuilder::detectHost(), "JIT target");
   machine.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
+  // One machine now, and the data layout from it (the JIT's builder would
+  // make a machine of its own for that). The optimisation tunes for this
+  // machine: the fast and the full one share their subtarget's costs.
+  machine.getOptions().EnableFastISel = fastSelection;
+  std::unique_ptr<llvm::TargetMachine> first = exitOnError(machine.createTargetMachine(), "JIT target machine");
+  OptimizationPipelines::setCompileTarget(first.get());
+  const llvm::DataLayout layout = first->createDataLayout();
 
   jit_ = exitOnError(
       llvm::orc::LLJITBuilder()
           .setJITTargetMachineBuilder(machine)
-          .setCompileFunctionCreator([](llvm::orc::JITTargetMachineBuilder builder)
+          .setDataLayout(layout)
+          .setCompileFunctionCreator([&first](llvm::orc::JITTargetMachineBuilder builder)
                                          -> llvm::Expected<std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler>> {
-            builder.getOptions().EnableFastISel = false;
-            auto full = builder.createTargetMachine();
-            if (!full) return full.takeError();
-            // The optimisation tunes for the machine that selects the
-            // instructions of the parts that get it: one subtarget, built
-            // once, serves both.
-            OptimizationPipelines::setCompileTarget(full->get());
-            std::unique_ptr<llvm::TargetMachine> fast;
-            if (fastSelection) {
-              builder.getOptions().EnableFastISel = true;
-              auto made = builder.createTargetMachine();
-              if (!made) return made.takeError();
-              fast = std::move(*made);
-            }
-            return std::make_unique<PartCompiler>(std::move(fast), std::move(*full));
+            return std::make_unique<PartCompiler>(std::move(builder), std::move(first), fastSelection);
           })
           .setObjectLinkingLayerCreator([](llvm::orc::ExecutionSession& session, const llvm::Triple&)
                                             -> llvm::Expected<std::unique_ptr<llvm::orc::ObjectLayer>> {
@@ -110,6 +104,25 @@ bool Jit::defineAbsolute(llvm::orc::JITDylib& dylib, const std::string& name, co
     return false;
   }
   return true;
+}
+
+size_t Jit::defineAbsolutes(llvm::orc::JITDylib& dylib,
+                            const std::vector<std::pair<std::string, const void*>>& symbols) {
+  if (symbols.empty()) return 0;
+  llvm::orc::SymbolMap batch;
+  for (const auto& [name, address] : symbols) {
+    batch[jit_->mangleAndIntern(name)] = {llvm::orc::ExecutorAddr::fromPtr(address),
+                                          llvm::JITSymbolFlags::Exported | llvm::JITSymbolFlags::Absolute};
+  }
+  const size_t count = batch.size();
+  auto error = dylib.define(llvm::orc::absoluteSymbols(std::move(batch)));
+  if (!error) return count;
+  llvm::consumeError(std::move(error));
+  size_t defined = 0;
+  for (const auto& [name, address] : symbols) {
+    if (defineAbsolute(dylib, name, address)) ++defined;
+  }
+  return defined;
 }
 
 llvm::orc::ResourceTrackerSP Jit::addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module) {

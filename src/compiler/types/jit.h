@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <llvm/ExecutionEngine/Orc/Core.h>
 #include <llvm/ExecutionEngine/Orc/LLJIT.h>
@@ -59,6 +61,12 @@ public:
   // Defines `name` in the dylib as the absolute address. False (logged)
   // when the name is already defined there.
   bool defineAbsolute(llvm::orc::JITDylib& dylib, const std::string& name, const void* address);
+  // Defines every pair in one step: one definition of the dylib costs about
+  // as much as one symbol, and a layer binds hundreds of natives. When some
+  // name is already defined there, the others are defined one by one and
+  // only the taken ones are refused (logged). The count defined.
+  size_t defineAbsolutes(llvm::orc::JITDylib& dylib,
+                         const std::vector<std::pair<std::string, const void*>>& symbols);
 
   // Hands the module to the JIT under a new tracker; null (logged) on failure.
   llvm::orc::ResourceTrackerSP addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module);

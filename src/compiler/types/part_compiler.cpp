@@ -53,12 +53,29 @@ bool callsItself(const llvm::Function& function) {
 
 }  // namespace
 
-PartCompiler::PartCompiler(std::unique_ptr<llvm::TargetMachine> fast, std::unique_ptr<llvm::TargetMachine> full)
-    : IRCompiler(llvm::orc::irManglingOptionsFromTargetOptions(full->Options)),
-      fastMachine_(std::move(fast)),
-      fullMachine_(std::move(full)),
-      fast_(fastMachine_ ? std::make_unique<llvm::orc::SimpleCompiler>(*fastMachine_) : nullptr),
-      full_(*fullMachine_) {}
+PartCompiler::PartCompiler(llvm::orc::JITTargetMachineBuilder builder, std::unique_ptr<llvm::TargetMachine> first,
+                           bool fastSelection)
+    : IRCompiler(llvm::orc::irManglingOptionsFromTargetOptions(first->Options)), builder_(std::move(builder)) {
+  if (fastSelection) {
+    fastMachine_ = std::move(first);
+    fast_ = std::make_unique<llvm::orc::SimpleCompiler>(*fastMachine_);
+  } else {
+    fullMachine_ = std::move(first);
+    full_ = std::make_unique<llvm::orc::SimpleCompiler>(*fullMachine_);
+  }
+}
+
+llvm::Expected<llvm::orc::SimpleCompiler*> PartCompiler::fullCompiler() {
+  std::lock_guard hold(making_);
+  if (full_ == nullptr) {
+    builder_.getOptions().EnableFastISel = false;
+    auto made = builder_.createTargetMachine();
+    if (!made) return made.takeError();
+    fullMachine_ = std::move(*made);
+    full_ = std::make_unique<llvm::orc::SimpleCompiler>(*fullMachine_);
+  }
+  return full_.get();
+}
 
 bool PartCompiler::hasLoop(const llvm::Function& function) { return blocksLoop(function); }
 
@@ -71,8 +88,10 @@ bool PartCompiler::loops(const llvm::Module& part) {
 }
 
 llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> PartCompiler::operator()(llvm::Module& part) {
-  if (fast_ == nullptr || loops(part)) return full_(part);
-  return (*fast_)(part);
+  if (fast_ != nullptr && !loops(part)) return (*fast_)(part);
+  auto full = fullCompiler();
+  if (!full) return full.takeError();
+  return (**full)(part);
 }
 
 }  // namespace quarix

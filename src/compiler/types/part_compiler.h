@@ -7,17 +7,23 @@
 // time. With fast selection off, every part gets full selection.
 
 #include <memory>
+#include <mutex>
 
 #include <llvm/ExecutionEngine/Orc/CompileUtils.h>
 #include <llvm/ExecutionEngine/Orc/IRCompileLayer.h>
+#include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
 #include <llvm/Target/TargetMachine.h>
 
 namespace quarix {
 
 class PartCompiler : public llvm::orc::IRCompileLayer::IRCompiler {
 public:
-  // `fast` may be null: then every part gets `full`.
-  PartCompiler(std::unique_ptr<llvm::TargetMachine> fast, std::unique_ptr<llvm::TargetMachine> full);
+  // `first` is the fast machine when `fastSelection`, else the full one.
+  // The full machine of a fast compiler is made from `builder` when the
+  // first part that loops arrives: many programs never have one, and a
+  // machine costs a good part of a short program's start.
+  PartCompiler(llvm::orc::JITTargetMachineBuilder builder, std::unique_ptr<llvm::TargetMachine> first,
+               bool fastSelection);
 
   llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> operator()(llvm::Module& part) override;
 
@@ -27,10 +33,14 @@ public:
   static bool hasLoop(const llvm::Function& function);
 
 private:
+  llvm::Expected<llvm::orc::SimpleCompiler*> fullCompiler();
+
+  llvm::orc::JITTargetMachineBuilder builder_;
   std::unique_ptr<llvm::TargetMachine> fastMachine_;
   std::unique_ptr<llvm::TargetMachine> fullMachine_;
   std::unique_ptr<llvm::orc::SimpleCompiler> fast_;
-  llvm::orc::SimpleCompiler full_;
+  std::unique_ptr<llvm::orc::SimpleCompiler> full_;
+  std::mutex making_;
 };
 
 }  // namespace quarix

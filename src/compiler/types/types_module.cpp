@@ -75,10 +75,13 @@ void Types::defineAbsoluteSymbol(const std::string& name, const void* address) {
 
 void Types::bindPendingSymbols() {
   llvm::orc::JITDylib& target = dylib();
+  std::vector<std::pair<std::string, const void*>> bound;
+  bound.reserve(unboundSymbols_.size());
   for (const std::string& name : unboundSymbols_) {
     const void* address = absoluteSymbols_[name];
-    if (address != nullptr) Jit::instance().defineAbsolute(target, name, address);
+    if (address != nullptr) bound.emplace_back(name, address);
   }
+  Jit::instance().defineAbsolutes(target, bound);
   unboundSymbols_.clear();
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 HttpProxySource proxySource = nullptr;
 HttpProgressSink progressSink = nullptr;
+HttpProxyTarget proxyTarget = nullptr;
 
 // One part of a parsed URL; "" when the URL has none.
 std::string urlPart(CURLU* handle, CURLUPart part) {
@@ -31,6 +32,10 @@ std::string rawUrlPart(CURLU* handle, CURLUPart part) {
 
 void setHttpProxySource(HttpProxySource source) { proxySource = source; }
 HttpProxySettings currentHttpProxySettings() { return proxySource ? proxySource() : HttpProxySettings{}; }
+void setHttpProxyTarget(HttpProxyTarget target) { proxyTarget = target; }
+void adoptHttpProxy(const std::string& host, int32_t port) {
+  if (proxyTarget != nullptr) proxyTarget(host, port);
+}
 void setHttpProgressSink(HttpProgressSink sink) { progressSink = sink; }
 HttpProgressSink currentHttpProgressSink() { return progressSink; }
 

@@ -78,9 +78,15 @@ struct HttpProxySettings {
 using HttpProxySource = HttpProxySettings (*)();
 void setHttpProxySource(HttpProxySource source);
 HttpProxySettings currentHttpProxySettings();
+// Stores a proxy host and port in the host's SYSTEM record.
+using HttpProxyTarget = void (*)(const std::string& host, int32_t port);
+void setHttpProxyTarget(HttpProxyTarget target);
+void adoptHttpProxy(const std::string& host, int32_t port);
 
-// Reports a body's progress for a listener (the http object's relay).
-using HttpProgressSink = void (*)(void* listener, int64_t received, int64_t total);
+// Reports a body's progress for a listener (the http object's relay): with
+// report false it only asks whether the transfer is to go on. 0 goes on,
+// anything else aborts the transfer.
+using HttpProgressSink = int (*)(void* listener, int64_t received, int64_t total, bool report);
 void setHttpProgressSink(HttpProgressSink sink);
 HttpProgressSink currentHttpProgressSink();
 

@@ -138,8 +138,11 @@ int HttpCurl::setProxy(const std::string& host, int32_t port, const std::string&
   CURL* curl = handleOf(curl_);
   std::string server = port != 0 ? host + ":" + std::to_string(port) : host;
   curl_easy_setopt(curl, CURLOPT_PROXY, server.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.c_str());
+  // Empty credentials would still be sent (as ":"): a proxy without a user gets none.
+  if (!user.empty()) {
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.c_str());
+  }
   // HTTPS goes through the proxy too, tunnelled so the proxy sees no content.
   if (scheme_ == "https") curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
   return 0;
@@ -196,6 +199,13 @@ int HttpCurl::startRequest(const std::string& referrer) {
   return applyCookies();
 }
 
+namespace {
+int consultListener(void* listener, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  HttpProgressSink sink = currentHttpProgressSink();
+  return sink != nullptr ? sink(listener, 0, 0, false) : 0;
+}
+}  // namespace
+
 int HttpCurl::perform(const std::string& extraHeaders) {
   if (replaceHeaders(extraHeaders) != 0) {
     recordError(CURLE_BAD_FUNCTION_ARGUMENT);
@@ -209,6 +219,13 @@ int HttpCurl::perform(const std::string& extraHeaders) {
   responseContentType_.clear();
   expectedLength_ = -1;
   errorBuffer_[0] = '\0';
+  // A stalled transfer delivers no blocks: the listener is also asked
+  // between them whether the request was stopped.
+  if (progressListener_ != nullptr) {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &consultListener);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, progressListener_);
+  }
   CURLcode code = curl_easy_perform(curl);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(list);
@@ -294,8 +311,9 @@ size_t HttpCurl::receiveBody(char* bytes, size_t size, size_t count, void* self)
   client.body_.insert(client.body_.end(), bytes, bytes + length);
   if (length != 0 && client.progressListener_ != nullptr) {
     if (HttpProgressSink sink = currentHttpProgressSink()) {
-      sink(client.progressListener_, static_cast<int64_t>(client.body_.size()),
-           client.expectedLength_ > 0 ? client.expectedLength_ : 0);
+      const int64_t total = client.expectedLength_ > 0 ? client.expectedLength_ : 0;
+      // Returning short of the block makes libcurl fail the transfer.
+      if (sink(client.progressListener_, static_cast<int64_t>(client.body_.size()), total, true) != 0) return 0;
     }
   }
   return length;

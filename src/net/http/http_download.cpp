@@ -21,7 +21,9 @@ bool httpDownload(const std::u16string& url, std::vector<uint8_t>& body, int64_t
     logPrintf(kLogInfo, "%s", "407: Proxy Authentication Required.");
     return false;
   }
-  if (status >= 400) {
+  // Only a 2xx answer carries the resource: a 304 or another redirect's
+  // body is no copy of it and must not enter the download cache.
+  if (status < 200 || status >= 300) {
     logPrintf(kLogInfo, "%d: HTTP error.", status);
     return false;
   }

@@ -1,5 +1,7 @@
 #include "objects/messaging/messaging.h"
 
+#include <atomic>
+
 #include <cstring>
 #include <new>
 
@@ -8,10 +10,10 @@
 
 namespace quarix {
 
-namespace {
-
 // The runtime host installs it; without one nothing is delivered.
 MessagingHost* messagingHost() { return services().find<MessagingHost>(); }
+
+namespace {
 
 constexpr int32_t kDefaultDiscoverWait = 1000;
 
@@ -96,10 +98,10 @@ bool serviceManagerSend(ServiceManagerRecord* record, ScriptString* target, Scri
 int relayTransferProgress(void* record, const HttpProgressView& view, double downloadTotal, double downloaded,
                           double uploadTotal, double uploaded) {
   if (!record || !view.state) return 0;
-  if (*view.state == kHttpStopPending) {
-    *view.state = kHttpStopped;
-    return -1;
-  }
+  // The worker thread asks while the window thread may write "stop_pending".
+  std::atomic_ref<int32_t> state(*view.state);
+  int32_t expected = kHttpStopPending;
+  if (state.compare_exchange_strong(expected, kHttpStopped, std::memory_order_acq_rel)) return -1;
   MessagingHost* host = messagingHost();
   if (view.async && *view.async && host) {
     host->postProgress(view.layer, record, truncated(downloaded + uploaded), truncated(downloadTotal + uploadTotal));

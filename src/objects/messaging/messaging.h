@@ -24,7 +24,15 @@ public:
   virtual QuarixRuntime::ServiceManager* runningServiceManager() = 0;
   // "on_progress" on a record's layer, aimed at the record.
   virtual void postProgress(void* layer, void* target, int32_t done, int32_t total) = 0;
+  // "on_complete" and "on_error" (with its text) on a record's layer, aimed at the record.
+  virtual void postComplete(void* layer, void* target) = 0;
+  virtual void postError(void* layer, void* target, const std::string& text) = 0;
+  // "on_receive" with the text on a record's layer, aimed at the record.
+  virtual void postReceive(void* layer, void* target, const std::string& text) = 0;
 };
+
+// The host installed at start-up, or null (tests without a layer).
+MessagingHost* messagingHost();
 
 bool messagingSend(ScriptString* text);            // global "send": always true
 bool messagingBroadcast(ScriptString* text);       // "broadcast"

@@ -2,6 +2,7 @@
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/declarations.h"
 #include "compiler/types/native_binder.h"
+#include "window/script/geometry_record.h"
 #include "window/script/key_constants.h"
 #include "window/script/window_record.h"
 #include "window/window_manager.h"
@@ -18,7 +19,7 @@ const DeclarerRegistrar keyRegistrar("key", declareKey);
 
 struct WindowMember {
   const char* name;
-  TypeCode code;
+  TypeCode code;  // kTypeNone: the embedded GEOMETRY record
   void* onSet;
 };
 
@@ -31,6 +32,7 @@ const WindowMember kMembers[] = {
     {"color", kTypeColor, nullptr},
     {"state", kTypeInt32, nullptr},
     {"decorations", kTypeInt32, NativeBinder::onSet<&windowOnSetDecorations>()},
+    {"geometry", kTypeNone, nullptr},
     {"top_color", kTypeColor, nullptr},
     {"bottom_color", kTypeColor, nullptr},
     {"resize_color", kTypeColor, nullptr},
@@ -49,8 +51,8 @@ constexpr WindowAlias kAliases[] = {
     {"x", kTypeReal32, 2, {0, 0}},           {"y", kTypeReal32, 2, {0, 1}},
     {"width", kTypeReal32, 2, {1, 0}},       {"height", kTypeReal32, 2, {1, 1}},
     {"scale_width", kTypeReal32, 2, {2, 0}}, {"scale_height", kTypeReal32, 2, {2, 1}},
-    {"colour", kTypeColor, 1, {4, 0}},       {"top_colour", kTypeColor, 1, {7, 0}},
-    {"bottom_colour", kTypeColor, 1, {8, 0}},
+    {"colour", kTypeColor, 1, {4, 0}},       {"top_colour", kTypeColor, 1, {8, 0}},
+    {"bottom_colour", kTypeColor, 1, {9, 0}},
 };
 
 struct WindowConstant {
@@ -83,8 +85,15 @@ TypeDescriptor* declareWindow(Declarations& types) {
   static DeclarerCache cache;
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* window = types.typeDescriptor(kClassWindow);
-  if (!window) return nullptr;
-  for (const WindowMember& member : kMembers) types.declareProperty(window, member.name, member.code, member.onSet, nullptr);
+  TypeDescriptor* geometry = declareGeometry(types);
+  if (!window || !geometry) return nullptr;
+  for (const WindowMember& member : kMembers) {
+    if (member.code == kTypeNone) {
+      types.declarePropertyOfType(window, member.name, geometry, member.onSet, nullptr);
+    } else {
+      types.declareProperty(window, member.name, member.code, member.onSet, nullptr);
+    }
+  }
   for (const WindowAlias& alias : kAliases) {
     if (alias.count == 1) {
       types.declareField(window, alias.name, alias.code, {alias.path[0]});

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "script/type_code.h"
 #include "support/log.h"
 #include "support/service_registry.h"
 #include "window/script/window_record.h"
@@ -29,6 +30,10 @@ void initWindowObject(WindowRecord* window) {
   window->color = 0xFFFFFFFFu;
   window->state = kStateNormal;
   window->decorations = kDefaultDecorations;
+  window->geometry.header.nameRef = -1;
+  window->geometry.header.layer = nullptr;
+  window->geometry.header.type = kClassObject;
+  initGeometry(&window->geometry);
   window->topColor = 0;
   window->bottomColor = 0;
   window->resizeColor = 0xFFFFFFFFu;

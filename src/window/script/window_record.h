@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "script/record_layouts.h"
+#include "window/script/geometry_record.h"
 #include "script/script_string.h"
 
 namespace quarix {
@@ -22,6 +23,7 @@ struct WindowRecord {
   uint32_t color;           // "color"
   int32_t state;            // "state"
   int32_t decorations;      // "decorations"
+  GeometryRecord geometry;  // "geometry"
   uint32_t topColor;        // "top_color"
   uint32_t bottomColor;     // "bottom_color"
   uint32_t resizeColor;     // "resize_color"

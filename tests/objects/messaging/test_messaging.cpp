@@ -46,6 +46,9 @@ struct FakeHost : MessagingHost {
   void postReceiveToRootLayers(const std::string& utf8) override { received.push_back(utf8); }
   QuarixRuntime::ServiceManager* runningServiceManager() override { return manager; }
   void postProgress(void*, void*, int32_t done, int32_t total) override { progress.emplace_back(done, total); }
+  void postComplete(void*, void*) override {}
+  void postError(void*, void*, const std::string&) override {}
+  void postReceive(void*, void*, const std::string&) override {}
 };
 
 class MessagingTest : public ::testing::Test {

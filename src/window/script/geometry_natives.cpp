@@ -1,7 +1,7 @@
 // GEOMETRY: every change of a band or of the minimum size goes to the
 // window at once, both values of its pair; without a window the members only
 // keep their values.
-#include "scene/visobj_natives.h"
+#include "window/script/geometry_record.h"
 #include "window/script/window_record.h"
 #include "window/window_manager.h"
 
@@ -59,6 +59,15 @@ void geometryOnSetRightResize(GeometryRecord* geometry) {
 void geometryOnSetMinimumSize(GeometryRecord* geometry) {
   WindowManager* manager = actingWindowManager();
   if (geometry != nullptr && manager != nullptr) manager->setMinimumSize(geometry->minWidth, geometry->minHeight);
+}
+
+void applyGeometry(WindowManager& manager, const GeometryRecord& geometry) {
+  manager.setDragRangeY(geometry.dragMinY, geometry.dragMaxY);
+  manager.setTopResizeRangeY(geometry.topResizeMinY, geometry.topResizeMaxY);
+  manager.setBottomResizeRangeY(geometry.bottomResizeMinY, geometry.bottomResizeMaxY);
+  manager.setLeftResizeRangeX(geometry.leftResizeMinX, geometry.leftResizeMaxX);
+  manager.setRightResizeRangeX(geometry.rightResizeMinX, geometry.rightResizeMaxX);
+  manager.setMinimumSize(geometry.minWidth, geometry.minHeight);
 }
 
 }  // namespace quarix

@@ -1,0 +1,77 @@
+#include "net/socket/tcp_client.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quarix::net {
+namespace {
+
+// The length of the sequence a UTF-8 lead byte starts (1 for anything else).
+size_t sequenceLength(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+// Where an unfinished sequence at the end of text starts, or its size.
+size_t completePrefix(const std::string& text) {
+  const size_t size = text.size();
+  for (size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto byte = static_cast<unsigned char>(text[size - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    return sequenceLength(byte) > back ? size - back : size;
+  }
+  return size;
+}
+
+}  // namespace
+
+int openTcpSocket(int& error) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  error = fd < 0 ? errno : 0;
+  return fd;
+}
+
+int connectIpv4(int socket, const std::string& host, int32_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (::inet_aton(host.c_str(), &address.sin_addr) == 0) return EINVAL;
+  while (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int sendAll(int socket, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<size_t>(sent));
+  }
+  return 0;
+}
+
+std::string ReceivedText::take(const char* bytes, size_t count) {
+  const void* zero = std::memchr(bytes, 0, count);
+  const size_t used = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : count;
+  std::string text = std::move(carry_);
+  carry_.clear();
+  text.append(bytes, used);
+  // A zero byte ends the block's text: nothing after it completes a sequence.
+  if (zero != nullptr) return text;
+  const size_t complete = completePrefix(text);
+  carry_ = text.substr(complete);
+  text.resize(complete);
+  return text;
+}
+
+}  // namespace quarix::net
