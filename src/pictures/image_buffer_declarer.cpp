@@ -5,6 +5,7 @@
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/declarations.h"
 #include "compiler/types/native_binder.h"
+#include "pictures/image_buffer_compose.h"
 #include "pictures/image_buffer_natives.h"
 #include "pictures/image_source_capture.h"
 #include "pictures/member_tables.h"
@@ -77,6 +78,17 @@ TypeDescriptor* declareImageBuffer(Declarations& types) {
   bind.method<&imageBufferFlipVertical>("flip_vertical");
   bind.method<&imageBufferFlipHorizontal>("flip_horizontal");
   bind.method<&imageBufferBrush>("brush");
+  bind.method<&imageBufferDiff>("diff", params(buffer, buffer));
+  bind.method<&imageBufferCopyChannel>("copy_channel", params(buffer));
+  bind.method<&imageBufferCopyChannelWhole>("copy_channel", params(buffer));
+  bind.method<&imageBufferGradientTint>("gradient_tint", params(buffer), as<2, kTypeColor>, as<3, kTypeColor>);
+  bind.method<&imageBufferBlt>("blt", params(buffer));
+  bind.method<&imageBufferDistort>("distort", params(buffer, buffer));
+  bind.method<&imageBufferLerp>("lerp", params(buffer, buffer, buffer));
+  bind.method<&imageBufferTransfer>("transfer", params(buffer));
+  bind.method<&imageBufferTransfer>("transmogrify", params(buffer));
+  bind.method<&imageBufferNoiseBlocks>("noise");
+  bind.method<&imageBufferDimple>("dimple");
   return cache.keep(types, owner);
 }
 
