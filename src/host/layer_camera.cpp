@@ -8,6 +8,7 @@
 #include "objects/values/matrix_ops.h"
 #include "renderers/null/null_renderer.h"
 #include "scene/camera_math.h"
+#include "scene/light_record.h"
 #include "scene/scene_math.h"
 #include "scene/visobj_records.h"
 #include "scene3d/records/light.h"
@@ -24,13 +25,13 @@ Record* as(const ScriptObject* object) {
 }
 
 // The renderer's light for a LIGHT object of the scene: its placement from
-// the walk, the light defaults for what its record does not carry.
-Light lightOf(Visobj3dRecord& record) {
+// the walk, its members as the script left them.
+Light lightOf(const LightRecord& record) {
   Light light{};
-  initLightDirectional(light);
-  light.placement.position = record.position;
-  light.placement.view = record.base.viewMatrix;
-  light.placement.world = record.base.worldMatrix;
+  light.members = record.members;
+  light.placement.position = record.base.position;
+  light.placement.view = record.base.base.viewMatrix;
+  light.placement.world = record.base.base.worldMatrix;
   return light;
 }
 
@@ -121,7 +122,7 @@ void Layer::renderCamera(VisobjCameraRecord* camera, bool draw) {
         computeBounds3d(w);
         if (a != nullptr) widenBounds3d(*a, w);
         if (isLight(object->type) && renderer != nullptr) {
-          const Light light = lightOf(w);
+          const Light light = lightOf(*as<LightRecord>(object));
           renderer->addLight(&light);
           ++lights;
         }

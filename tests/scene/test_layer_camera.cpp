@@ -13,6 +13,7 @@
 #include "objects/values/matrix_ops.h"
 #include "renderers/null/null_renderer.h"
 #include "scene/camera_math.h"
+#include "scene/light_record.h"
 #include "scene/visobj_natives.h"
 #include "scene3d/records/light.h"
 #include "scene3d/records/mesh_component.h"
@@ -41,6 +42,7 @@ public:
   }
   int addLight(const Light* light) override {
     calls.push_back("light type " + std::to_string(light->members.lightType));
+    lights.push_back(*light);
     return 0;
   }
   int clearZBuffer() override {
@@ -50,6 +52,7 @@ public:
 
   std::map<MeshComponent*, std::string> names;
   std::vector<std::string> calls;
+  std::vector<Light> lights;
 };
 
 constexpr const char* kScene =
@@ -125,19 +128,38 @@ TEST_F(LayerCamera, DrawsItsSceneWithOneDefaultLightAndPutsTheMaskBack) {
 TEST_F(LayerCamera, AVisibleLightIsHandedOverInsteadOfTheDefault) {
   const TypeDescriptor* lightClass = pump.layer().findClass("LIGHT");
   ASSERT_NE(lightClass, nullptr);
-  Visobj3dRecord lamp{};
-  initVisobj3d(&lamp);
-  lamp.base.header.nameRef = internName("lamp");
-  lamp.base.header.layer = &pump.layer();
-  lamp.base.header.type = lightClass->code;
+  LightRecord lamp{};
+  initLightRecord(&lamp);
+  lamp.members.lightType = kLightPoint;
+  lamp.members.diffuse = 0x11223344;
+  lamp.members.falloffAngle = 45.0f;
+  lamp.base.position = {1, 2, 3};
+  lamp.base.base.header.nameRef = internName("lamp");
+  lamp.base.base.header.layer = &pump.layer();
+  lamp.base.base.header.type = lightClass->code;
   ASSERT_TRUE(pump.layer().objectTree().setParent(pump.object("world"), reinterpret_cast<ScriptObject*>(&lamp)));
   pump.layer().renderTree(nullptr, false, true);
-  const std::vector<std::string> once = {"mask 15", "clear lights", "light type 2", "clear depth", "mask 15"};
-  EXPECT_EQ(renderer.calls, once);
+  EXPECT_EQ(renderer.calls,
+            (std::vector<std::string>{"mask 15", "clear lights", "light type 3", "clear depth", "mask 15"}));
+  ASSERT_EQ(renderer.lights.size(), 1u);
+  const Light& handed = renderer.lights[0];
+  EXPECT_EQ(handed.members.diffuse, 0x11223344u) << "the light's own members reach the renderer";
+  EXPECT_EQ(handed.members.falloffAngle, 45.0f);
+  EXPECT_EQ(handed.members.ambient, 0x333333FFu);
+  EXPECT_TRUE(handed.members.castShadows);
+  EXPECT_EQ(handed.placement.position.z, 3.0f);
+
   renderer.calls.clear();
-  lamp.base.visible = false;
+  renderer.lights.clear();
+  lamp.base.base.visible = false;
   pump.layer().renderTree(nullptr, false, true);
-  EXPECT_EQ(renderer.calls, once) << "the invisible lamp is replaced by the default light, handed over once";
+  EXPECT_EQ(renderer.calls,
+            (std::vector<std::string>{"mask 15", "clear lights", "light type 2", "clear depth", "mask 15"}))
+      << "the invisible lamp is replaced by the default light, handed over once";
+  ASSERT_EQ(renderer.lights.size(), 1u);
+  EXPECT_EQ(renderer.lights[0].placement.position.z, 1.0f) << "the default light shines from (0, 0, 1)";
+  EXPECT_FALSE(renderer.lights[0].members.castShadows);
+  EXPECT_EQ(renderer.lights[0].members.diffuse, 0xCCCCCCFFu);
   pump.layer().objectTree().removeObject(reinterpret_cast<ScriptObject*>(&lamp));
 }
 
