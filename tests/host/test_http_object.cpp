@@ -151,7 +151,9 @@ TEST_F(HttpObjectTest, AFetchReplacesTheFileWholeKeepingModeAndLinks) {
   writeFile(work.file("real.bin"), "old");
   ASSERT_EQ(::symlink("real.bin", work.file("link.bin").c_str()), 0);
   writeFile(work.file("empty.bin"), "old");
+  const std::string longName(250, 'n');
   ASSERT_TRUE(run("INSTANCE http h\nEND\n"
+                  "h.get_file(URL/binary\", WORK/" + longName + "\")\nPRINTLN \"long name \", h.state\n"
                   "h.get_file(URL/binary\", WORK/good.bin\")\nPRINTLN \"binary \", h.state, \" \", length(h.result) == 0\n"
                   "h.get_file(URL/binary\", WORK/link.bin\")\nPRINTLN \"link \", h.state\n"
                   "h.get_file(URL/text\", WORK/t.txt\")\nPRINTLN \"text \", h.state, \" \", h.result\n"
@@ -159,6 +161,7 @@ TEST_F(HttpObjectTest, AFetchReplacesTheFileWholeKeepingModeAndLinks) {
   const std::string log = turnUntil("empty ");
   EXPECT_NE(log.find("binary 2 1\n"), std::string::npos) << log;
   EXPECT_NE(log.find("link 2\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("long name 2\n"), std::string::npos) << "the temporary name must fit too\n" << log;
   EXPECT_NE(log.find("text 2 hello text €\n"), std::string::npos) << "a textual body is still the result\n" << log;
   EXPECT_NE(log.find("empty 2\n"), std::string::npos) << log;
   EXPECT_EQ(readFile(work.file("good.bin")).size(), 1024u);

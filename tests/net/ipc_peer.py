@@ -11,6 +11,10 @@ field.
   ipc_peer.py QUARIX delivery   in-band texts reach a windowed engine's
                                 on_receive in order, those sent before its
                                 layer was ready included (needs a display)
+  ipc_peer.py listen FOLDER OUT a channel in FOLDER that answers queries and
+                                writes "<kind> <text>" per record to OUT
+                                (a "BAD <reason>" line for a malformed
+                                one) until it is terminated
 
 The record: 8,724 bytes, little-endian, zero-filled: magic 0xDEADBEEF, kind
 (0 in-band, 1 out-of-band; the low byte decides), payload length (at most
@@ -19,6 +23,7 @@ payload (8,192 bytes).
 """
 import os
 import re
+import signal
 import socket
 import struct
 import subprocess
@@ -333,7 +338,42 @@ def run_delivery(quarix, work, folder):
     return 0
 
 
+def listen(folder, out_path):
+    channel = Channel(folder, "glimmerdesk_p%d_i0" % os.getpid())
+    own_name = os.path.basename(channel.path)
+    stopping = []
+    signal.signal(signal.SIGTERM, lambda *_: stopping.append(1))
+    try:
+        with open(out_path, "w", encoding="utf-8") as out:
+            while not stopping:
+                try:
+                    got = channel.receive(0.1)
+                except Failure as failure:
+                    out.write("BAD %s\n" % failure)
+                    out.flush()
+                    continue
+                if got is None:
+                    continue
+                out.write("%d %s\n" % (got.kind, got.text))
+                out.flush()
+                if (got.kind, got.text) == (1, QUERY):
+                    # Answered to every channel there, as a broadcast would be.
+                    for name in os.listdir(folder):
+                        if name.startswith("glimmerdesk") and name != own_name:
+                            target = os.path.join(folder, name)
+                            try:
+                                channel.send(target, record("ANNOUNCE_SERVICE:%s;*," % own_name, sender=channel.path.encode(),
+                                                            receiver=target.encode()))
+                            except OSError:
+                                pass
+    finally:
+        channel.close()
+    return 0
+
+
 def main():
+    if sys.argv[1] == "listen":
+        return listen(sys.argv[2], sys.argv[3])
     quarix = os.path.abspath(sys.argv[1])
     mode = sys.argv[2] if len(sys.argv) > 2 else "protocol"
     with tempfile.TemporaryDirectory() as work:

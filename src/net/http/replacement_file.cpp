@@ -32,7 +32,8 @@ std::string resolvedTarget(const std::string& path) {
 std::string temporaryName(const std::string& target, uint32_t attempt) {
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A long name is shortened: the temporary one must fit the file system's limit too.
+  const std::string base = (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 128);
   timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return folder + "." + base + ".part-" + std::to_string(::getpid()) + "-" +
