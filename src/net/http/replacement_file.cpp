@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/log.h"
 #include "support/paths.h"
 #include "support/text_encoding.h"
 
@@ -90,7 +91,7 @@ bool ReplacementFile::commit(int64_t modifiedSeconds) {
   if (!write(nullptr, 0)) return false;
   if (modifiedSeconds > 0) {
     const timespec times[2] = {{static_cast<time_t>(modifiedSeconds), 0}, {static_cast<time_t>(modifiedSeconds), 0}};
-    ::futimens(fd_, times);
+    if (::futimens(fd_, times) != 0) logPrintf(kLogInfo, "futimens failed for '%s'", target_.c_str());
   }
   // close reports a deferred write error (a full disk over NFS, say).
   const bool closed = ::close(fd_) == 0;
