@@ -3,11 +3,14 @@
 // the upload, then the asynchronous requests with their events driven
 // turn by turn, stop, and the system proxy.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,89 @@ TEST_F(HttpObjectTest, FetchedFileGetsFoldersBodyAndTimes) {
   EXPECT_EQ(readFile(work.file("kept.txt")), "old") << "a 304 leaves the file alone";
   struct stat none {};
   EXPECT_NE(::stat(work.file("none.txt").c_str(), &none), 0) << "a failed fetch writes no file";
+}
+
+// Names in the folder left by a fetch beside its target.
+std::vector<std::string> leftovers(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".part-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(HttpObjectTest, AFailedFetchLeavesTheFileItWouldReplaceWhole) {
+  QUARIX_REQUIRE_SERVER(server);
+  struct Case {
+    std::string url;
+    int state;
+  };
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  const Case cases[] = {
+      {base + "/missing", 4}, {base + "/status/500", 4}, {base + "/status/407", 3},
+      {base + "/short", 4},   {"http://127.0.0.1:1/x", 4},
+  };
+  writeFile(work.file("good.bin"), "old");
+  std::string script = "INSTANCE http h\nEND\n";
+  for (const Case& row : cases) {
+    script += "h.get_file(\"" + row.url + "\", WORK/good.bin\")\nPRINTLN \"" + row.url + " \", h.state\n";
+  }
+  ASSERT_TRUE(run(script + "PRINTLN \"done\"\n"));
+  const std::string log = turnUntil("done");
+  for (const Case& row : cases) {
+    EXPECT_NE(log.find(row.url + " " + std::to_string(row.state) + "\n"), std::string::npos) << row.url << "\n" << log;
+  }
+  EXPECT_EQ(readFile(work.file("good.bin")), "old");
+  EXPECT_TRUE(leftovers(work.path()).empty());
+}
+
+TEST_F(HttpObjectTest, AFetchReplacesTheFileWholeKeepingModeAndLinks) {
+  QUARIX_REQUIRE_SERVER(server);
+  writeFile(work.file("good.bin"), "old");
+  ::chmod(work.file("good.bin").c_str(), 0640);
+  writeFile(work.file("real.bin"), "old");
+  ASSERT_EQ(::symlink("real.bin", work.file("link.bin").c_str()), 0);
+  writeFile(work.file("empty.bin"), "old");
+  const std::string longName(250, 'n');
+  ASSERT_TRUE(run("INSTANCE http h\nEND\n"
+                  "h.get_file(URL/binary\", WORK/" + longName + "\")\nPRINTLN \"long name \", h.state\n"
+                  "h.get_file(URL/binary\", WORK/good.bin\")\nPRINTLN \"binary \", h.state, \" \", length(h.result) == 0\n"
+                  "h.get_file(URL/binary\", WORK/link.bin\")\nPRINTLN \"link \", h.state\n"
+                  "h.get_file(URL/text\", WORK/t.txt\")\nPRINTLN \"text \", h.state, \" \", h.result\n"
+                  "h.get_file(URL/empty\", WORK/empty.bin\")\nPRINTLN \"empty \", h.state\n"));
+  const std::string log = turnUntil("empty ");
+  EXPECT_NE(log.find("binary 2 1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("link 2\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("long name 2\n"), std::string::npos) << "the temporary name must fit too\n" << log;
+  EXPECT_NE(log.find("text 2 hello text €\n"), std::string::npos) << "a textual body is still the result\n" << log;
+  EXPECT_NE(log.find("empty 2\n"), std::string::npos) << log;
+  EXPECT_EQ(readFile(work.file("good.bin")).size(), 1024u);
+  struct stat facts {};
+  ASSERT_EQ(::stat(work.file("good.bin").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_mode & 0777, 0640u) << "a replaced file keeps its permissions";
+  EXPECT_EQ(facts.st_mtime, 1445412480);
+  ASSERT_EQ(::lstat(work.file("link.bin").c_str(), &facts), 0);
+  EXPECT_TRUE(S_ISLNK(facts.st_mode)) << "a link is written through, not replaced";
+  EXPECT_EQ(readFile(work.file("real.bin")).size(), 1024u);
+  EXPECT_EQ(readFile(work.file("t.txt")), "hello text €");
+  ASSERT_EQ(::stat(work.file("empty.bin").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_size, 0);
+  EXPECT_TRUE(leftovers(work.path()).empty());
+}
+
+TEST_F(HttpObjectTest, AStoppedFetchLeavesTheOldFile) {
+  QUARIX_REQUIRE_SERVER(server);
+  writeFile(work.file("good.bin"), "old");
+  ASSERT_TRUE(run("INSTANCE http h\nEND\nh.async = 1\n"
+                  "h.get_file(URL/slow?blocks=200&ms=50\", WORK/good.bin\")\nINT asked = 0\n"
+                  "METHOD on_progress(http o, INT done, INT total)\nIF done >= 2000 && asked == 0\n"
+                  "asked = 1\no.stop()\nEND IF\nEND\n"
+                  "METHOD on_error(http o, STRING text)\nPRINTLN \"on_error \", o.state\nEND\n"));
+  const std::string log = turnUntil("on_error ", 8);
+  EXPECT_NE(log.find("on_error 4"), std::string::npos) << log;
+  EXPECT_EQ(readFile(work.file("good.bin")), "old");
+  EXPECT_TRUE(leftovers(work.path()).empty());
 }
 
 TEST_F(HttpObjectTest, FormsAndUploadsReachTheServerWhole) {

@@ -7,6 +7,9 @@ and printed as "PORT <n>" on the first line of standard output.
   /missing                 404 with a text body
   /not-modified            304
   /nolength                a text body without Content-Length
+  /empty                   200 with an empty binary body
+  /short                   a binary body that ends (connection closed) at
+                           1,000 of the 5,000 bytes its length announces
   /slow?blocks=N&ms=M      N blocks of 1,000 bytes, M ms apart, no length
   /status/<code>           that status with a text body (any method)
   /echo                    (POST) the body back as text, its type in X-Got-Type
@@ -77,6 +80,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif url.path == "/nolength":
             self.close_connection = True
             self.answer(200, b"no length here", "text/plain", length=False)
+        elif url.path == "/empty":
+            self.answer(200, b"", "application/octet-stream")
+        elif url.path == "/short":
+            self.close_connection = True
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", "5000")
+            self.end_headers()
+            self.wfile.write(b"y" * 1000)
         elif url.path == "/slow":
             self.close_connection = True
             self.send_response(200)

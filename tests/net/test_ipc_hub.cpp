@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -79,6 +80,37 @@ TEST_F(IpcHub, SendRefusals) {
   EXPECT_NE(log().find("invalid channel name '../x'"), std::string::npos);
   EXPECT_FALSE(hub.send("glimmerdesk_p1_i999", "gone", kIpcInBand)) << "no such channel";
   EXPECT_NE(log().find("sendto failed with error"), std::string::npos);
+}
+
+// A monitor that never reads fills its queue after ten copies; a send
+// that waited on it would take its full time-out (a second) each time.
+TEST_F(IpcHub, AMonitorThatStopsReadingHoldsNoSendUp) {
+  Ipc hub;
+  Ipc peer;
+  ASSERT_TRUE(hub.start());
+  ASSERT_TRUE(peer.start());
+  const std::string monitorPath = channelFolder() + "/debugger";
+  const int monitor = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, monitorPath.data(), monitorPath.size());
+  ASSERT_EQ(::bind(monitor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(hub.peers(), std::vector<std::string>{peer.name()}) << "a monitor is no peer";
+
+  constexpr int kSends = 15;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kSends; ++i) EXPECT_TRUE(hub.send(peer.name(), "m" + std::to_string(i), kIpcInBand));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(3)) << "sends waited on the monitor's full queue";
+  ASSERT_TRUE(waitFor([&] { return peer.pendingCount() == kSends; }));
+
+  int copies = 0;
+  uint8_t copy[kIpcRecordSize];
+  while (::recv(monitor, copy, sizeof copy, MSG_DONTWAIT) == static_cast<ssize_t>(sizeof copy)) ++copies;
+  EXPECT_GT(copies, 0) << "the monitor got no copy";
+  EXPECT_LT(copies, kSends) << "the monitor's queue never filled: the case shows nothing";
+  ::close(monitor);
+  ::unlink(monitorPath.c_str());
 }
 
 TEST_F(IpcHub, QueueIsBounded) {

@@ -218,6 +218,8 @@ int HttpCurl::perform(const std::string& extraHeaders) {
   body_.clear();
   responseContentType_.clear();
   expectedLength_ = -1;
+  received_ = 0;
+  routed_ = false;
   errorBuffer_[0] = '\0';
   // A stalled transfer delivers no blocks: the listener is also asked
   // between them whether the request was stopped.
@@ -303,19 +305,35 @@ int HttpCurl::postMultipart(const std::string& fields, const std::string& extraH
   return perform(headers);
 }
 
+void HttpCurl::chooseRoute() {
+  routed_ = true;
+  route_ = HttpBodyRoute::memory;
+  if (sink_ == nullptr) return;
+  long status = 0;
+  char* type = nullptr;
+  curl_easy_getinfo(handleOf(curl_), CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_getinfo(handleOf(curl_), CURLINFO_CONTENT_TYPE, &type);
+  route_ = sink_->route(static_cast<int32_t>(status), type != nullptr ? std::string(type) : std::string());
+}
+
 size_t HttpCurl::receiveBody(char* bytes, size_t size, size_t count, void* self) {
   auto& client = *static_cast<HttpCurl*>(self);
   size_t length = size * count;
-  // Room for the stated length and the 0 byte the downloader adds, at once.
-  if (client.body_.empty() && client.expectedLength_ > 0) reserveBody(client.body_, static_cast<size_t>(client.expectedLength_) + 1);
-  // Same element type on both sides: one block copy, not a byte loop.
-  const auto* first = reinterpret_cast<const uint8_t*>(bytes);
-  client.body_.insert(client.body_.end(), first, first + length);
+  if (!client.routed_) client.chooseRoute();
+  if (client.route_ != HttpBodyRoute::sink) {
+    // Room for the stated length and the 0 byte the downloader adds, at once.
+    if (client.body_.empty() && client.expectedLength_ > 0) reserveBody(client.body_, static_cast<size_t>(client.expectedLength_) + 1);
+    // Same element type on both sides: one block copy, not a byte loop.
+    const auto* first = reinterpret_cast<const uint8_t*>(bytes);
+    client.body_.insert(client.body_.end(), first, first + length);
+  }
+  // Returning short of the block makes libcurl fail the transfer.
+  if (client.route_ != HttpBodyRoute::memory && !client.sink_->write(bytes, length)) return 0;
+  client.received_ += static_cast<int64_t>(length);
   if (length != 0 && client.progressListener_ != nullptr) {
     if (HttpProgressSink sink = currentHttpProgressSink()) {
       const int64_t total = client.expectedLength_ > 0 ? client.expectedLength_ : 0;
-      // Returning short of the block makes libcurl fail the transfer.
-      if (sink(client.progressListener_, static_cast<int64_t>(client.body_.size()), total, true) != 0) return 0;
+      if (sink(client.progressListener_, client.received_, total, true) != 0) return 0;
     }
   }
   return length;
@@ -327,7 +345,11 @@ size_t HttpCurl::receiveHeader(char* bytes, size_t size, size_t count, void* sel
   std::string line(bytes, length);
   static constexpr char kLengthHeader[] = "content-length:";
   // A new response (after a redirect) starts with its status line.
-  if (line.rfind("HTTP/", 0) == 0) client.expectedLength_ = -1;
+  if (line.rfind("HTTP/", 0) == 0) {
+    client.expectedLength_ = -1;
+    client.received_ = 0;
+    client.routed_ = false;
+  }
   if (strncasecmp(line.c_str(), kLengthHeader, sizeof kLengthHeader - 1) == 0) {
     client.expectedLength_ = std::strtoll(line.c_str() + sizeof kLengthHeader - 1, nullptr, 10);
   }

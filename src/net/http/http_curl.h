@@ -14,6 +14,19 @@ namespace quarix::net {
 // with "--" and it, the body ends with "--", it, "--" and CRLF.
 inline constexpr const char* kMultipartBoundary = "--MULTI-PARTS-FORM-DATA-BOUNDARY";
 
+// Where a response body goes, asked before its first block.
+enum class HttpBodyRoute : uint8_t { memory, sink, both };
+
+// Takes a response body block by block as it arrives, in place of (or
+// besides) the client's memory.
+class HttpBodySink {
+public:
+  virtual ~HttpBodySink() = default;
+  virtual HttpBodyRoute route(int32_t status, const std::string& contentType) = 0;
+  // False fails the transfer.
+  virtual bool write(const char* bytes, size_t length) = 0;
+};
+
 class HttpCurl : public HttpCommon {
 public:
   HttpCurl();
@@ -44,6 +57,8 @@ public:
   int postMultipart(const std::string& fields, const std::string& extraHeaders, const std::string& referrer,
                     const std::string& fileName);
   int applyCookies();
+  // The next requests' bodies go through the sink (not owned; null for none).
+  void setBodySink(HttpBodySink* sink) { sink_ = sink; }
 
   // The headers the next request sends, for tests.
   const std::vector<std::string>& requestHeaders() const { return headers_; }
@@ -53,6 +68,7 @@ private:
   int startRequest(const std::string& referrer);
   int perform(const std::string& extraHeaders);
   void recordError(int code);
+  void chooseRoute();
   static size_t receiveBody(char* bytes, size_t size, size_t count, void* self);
   static size_t receiveHeader(char* bytes, size_t size, size_t count, void* self);
 
@@ -63,6 +79,10 @@ private:
   std::string postBody_;
   std::string responseContentType_;
   int64_t expectedLength_ = -1;
+  int64_t received_ = 0;
+  HttpBodySink* sink_ = nullptr;
+  bool routed_ = false;
+  HttpBodyRoute route_ = HttpBodyRoute::memory;
   int lastError_ = 0;
   std::string errorBuffer_;
 };

@@ -1,22 +1,20 @@
 #include "objects/messaging/http_object.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "net/http/http_curl.h"
 #include "net/http/http_upload.h"
+#include "net/http/replacement_file.h"
 #include "net/http/system_proxy.h"
 #include "objects/messaging/messaging.h"
 #include "support/log.h"
 #include "support/memory.h"
-#include "support/paths.h"
 #include "support/text_encoding.h"
 #include "support/thread_slots.h"
 #include "support/threads.h"
@@ -87,32 +85,47 @@ bool statusFails(const HttpJob& job, int32_t status) {
   return status >= 400;
 }
 
-bool writeWholeFile(const std::string& path, std::string_view body) {
-  makeParentDirectories(utf8ToWide(path.data(), path.size()));
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const size_t written = body.empty() ? 0 : std::fwrite(body.data(), 1, body.size(), file);
-  return std::fclose(file) == 0 && written == body.size();
+void incompleteWrite(const HttpJob& job) {
+  logPrintf(kLogWarning, "%s", "Incomplete write.");
+  if (job.async) postError(job, "Incomplete write.");
+  storeState(job.record, kHttpError);
 }
 
-void stampFile(const std::string& path, int64_t seconds) {
-  const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
-  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) logPrintf(kLogInfo, "utimensat failed for '%s'", path.c_str());
-}
+// A file fetch's body goes to its file as it arrives, so a large one is
+// never held whole in memory. Bodies the status rule fails stay in memory
+// (for "result") and never touch the file; textual ones go both ways.
+class FetchedFile final : public net::HttpBodySink {
+public:
+  explicit FetchedFile(const HttpJob& job) : job_(job), file_(job.filename) {}
+
+  net::HttpBodyRoute route(int32_t status, const std::string& contentType) override {
+    if (status == 304 || status == 407 || statusFails(job_, status)) return net::HttpBodyRoute::memory;
+    return isTextual(contentType) ? net::HttpBodyRoute::both : net::HttpBodyRoute::sink;
+  }
+  bool write(const char* bytes, size_t length) override {
+    writeFailed_ = writeFailed_ || !file_.write(bytes, length);
+    return !writeFailed_;
+  }
+
+  bool writeFailed() const { return writeFailed_; }
+  net::ReplacementFile& file() { return file_; }
+
+private:
+  const HttpJob& job_;
+  net::ReplacementFile file_;
+  bool writeFailed_ = false;
+};
 
 // The success step of a file fetch; false when the file came out short.
-bool storeFetchedFile(const HttpJob& job, net::HttpCurl& client, int32_t status, std::string_view body) {
+bool storeFetchedFile(const HttpJob& job, net::HttpCurl& client, int32_t status, FetchedFile* fetched) {
   if (status == 304) return true;
   int64_t modified = 0;
   client.lastModified(modified);
-  if (job.filename.empty()) return true;
-  if (!writeWholeFile(job.filename, body)) {
-    logPrintf(kLogWarning, "%s", "Incomplete write.");
-    if (job.async) postError(job, "Incomplete write.");
-    storeState(job.record, kHttpError);
+  if (fetched == nullptr) return true;
+  if (!fetched->file().commit(modified)) {
+    incompleteWrite(job);
     return false;
   }
-  if (modified > 0) stampFile(job.filename, modified);
   return true;
 }
 
@@ -140,29 +153,33 @@ int32_t runClientRequest(const HttpJob& job) {
   if (job.timeout != 0) client.setReceiveTimeout(job.timeout);
   const net::HttpProxySettings proxy = requestProxy();
   client.setProxy(proxy.host, proxy.port, proxy.user, proxy.password);
+  std::optional<FetchedFile> fetched;
+  if (job.method == HttpMethod::getFile && !job.filename.empty()) client.setBodySink(&fetched.emplace(job));
   int sent = -1;
   switch (job.method) {
     case HttpMethod::post: sent = client.postForm(job.body, job.headers, ""); break;
     case HttpMethod::postFile: sent = client.postMultipart(job.body, job.headers, "", job.filename); break;
     default: sent = client.get(job.headers, ""); break;
   }
-  const int32_t status = sent == 0 ? client.statusCode() : -1;
-  if (status < 0) {
-    fail(job, kHttpError, "HTTP error (" + client.errorText() + ")");
+  // A partial body is gone from the folder before anyone hears of the failure.
+  auto failRequest = [&](int32_t state, const std::string& text) {
+    if (fetched) fetched->file().discard();
+    fail(job, state, text);
+    return -1;
+  };
+  if (fetched && fetched->writeFailed()) {
+    fetched->file().discard();
+    incompleteWrite(job);
     return -1;
   }
+  const int32_t status = sent == 0 ? client.statusCode() : -1;
+  if (status < 0) return failRequest(kHttpError, "HTTP error (" + client.errorText() + ")");
   const std::string_view body = client.bodyView();
   if (isTextual(client.contentType())) record->result = scriptStringFromStdString(body);
-  if (status == 407) {
-    fail(job, kHttpAuthenticationRequired, "407: Proxy Authentication Required.");
-    return -1;
-  }
-  if (statusFails(job, status)) {
-    fail(job, kHttpError, std::to_string(status) + ": HTTP error.");
-    return -1;
-  }
+  if (status == 407) return failRequest(kHttpAuthenticationRequired, "407: Proxy Authentication Required.");
+  if (statusFails(job, status)) return failRequest(kHttpError, std::to_string(status) + ": HTTP error.");
   int32_t outcome = 1;
-  if (job.method == HttpMethod::getFile && !storeFetchedFile(job, client, status, body)) return -1;
+  if (job.method == HttpMethod::getFile && !storeFetchedFile(job, client, status, fetched ? &*fetched : nullptr)) return -1;
   if (job.method == HttpMethod::testFile) {
     int64_t modified = 0;
     client.lastModified(modified);

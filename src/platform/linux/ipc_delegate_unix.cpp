@@ -291,8 +291,10 @@ private:
     // A full queue at a peer that no longer reads must not hang the caller.
     const timeval limit{1, 0};
     ::setsockopt(out, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    const ssize_t sent =
-        ::sendto(out, record, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    // A monitor's copy is best effort: one that stops reading must not
+    // hold every send up for the time-out, so its copy never waits.
+    const int flags = MSG_NOSIGNAL | (report ? 0 : MSG_DONTWAIT);
+    const ssize_t sent = ::sendto(out, record, size, flags, reinterpret_cast<sockaddr*>(&address), sizeof address);
     const int error = errno;
     ::close(out);
     if (sent == static_cast<ssize_t>(size)) return true;
