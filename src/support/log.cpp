@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
@@ -96,21 +97,38 @@ int logPrintf(int level, const char* format, ...) {
   if (path.empty()) return 0;
 
   const LineFormat line = lineFormatFor(level);
+  const size_t prefixLength = std::strlen(line.prefix);
   char buffer[kMessageBufferSize + 16];
-  size_t prefixLength = std::strlen(line.prefix);
   std::memcpy(buffer, line.prefix, prefixLength);
 
   va_list arguments;
   va_start(arguments, format);
-  int formatted = std::vsnprintf(buffer + prefixLength, kMessageBufferSize, format, arguments);
+  va_list again;
+  va_copy(again, arguments);
+  const int formatted = std::vsnprintf(buffer + prefixLength, kMessageBufferSize, format, arguments);
   va_end(arguments);
-  if (formatted < 0) return 0;
+  if (formatted < 0) {
+    va_end(again);
+    return 0;
+  }
 
-  size_t textLength = static_cast<size_t>(formatted);
-  if (textLength > kMessageBufferSize - 1) textLength = kMessageBufferSize - 1;  // truncated
+  // Most messages fit the stack buffer. A longer one (a script printing a
+  // long text) is formatted again at its full size, so no text and no line
+  // end is ever cut off.
+  const size_t textLength = static_cast<size_t>(formatted);
+  char* text = buffer;
+  std::string large;
+  if (textLength >= kMessageBufferSize) {
+    large.resize(prefixLength + textLength + 2);
+    std::memcpy(large.data(), line.prefix, prefixLength);
+    std::vsnprintf(large.data() + prefixLength, textLength + 1, format, again);
+    text = large.data();
+  }
+  va_end(again);
+
   size_t length = prefixLength + textLength;
-  if (line.newline) buffer[length++] = '\n';
-  appendToLogFile(path, buffer, length);
+  if (line.newline) text[length++] = '\n';
+  appendToLogFile(path, text, length);
   return static_cast<int>(length);
 }
 

@@ -92,12 +92,17 @@ TEST_F(LogTest, HresultAndErrorTexts) {
             "warning: open failed with error 2: No such file or directory\n");
 }
 
-TEST_F(LogTest, LongMessageIsBoundedToTheBuffer) {
-  std::string huge(20000, 'x');
+// Messages longer than the stack buffer are written whole: a script that
+// prints a long text keeps all of it and its line end, so the next line
+// does not join it.
+TEST_F(LogTest, LongMessagesAreWrittenWholeWithTheirLineEnd) {
+  const std::string huge(20000, 'x');
   logPrintf(kLogInfo, "%s", huge.c_str());
-  std::string text = logText();
-  EXPECT_EQ(text.size(), std::string("info: ").size() + 8191 + 1);
-  EXPECT_EQ(text.back(), '\n');
+  logPrintf(kLogRaw, "%s\n", huge.c_str());
+  logPrintf(kLogRaw, "%.*s\n", 8191, huge.c_str());
+  logPrintf(kLogRaw, "next\n");
+  const std::string exact(8191, 'x');
+  EXPECT_EQ(logText(), "info: " + huge + "\n" + huge + "\n" + exact + "\n" + "next\n");
 }
 
 TEST_F(LogTest, PersonalChannelsFollowTheConfiguredUser) {
