@@ -39,10 +39,12 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   llvm::InitializeNativeTargetAsmParser();
 
   auto machine = exitOnError(llvm::orc::JITTargetMachineBuilder::detectHost(), "JIT target");
-  machine.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
   // One machine now, and the data layout from it (the JIT's builder would
   // make a machine of its own for that). The optimisation tunes for this
-  // machine: the fast and the full one share their subtarget's costs.
+  // machine: the fast and the full one share their subtarget's costs. The
+  // fast machine compiles code that runs once (see PartCompiler): fast
+  // selection, and none of the machine passes that pay off only in loops.
+  machine.setCodeGenOptLevel(fastSelection ? llvm::CodeGenOptLevel::None : llvm::CodeGenOptLevel::Default);
   machine.getOptions().EnableFastISel = fastSelection;
   std::unique_ptr<llvm::TargetMachine> first = exitOnError(machine.createTargetMachine(), "JIT target machine");
   OptimizationPipelines::setCompileTarget(first.get());

@@ -13,6 +13,8 @@
 #include <llvm/Transforms/Utils/Cloning.h>
 #include <llvm/Transforms/Utils/ValueMapper.h>
 
+#include "compiler/types/run_once_functions.h"
+
 namespace quarix {
 namespace {
 
@@ -163,9 +165,8 @@ void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationRespo
 
   // Everything wanted at once: an owned module is compiled as it is.
   if (source_->owned != nullptr && !source_->partsTaken && part.size() == definitions_.size()) {
-    dropUnusedDeclarations(*source_->owned);
     source_->module = nullptr;
-    base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(source_->owned), source_->context));
+    emitPart(std::move(responsibility), std::move(source_->owned));
     return;
   }
   source_->partsTaken = true;
@@ -185,7 +186,6 @@ void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationRespo
   llvm::ValueToValueMapTy map;
   std::unique_ptr<llvm::Module> copy =
       llvm::CloneModule(*source_->module, map, [&](const llvm::GlobalValue* value) { return part.chosen(value); });
-  dropUnusedDeclarations(*copy);
 
   if (!restFlags.empty()) {
     std::unique_ptr<LazyModuleUnit> rest(
@@ -196,7 +196,29 @@ void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationRespo
       return;
     }
   }
-  base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(copy), source_->context));
+  emitPart(std::move(responsibility), std::move(copy));
+}
+
+void LazyModuleUnit::emitPart(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
+                              std::unique_ptr<llvm::Module> part) {
+  std::unique_ptr<llvm::Module> once = takeRunOnceFunctions(*part);
+  if (once != nullptr) {
+    llvm::orc::MangleAndInterner mangle(responsibility->getExecutionSession(), part->getDataLayout());
+    llvm::orc::SymbolNameSet names;
+    for (const llvm::Function& function : *once) {
+      if (!function.isDeclaration()) names.insert(mangle(function.getName()));
+    }
+    auto onceResponsibility = responsibility->delegate(names);
+    if (!onceResponsibility) {
+      responsibility->getExecutionSession().reportError(onceResponsibility.takeError());
+      responsibility->failMaterialization();
+      return;
+    }
+    dropUnusedDeclarations(*once);
+    base_.emit(std::move(*onceResponsibility), llvm::orc::ThreadSafeModule(std::move(once), source_->context));
+  }
+  dropUnusedDeclarations(*part);
+  base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(part), source_->context));
 }
 
 void LazyModuleUnit::discard(const llvm::orc::JITDylib&, const llvm::orc::SymbolStringPtr& name) {

@@ -52,6 +52,10 @@ private:
                                               const std::string& prefix, llvm::orc::IRLayer& base);
 
   void discard(const llvm::orc::JITDylib& dylib, const llvm::orc::SymbolStringPtr& name) override;
+  // Hands a part to the base layer: its code outside loops as a part of its
+  // own (see run_once_functions.h), the rest as it is.
+  void emitPart(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
+                std::unique_ptr<llvm::Module> part);
 
   std::shared_ptr<Source> source_;
   Definitions definitions_;  // not yet compiled

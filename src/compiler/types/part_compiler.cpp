@@ -69,6 +69,7 @@ llvm::Expected<llvm::orc::SimpleCompiler*> PartCompiler::fullCompiler() {
   std::lock_guard hold(making_);
   if (full_ == nullptr) {
     builder_.getOptions().EnableFastISel = false;
+    builder_.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
     auto made = builder_.createTargetMachine();
     if (!made) return made.takeError();
     fullMachine_ = std::move(*made);

@@ -1,10 +1,13 @@
 #pragma once
 // The JIT's compiler of one part: machine code from LLVM IR with one of two
-// instruction selectors. Fast selection spends little time and makes plain
-// code; full selection takes longer and makes better code. With fast
-// selection on, a part whose code loops (a loop, or a function calling
-// itself) still gets full selection: that is where a program spends its
-// time. With fast selection off, every part gets full selection.
+// machines. The fast one selects instructions fast and runs none of the
+// machine passes that pay off in loops (its code runs once per call); the
+// full one selects fully at the default level and makes better code. With
+// fast selection on, a part whose code loops (a loop, or a function calling
+// itself) still gets the full machine: that is where a program spends its
+// time, and the code of a part outside its loops is compiled apart (see
+// run_once_functions.h). With fast selection off, every part gets the full
+// machine.
 
 #include <memory>
 #include <mutex>

@@ -1,0 +1,191 @@
+-- Writes a program of typical code that all runs: units of a class with
+-- properties and methods, a counting loop, string handling, a map and a
+-- branch chain, then top-level code that makes each unit's object and calls
+-- every one of its functions once, summing what they return into the one
+-- checksum line. The same program in Quarix or in Lua.
+--   lua5.4 generate.lua quarix|lua LINES OUTPUT
+-- Every value stays small and non-negative, so both languages' integer
+-- rules (remainder, overflow) give the same checksum.
+local language, wanted, output = arg[1], tonumber(arg[2]), arg[3]
+if (language ~= "quarix" and language ~= "lua") or not wanted or not output then
+  io.stderr:write("usage: generate.lua quarix|lua LINES OUTPUT\n")
+  os.exit(2)
+end
+
+local function quarixUnit(k)
+  return {
+    "DEFINE object Shape" .. k,
+    "PROPERTY INT64 width = " .. (k % 97 + 3),
+    "PROPERTY STRING label = \"shape " .. k .. "\"",
+    "METHOD area(INT64 factor) RETURNS INT64",
+    "INT64 result = .width * factor + " .. k,
+    "IF result > 1000",
+    "result = result % 1000",
+    "END IF",
+    "RETURN result",
+    "END",
+    "METHOD describe() RETURNS STRING",
+    "RETURN .label + \" of \" + .width",
+    "END",
+    "END",
+    "METHOD sum" .. k .. "(INT64 count, INT64 step) RETURNS INT64",
+    "INT64 total = 0",
+    "INT64 i = 0",
+    "LOOP i < count",
+    "total += (i * step + " .. k .. ") % 7",
+    "i += 1",
+    "END LOOP",
+    "RETURN total",
+    "END",
+    "METHOD text" .. k .. "(STRING name) RETURNS INT64",
+    "STRING record = name + \";" .. k .. ";\" + upper(name) + \";end\"",
+    "STRING parts[]",
+    "parts = split(record, \";\")",
+    "INT64 size = length(parts) + length(parts[2])",
+    "IF parts[1] == \"" .. k .. "\"",
+    "size += 10",
+    "END IF",
+    "RETURN size + length(record)",
+    "END",
+    "METHOD table" .. k .. "(INT64 n) RETURNS INT64",
+    "INT64 m[]",
+    "INT64 i = 0",
+    "LOOP i < n",
+    "m[\"k\" + i] = i * " .. k .. " % 11",
+    "i += 1",
+    "END LOOP",
+    "RETURN m[\"k\" + (n - 1)] + length(m)",
+    "END",
+    "METHOD grade" .. k .. "(INT64 v) RETURNS INT64",
+    "IF v < " .. (k % 5 + 2),
+    "RETURN v * 3",
+    "ELSEIF v < " .. (k % 5 + 20),
+    "RETURN v + " .. (k % 17),
+    "ELSE",
+    "RETURN v % 13",
+    "END",
+    "END",
+  }
+end
+
+local function quarixCall(k)
+  return {
+    "INSTANCE Shape" .. k .. " s" .. k,
+    "END",
+    "check += s" .. k .. ".area(" .. (k % 5 + 1) .. ") + length(s" .. k .. ".describe()) + sum" .. k .. "(10, " .. (k % 7) .. ")",
+    "check += text" .. k .. "(\"u" .. k .. "\") + table" .. k .. "(" .. (k % 9 + 3) .. ") + grade" .. k .. "(check % 40)",
+  }
+end
+
+local function luaUnit(k)
+  return {
+    "M.Shape" .. k .. " = {}",
+    "M.Shape" .. k .. ".__index = M.Shape" .. k,
+    "function M.Shape" .. k .. ".new()",
+    "  return setmetatable({ width = " .. (k % 97 + 3) .. ", label = \"shape " .. k .. "\" }, M.Shape" .. k .. ")",
+    "end",
+    "function M.Shape" .. k .. ":area(factor)",
+    "  local result = self.width * factor + " .. k,
+    "  if result > 1000 then",
+    "    result = result % 1000",
+    "  end",
+    "  return result",
+    "end",
+    "function M.Shape" .. k .. ":describe()",
+    "  return self.label .. \" of \" .. self.width",
+    "end",
+    "function M.sum" .. k .. "(count, step)",
+    "  local total = 0",
+    "  local i = 0",
+    "  while i < count do",
+    "    total = total + (i * step + " .. k .. ") % 7",
+    "    i = i + 1",
+    "  end",
+    "  return total",
+    "end",
+    "function M.text" .. k .. "(name)",
+    "  local record = name .. \";" .. k .. ";\" .. string.upper(name) .. \";end\"",
+    "  local parts = split(record, \";\")",
+    "  local size = #parts + #parts[3]",
+    "  if parts[2] == \"" .. k .. "\" then",
+    "    size = size + 10",
+    "  end",
+    "  return size + #record",
+    "end",
+    "function M.table" .. k .. "(n)",
+    "  local m, count = {}, 0",
+    "  for i = 0, n - 1 do",
+    "    local key = \"k\" .. i",
+    "    if m[key] == nil then count = count + 1 end",
+    "    m[key] = i * " .. k .. " % 11",
+    "  end",
+    "  return m[\"k\" .. (n - 1)] + count",
+    "end",
+    "function M.grade" .. k .. "(v)",
+    "  if v < " .. (k % 5 + 2) .. " then",
+    "    return v * 3",
+    "  elseif v < " .. (k % 5 + 20) .. " then",
+    "    return v + " .. (k % 17),
+    "  else",
+    "    return v % 13",
+    "  end",
+    "end",
+  }
+end
+
+local function luaCall(k)
+  return {
+    "do",
+    "  local s = M.Shape" .. k .. ".new()",
+    "  check = check + s:area(" .. (k % 5 + 1) .. ") + #s:describe() + M.sum" .. k .. "(10, " .. (k % 7) .. ")",
+    "  check = check + M.text" .. k .. "(\"u" .. k .. "\") + M.table" .. k .. "(" .. (k % 9 + 3) .. ") + M.grade" .. k .. "(check % 40)",
+    "end",
+  }
+end
+
+local head, tail, unit, call
+if language == "quarix" then
+  head = { "// Generated by bench/program/generate.lua." }
+  tail = { "INT64 check = 0" }
+  unit, call = quarixUnit, quarixCall
+else
+  head = {
+    "-- Generated by bench/program/generate.lua.",
+    "local M = {}",
+    "local function split(text, separator)",
+    "  local parts, start = {}, 1",
+    "  while true do",
+    "    local at = string.find(text, separator, start, true)",
+    "    if not at then parts[#parts + 1] = string.sub(text, start); return parts end",
+    "    parts[#parts + 1] = string.sub(text, start, at - 1)",
+    "    start = at + #separator",
+    "  end",
+    "end",
+  }
+  tail = { "local check = 0" }
+  unit, call = luaUnit, luaCall
+end
+
+-- As many whole units (and their calls) as fit in the Quarix program's
+-- line count, so both programs hold the same units; the Quarix program is
+-- padded with comment lines to exactly LINES.
+local perUnit = #quarixUnit(0) + #quarixCall(0)
+local units = math.max(1, (wanted - 3) // perUnit)
+local lines = {}
+for _, line in ipairs(head) do lines[#lines + 1] = line end
+for k = 0, units - 1 do
+  for _, line in ipairs(unit(k)) do lines[#lines + 1] = line end
+end
+for _, line in ipairs(tail) do lines[#lines + 1] = line end
+for k = 0, units - 1 do
+  for _, line in ipairs(call(k)) do lines[#lines + 1] = line end
+end
+if language == "quarix" then
+  lines[#lines + 1] = "PRINTLN \"program \" + check"
+  while #lines < wanted do lines[#lines + 1] = "// padding" end
+else
+  lines[#lines + 1] = "print(\"program \" .. check)"
+end
+local file = assert(io.open(output, "w"))
+file:write(table.concat(lines, "\n"), "\n")
+file:close()
