@@ -190,8 +190,8 @@ private:
     if (plane == 0) {
       mode = tableMode(n, table.threshold);
       if (mode == kModeChoice) {
-        const int32_t across = (n.n1 + n.n3) >> 1;
-        const int32_t down = (n.n2 + n.n4) >> 1;
+        const int32_t across = (n.n1() + n.n3()) >> 1;
+        const int32_t down = (n.n2() + n.n4()) >> 1;
         const bool first = std::abs(source - across) < std::abs(source - down);
         mode = first ? 2 : 1;
         maps_.choice[slot] = first ? 2 : 3;

@@ -19,22 +19,26 @@ int32_t transformOffset(const std::array<int32_t, 9>& transform, int32_t row) {
 void inverseColourTransform(const PlaneBuffer& buffer, const PlaneSetHeader& header) {
   std::array<int64_t, 3> offset{};
   for (int32_t i = 0; i < 3; ++i) offset[static_cast<size_t>(i)] = transformOffset(header.transform, i);
+  // Doubled coefficients by output plane j and coded plane i.
+  std::array<std::array<int64_t, 3>, 3> m{};
+  for (size_t j = 0; j < 3; ++j) {
+    for (size_t i = 0; i < 3; ++i) m[j][i] = 2 * static_cast<int64_t>(header.transform[3 * i + j]);
+  }
+  const std::ptrdiff_t o0 = buffer.offsets[0], o1 = buffer.offsets[1], o2 = buffer.offsets[2];
   for (int32_t row = 0; row < buffer.height; ++row) {
     uint8_t* pixel = buffer.pixels + static_cast<std::ptrdiff_t>(row) * buffer.paddedWidth * buffer.bytesPerPixel;
     for (int32_t column = 0; column < buffer.width; ++column, pixel += buffer.bytesPerPixel) {
-      std::array<int64_t, 3> coded{};
-      for (int32_t i = 0; i < 3; ++i) {
-        coded[static_cast<size_t>(i)] = pixel[buffer.offsets[static_cast<size_t>(i)]] - offset[static_cast<size_t>(i)];
-      }
-      for (int32_t j = 0; j < 3; ++j) {
-        int64_t sum = 0;
-        for (int32_t i = 0; i < 3; ++i) {
-          sum += 2 * static_cast<int64_t>(header.transform[static_cast<size_t>(3 * i + j)]) * coded[static_cast<size_t>(i)];
-        }
-        const auto value = static_cast<int32_t>((sum + 16384) >> 15);
-        pixel[buffer.offsets[static_cast<size_t>(j)]] = static_cast<uint8_t>(
-            clampTo(value, header.minimum[static_cast<size_t>(j)], header.maximum[static_cast<size_t>(j)]));
-      }
+      const int64_t c0 = pixel[o0] - offset[0];
+      const int64_t c1 = pixel[o1] - offset[1];
+      const int64_t c2 = pixel[o2] - offset[2];
+      const auto output = [&](size_t j) {
+        const auto value = static_cast<int32_t>((m[j][0] * c0 + m[j][1] * c1 + m[j][2] * c2 + 16384) >> 15);
+        return static_cast<uint8_t>(clampTo(value, header.minimum[j], header.maximum[j]));
+      };
+      const uint8_t v0 = output(0), v1 = output(1), v2 = output(2);
+      pixel[o0] = v0;
+      pixel[o1] = v1;
+      pixel[o2] = v2;
     }
   }
 }
