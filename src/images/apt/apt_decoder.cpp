@@ -141,7 +141,9 @@ private:
     uint32_t symbol = coders_[static_cast<size_t>(flagCoder)].read(bits_);
     if (header_.planeCount == 3) {
       result.flags = {(symbol & 1u) != 0, (symbol & 2u) != 0};
+#pragma GCC unroll 2
       for (int32_t position = 0; position < 2; ++position) {
+#pragma GCC unroll 3
         for (int32_t p = 0; p < 3; ++p) {
           if ((symbol >> (2 + 2 * p + position)) & 1u) {
             result.symbols[static_cast<size_t>(position)][static_cast<size_t>(p)] =
@@ -169,7 +171,7 @@ private:
     int32_t k = select((s & 1) != 0, (s + 1) >> 1, n - (s >> 1));
     SignBias& bias = bias_[static_cast<size_t>(plane)];
     if (bias.flipped(prediction)) k = n - k;
-    if (k > table.limit[static_cast<size_t>(prediction)]) k -= n;
+    k = select(k > table.limit[static_cast<size_t>(prediction)], k - n, k);
     if (k < -n || k > n) throw AptStreamError(kBadResidual);
     const int32_t r = table.valueOf(k);
     bias.count(prediction, r);

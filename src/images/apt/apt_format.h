@@ -207,8 +207,8 @@ inline Neighbourhood readNeighbourhood(const uint8_t* plane, int32_t stride, con
 // a when the condition holds, else b, by arithmetic: the conditions of the
 // per-position path follow the picture, so branches on them mispredict.
 inline int32_t select(bool condition, int32_t a, int32_t b) { return b ^ ((a ^ b) & -static_cast<int32_t>(condition)); }
-inline int32_t smaller(int32_t a, int32_t b) { return select(a < b, a, b); }
-inline int32_t larger(int32_t a, int32_t b) { return select(a > b, a, b); }
+inline int32_t smaller(int32_t a, int32_t b) { return a < b ? a : b; }
+inline int32_t larger(int32_t a, int32_t b) { return a > b ? a : b; }
 
 // 2 for a < b, 1 for a == b, 0 for a > b.
 inline int32_t compareCode(int32_t a, int32_t b) { return static_cast<int32_t>(a < b) + static_cast<int32_t>(a <= b); }
@@ -271,6 +271,7 @@ inline int32_t updatedMode(int32_t mode, int32_t prediction, int32_t value, cons
       (n.n2() + n.n4()) >> 1, (n.n1() + n.n3()) >> 1, (n.n2() + n.n3()) >> 1, (n.n3() + n.n4()) >> 1,
       (n.n1() + n.n4()) >> 1, (n.n1() + n.n2()) >> 1, n.n1(), n.n3(), n.n2(), n.n4(), n.e3(), n.e4()};
   int32_t smallest = std::abs(value - predictions[0]) << 4;
+#pragma GCC unroll 12
   for (int32_t i = 1; i < 12; ++i) {
     smallest = smaller(smallest, (std::abs(value - predictions[static_cast<size_t>(i)]) << 4) | i);
   }

@@ -25,7 +25,13 @@ void ModelReader::readHeader(AptBitReader& bits) {
   }
   width = static_cast<int32_t>(bits.readBits(4));
   if (width > 8) throw AptStreamError(kBadSymbolWidth);
-  if (!coded) return;
+  if (!coded) {
+    // Fixed-width symbols are their own codes: a table of every value.
+    maxLength = width;
+    lookup.resize(size_t{1} << width);
+    for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint16_t>(i | static_cast<size_t>(width) << 8);
+    return;
+  }
 
   std::array<uint32_t, kMaxCodeLength + 1> counts{};
   uint32_t symbolCount = 0;
@@ -43,7 +49,7 @@ void ModelReader::readHeader(AptBitReader& bits) {
 
   lookup.assign(size_t{1} << maxLength, 0);
   if (maxLength == 0) {
-    lookup[0] = symbols[0];
+    lookup[0] = symbols[0];  // the one symbol takes no bits
     return;
   }
   // Canonical codes: each length continues the running code, shifted left.

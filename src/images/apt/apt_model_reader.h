@@ -1,6 +1,6 @@
 #pragma once
 // The reading side of APT1's static codes: a model (fixed-width symbols or
-// a canonical code of at most 12 bits, decoded by one table lookup) and a
+// a canonical code of at most 12 bits, both decoded by one table lookup) and a
 // coder (model A, plus model B and the triple state in run mode).
 
 #include <cstdint>
@@ -13,14 +13,12 @@ namespace quarix::apt {
 struct ModelReader {
   bool coded = false;
   int32_t width = 0;       // fixed-width symbols
-  int32_t maxLength = 0;   // L
+  int32_t maxLength = 0;   // L, or the width of fixed-width symbols
   // Indexed by the next L bits: symbol in the low byte, code length above.
   std::vector<uint16_t> lookup;
 
   void readHeader(AptBitReader& bits);
   uint32_t read(AptBitReader& bits) const {
-    if (!coded) return bits.readBits(width);
-    if (maxLength == 0) return lookup[0] & 0xFFu;
     const uint16_t entry = lookup[bits.peek(maxLength)];
     bits.consume(entry >> 8);
     return entry & 0xFFu;
