@@ -38,6 +38,20 @@ struct FlagSymbol {
   std::array<bool, 2> flags{};
 };
 
+// The per-position path stores samples through a type of their own: a store
+// through a plain byte may alias any object, so after each one the compiler
+// would reload the bit reader's state, the coders and the tables. The
+// buffer is read as bytes, which may alias the stored samples.
+enum class Sample : uint8_t {};
+inline void store(uint8_t* at, int32_t value) { *reinterpret_cast<Sample*>(at) = static_cast<Sample>(value); }
+
+// One predictor's four taps and rounding term.
+struct Taps {
+  std::ptrdiff_t a, b, c, d;
+  int32_t round;
+  int32_t predict(const uint8_t* at) const { return (at[a] + at[b] + at[c] + at[d] + round) >> 2; }
+};
+
 // Where one kind of position finds its neighbours and the four taps of
 // each predictor, as byte distances from the position's byte in any plane.
 // A missing E3 or E4 reads as the pair its mode falls back to.
@@ -55,9 +69,9 @@ struct PositionTaps {
     }
   }
 
-  int32_t predict(const uint8_t* at, int32_t mode) const {
+  Taps of(int32_t mode) const {
     const std::array<std::ptrdiff_t, 4>& t = taps[static_cast<size_t>(mode)];
-    return (at[t[0]] + at[t[1]] + at[t[2]] + at[t[3]] + kPredictors[static_cast<size_t>(mode)].round) >> 2;
+    return {t[0], t[1], t[2], t[3], kPredictors[static_cast<size_t>(mode)].round};
   }
 };
 
@@ -180,10 +194,13 @@ private:
 
   // Decodes one position in every plane of the set; `pixel` is the
   // position's first byte in the interleaved buffer. Inner positions have
-  // both extended neighbours.
+  // both extended neighbours. What the stores to the buffer could alias
+  // (taps, plane offsets) is copied to locals first.
   template <bool kInner>
   void decodePosition(uint8_t* pixel, const PositionTaps& taps, const std::array<uint32_t, 3>& symbols,
                       const LevelTable& table) {
+    const std::ptrdiff_t offset1 = buffer_.offsets[1], offset2 = buffer_.offsets[2];
+    const bool three = header_.planeCount == 3;
     uint8_t* first = pixel + buffer_.offsets[0];
     const NeighbourOffsets& o = taps.neighbours;
     Neighbourhood n;
@@ -193,19 +210,21 @@ private:
     n.v[Neighbourhood::kN4] = first[o.at[Neighbourhood::kN4]];
     int32_t mode = tableMode(n, table.threshold);
     if (mode == kModeChoice) mode = bits_.readBit() != 0 ? 1 : 2;
-    const int32_t prediction = taps.predict(first, mode);
+    Taps predictor = taps.of(mode);
+    const int32_t prediction = predictor.predict(first);
     if ((symbols[0] | symbols[1] | symbols[2]) == 0) {
       // Every plane takes its prediction: the mode stays as it is.
-      *first = static_cast<uint8_t>(prediction);
-      for (int32_t p = 1; p < header_.planeCount; ++p) {
-        uint8_t* at = pixel + buffer_.offsets[static_cast<size_t>(p)];
-        *at = static_cast<uint8_t>(taps.predict(at, mode));
-      }
+      store(first, prediction);
+      if (!three) return;
+      store(pixel + offset1, predictor.predict(pixel + offset1));
+      store(pixel + offset2, predictor.predict(pixel + offset2));
       return;
     }
     const int32_t value = symbols[0] == 0 ? prediction : dequantise(0, symbols[0], prediction, table);
-    *first = static_cast<uint8_t>(value);
-    if (header_.planeCount == 1) return;
+    if (!three) {
+      store(first, value);
+      return;
+    }
     if (value != prediction) {
       if constexpr (kInner) {
         n.v[Neighbourhood::kE3] = first[o.at[Neighbourhood::kE3]];
@@ -214,15 +233,19 @@ private:
         n.v[Neighbourhood::kE3] = o.hasE3 ? first[o.at[Neighbourhood::kE3]] : (n.n1() + n.n2()) >> 1;
         n.v[Neighbourhood::kE4] = o.hasE4 ? first[o.at[Neighbourhood::kE4]] : (n.n1() + n.n4()) >> 1;
       }
-      mode = updatedMode(mode, prediction, value, n);
+      const int32_t updated = updatedMode(mode, prediction, value, n);
+      if (updated != mode) predictor = taps.of(updated);
     }
+    store(first, value);
     // Planes 1 and 2 follow plane 0's final mode.
-    for (int32_t p = 1; p <= 2; ++p) {
-      uint8_t* at = pixel + buffer_.offsets[static_cast<size_t>(p)];
-      const int32_t planePrediction = taps.predict(at, mode);
-      const uint32_t symbol = symbols[static_cast<size_t>(p)];
-      *at = static_cast<uint8_t>(symbol == 0 ? planePrediction : dequantise(p, symbol, planePrediction, table));
-    }
+    const auto decodePlane = [&](int32_t plane, std::ptrdiff_t offset) {
+      uint8_t* at = pixel + offset;
+      const int32_t planePrediction = predictor.predict(at);
+      const uint32_t symbol = symbols[static_cast<size_t>(plane)];
+      store(at, symbol == 0 ? planePrediction : dequantise(plane, symbol, planePrediction, table));
+    };
+    decodePlane(1, offset1);
+    decodePlane(2, offset2);
   }
 
   // The flag symbols still owed to the second cell of a pair.
@@ -265,8 +288,8 @@ private:
     if (state.pair.flags[static_cast<size_t>(slot)]) edges = readFlagSymbol(kCoderCellFlags, kCoderEdge);
     if (level >= 2) {
       const int32_t quarter = half / 2;
-      pixelAt(centre - quarter * w - quarter)[buffer_.offsets[0]] = edges.flags[0] ? 1 : 0;
-      pixelAt(centre + quarter * w - quarter)[buffer_.offsets[0]] = edges.flags[1] ? 1 : 0;
+      store(pixelAt(centre - quarter * w - quarter) + buffer_.offsets[0], edges.flags[0] ? 1 : 0);
+      store(pixelAt(centre + quarter * w - quarter) + buffer_.offsets[0], edges.flags[1] ? 1 : 0);
     }
     decodePosition<kInner>(pixelAt(centre - half * w), tapsOf(PositionKind::top), edges.symbols[0], edgeTable_);
     decodePosition<kInner>(pixelAt(centre - half), tapsOf(PositionKind::left), edges.symbols[1], edgeTable_);

@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarix::apt {
 
 inline constexpr uint32_t kMagic = 0x41505431;  // "APT1"
@@ -220,8 +224,8 @@ inline int32_t tableMode(const Neighbourhood& n, int32_t threshold) {
   const int32_t mode = kModeTable[static_cast<size_t>(index)];
   const int32_t high = larger(larger(n.n1(), n.n2()), larger(n.n3(), n.n4()));
   const int32_t low = smaller(smaller(n.n1(), n.n2()), smaller(n.n3(), n.n4()));
-  const bool keeps = mode == 3 || mode == 4 || mode == 5;
-  return select(high - low < threshold && !keeps, 0, mode);
+  const bool keeps = mode >= 3 && mode <= 5;
+  return select((high - low < threshold) & !keeps, 0, mode);
 }
 
 // Each predictor as four neighbourhood slots and a rounding term:
@@ -267,14 +271,37 @@ inline int32_t predict(int32_t mode, const Neighbourhood& n) {
 // current mode's: the smallest of (error, place) keys.
 inline int32_t updatedMode(int32_t mode, int32_t prediction, int32_t value, const Neighbourhood& n) {
   static constexpr std::array<int32_t, 12> kCandidates = {1, 2, 7, 8, 9, 10, 11, 12, 13, 14, 3, 4};
-  const std::array<int32_t, 12> predictions = {
-      (n.n2() + n.n4()) >> 1, (n.n1() + n.n3()) >> 1, (n.n2() + n.n3()) >> 1, (n.n3() + n.n4()) >> 1,
-      (n.n1() + n.n4()) >> 1, (n.n1() + n.n2()) >> 1, n.n1(), n.n3(), n.n2(), n.n4(), n.e3(), n.e4()};
+  const int32_t n1 = n.n1(), n2 = n.n2(), n3 = n.n3(), n4 = n.n4();
+#if defined(__SSE2__)
+  // Eight keys a lane; the four spare lanes hold a value far from any
+  // sample, so their keys lose.
+  constexpr int16_t kFar = 2047;
+  const __m128i first = _mm_setr_epi16(static_cast<int16_t>((n2 + n4) >> 1), static_cast<int16_t>((n1 + n3) >> 1),
+                                       static_cast<int16_t>((n2 + n3) >> 1), static_cast<int16_t>((n3 + n4) >> 1),
+                                       static_cast<int16_t>((n1 + n4) >> 1), static_cast<int16_t>((n1 + n2) >> 1),
+                                       static_cast<int16_t>(n1), static_cast<int16_t>(n3));
+  const __m128i second = _mm_setr_epi16(static_cast<int16_t>(n2), static_cast<int16_t>(n4), static_cast<int16_t>(n.e3()),
+                                        static_cast<int16_t>(n.e4()), kFar, kFar, kFar, kFar);
+  const __m128i target = _mm_set1_epi16(static_cast<int16_t>(value));
+  const auto keys = [&](__m128i predictions, __m128i places) {
+    const __m128i difference = _mm_sub_epi16(target, predictions);
+    const __m128i error = _mm_max_epi16(difference, _mm_sub_epi16(_mm_setzero_si128(), difference));
+    return _mm_or_si128(_mm_slli_epi16(error, 4), places);
+  };
+  __m128i m = _mm_min_epi16(keys(first, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)),
+                            keys(second, _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15)));
+  m = _mm_min_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+  m = _mm_min_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+  m = _mm_min_epi16(m, _mm_shufflelo_epi16(m, _MM_SHUFFLE(2, 3, 0, 1)));
+  const int32_t smallest = _mm_extract_epi16(m, 0);
+#else
+  const std::array<int32_t, 12> predictions = {(n2 + n4) >> 1, (n1 + n3) >> 1, (n2 + n3) >> 1, (n3 + n4) >> 1,
+                                               (n1 + n4) >> 1, (n1 + n2) >> 1, n1, n3, n2, n4, n.e3(), n.e4()};
   int32_t smallest = std::abs(value - predictions[0]) << 4;
-#pragma GCC unroll 12
   for (int32_t i = 1; i < 12; ++i) {
     smallest = smaller(smallest, (std::abs(value - predictions[static_cast<size_t>(i)]) << 4) | i);
   }
+#endif
   if ((smallest >> 4) >= std::abs(value - prediction)) return mode;
   return kCandidates[static_cast<size_t>(smallest & 15)];
 }

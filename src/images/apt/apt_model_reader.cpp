@@ -13,6 +13,29 @@ constexpr char kBadHuffmanTable[] = "Malformed stream: incomplete or oversubscri
 }  // namespace
 
 void ModelReader::readHeader(AptBitReader& bits) {
+  readLookup(bits);
+  splitLookup();
+}
+
+void ModelReader::splitLookup() {
+  secondaryBits = maxLength > kPrimaryBits ? maxLength - kPrimaryBits : 0;
+  const size_t block = size_t{1} << secondaryBits;
+  primary.resize(lookup.size() / block);
+  secondary.clear();
+  for (size_t i = 0; i < primary.size(); ++i) {
+    const uint16_t entry = lookup[i * block];
+    // A code no longer than the primary bits fills its whole block.
+    if ((entry >> 8) <= kPrimaryBits) {
+      primary[i] = entry;
+      continue;
+    }
+    primary[i] = static_cast<uint16_t>(kLong | (secondary.size() / block));
+    secondary.insert(secondary.end(), lookup.begin() + static_cast<std::ptrdiff_t>(i * block),
+                     lookup.begin() + static_cast<std::ptrdiff_t>((i + 1) * block));
+  }
+}
+
+void ModelReader::readLookup(AptBitReader& bits) {
   coded = bits.readBit() != 0;
   bool implicit = false;
   uint32_t firstSymbol = 0;
