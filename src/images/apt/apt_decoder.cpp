@@ -277,7 +277,7 @@ private:
       if constexpr (kInner) {
         return innerTaps_[static_cast<size_t>(kind)];
       } else {
-        edgeTaps = PositionTaps(offsetsFrom(cell.neighbours(kind), cell.position(kind), stride));
+        edgeTaps = PositionTaps(cell.offsets(kind, stride));
         return edgeTaps;
       }
     };
@@ -305,13 +305,8 @@ private:
     const int32_t stepB = header_.steps[static_cast<size_t>(edgeStepIndex(level))];
     buildLevelTable(centreTable_, stepA, header_.hi);
     buildLevelTable(edgeTable_, stepB, header_.hi);
-    // The distances are the same for every inner cell of the level; any
-    // cell marked as touching no edge gives them.
-    const Cell inner{g + half, g + half, half, g, w, false, false, false, false};
-    for (PositionKind kind : {PositionKind::centre, PositionKind::top, PositionKind::left}) {
-      innerTaps_[static_cast<size_t>(kind)] =
-          PositionTaps(offsetsFrom(inner.neighbours(kind), inner.position(kind), buffer_.bytesPerPixel));
-    }
+    const std::array<NeighbourOffsets, 3> inner = innerOffsets(half, w, buffer_.bytesPerPixel);
+    for (size_t kind = 0; kind < inner.size(); ++kind) innerTaps_[kind] = PositionTaps(inner[kind]);
 
     for (int32_t h = half; h < height; h += g) {
       RowState state;

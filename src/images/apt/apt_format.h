@@ -174,6 +174,11 @@ struct Cell {
     return {};
   }
 
+  bool inner() const { return !(topRow || leftColumn || rightEdge || bottomEdge); }
+  NeighbourOffsets offsets(PositionKind kind, int32_t stride) const {
+    return offsetsFrom(neighbours(kind), position(kind), stride);
+  }
+
   int32_t position(PositionKind kind) const {
     switch (kind) {
       case PositionKind::centre: return at(h, u);
@@ -186,6 +191,14 @@ struct Cell {
 
 inline Cell cellAt(int32_t h, int32_t u, int32_t half, int32_t width, int32_t height) {
   return {h, u, half, 2 * half, width, h == half, u == half, u + half == width, h + half == height};
+}
+
+// The neighbour distances by position kind, the same for every inner cell
+// of a level: any cell marked as touching no edge gives them.
+inline std::array<NeighbourOffsets, 3> innerOffsets(int32_t half, int32_t width, int32_t stride) {
+  const Cell inner{3 * half, 3 * half, half, 2 * half, width, false, false, false, false};
+  return {inner.offsets(PositionKind::centre, stride), inner.offsets(PositionKind::top, stride),
+          inner.offsets(PositionKind::left, stride)};
 }
 
 // Reads the neighbourhood of the position whose byte (in one plane) is at
