@@ -197,8 +197,8 @@ private:
   // both extended neighbours. What the stores to the buffer could alias
   // (taps, plane offsets) is copied to locals first.
   template <bool kInner>
-  void decodePosition(uint8_t* pixel, const PositionTaps& taps, const std::array<uint32_t, 3>& symbols,
-                      const LevelTable& table) {
+  [[gnu::always_inline]] void decodePosition(uint8_t* pixel, const PositionTaps& taps,
+                                             const std::array<uint32_t, 3>& symbols, const LevelTable& table) {
     const std::ptrdiff_t offset1 = buffer_.offsets[1], offset2 = buffer_.offsets[2];
     const bool three = header_.planeCount == 3;
     uint8_t* first = pixel + buffer_.offsets[0];
