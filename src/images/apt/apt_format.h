@@ -227,8 +227,15 @@ inline int32_t select(bool condition, int32_t a, int32_t b) { return b ^ ((a ^ b
 inline int32_t smaller(int32_t a, int32_t b) { return a < b ? a : b; }
 inline int32_t larger(int32_t a, int32_t b) { return a > b ? a : b; }
 
-// 2 for a < b, 1 for a == b, 0 for a > b.
-inline int32_t compareCode(int32_t a, int32_t b) { return static_cast<int32_t>(a < b) + static_cast<int32_t>(a <= b); }
+// 2 for a < b, 1 for a == b, 0 for a > b: one load by b - a.
+inline constexpr std::array<uint8_t, 511> kOrderCodes = [] {
+  std::array<uint8_t, 511> codes{};
+  for (int32_t difference = -255; difference <= 255; ++difference) {
+    codes[static_cast<size_t>(difference + 255)] = difference > 0 ? 2 : (difference == 0 ? 1 : 0);
+  }
+  return codes;
+}();
+inline int32_t compareCode(int32_t a, int32_t b) { return kOrderCodes[static_cast<size_t>(b - a + 255)]; }
 
 // Plane 0's mode from the table and the flat rule (before mode 6's raw bit).
 inline int32_t tableMode(const Neighbourhood& n, int32_t threshold) {
