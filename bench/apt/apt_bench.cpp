@@ -136,7 +136,8 @@ unsigned long long sampledChecksum(const quarix::Image& image) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: quarix_apt_bench synthetic W H OUT.ppm | encode IN.ppm OUT.apt QUALITY | decode IN.apt [OUT.ppm]\n");
+               "usage: quarix_apt_bench synthetic W H OUT.ppm | encode IN.ppm OUT.apt QUALITY"
+               " | decode IN.apt [OUT.ppm]\n");
   return 2;
 }
 

@@ -300,8 +300,9 @@ inline int32_t updatedMode(int32_t mode, int32_t prediction, int32_t value, cons
                                        static_cast<int16_t>((n2 + n3) >> 1), static_cast<int16_t>((n3 + n4) >> 1),
                                        static_cast<int16_t>((n1 + n4) >> 1), static_cast<int16_t>((n1 + n2) >> 1),
                                        static_cast<int16_t>(n1), static_cast<int16_t>(n3));
-  const __m128i second = _mm_setr_epi16(static_cast<int16_t>(n2), static_cast<int16_t>(n4), static_cast<int16_t>(n.e3()),
-                                        static_cast<int16_t>(n.e4()), kFar, kFar, kFar, kFar);
+  const __m128i second = _mm_setr_epi16(static_cast<int16_t>(n2), static_cast<int16_t>(n4),
+                                        static_cast<int16_t>(n.e3()), static_cast<int16_t>(n.e4()), kFar, kFar, kFar,
+                                        kFar);
   const __m128i target = _mm_set1_epi16(static_cast<int16_t>(value));
   const auto keys = [&](__m128i predictions, __m128i places) {
     const __m128i difference = _mm_sub_epi16(target, predictions);

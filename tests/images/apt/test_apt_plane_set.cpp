@@ -24,16 +24,18 @@ uint8_t expected(const PlaneSetHeader& header, const std::array<int32_t, 3>& cod
 }
 
 TEST(AptPlaneSet, InverseColourTransformFollowsItsFormula) {
+  constexpr std::array<int32_t, 9> kRotation = {18919, 18919, 18918, 23170, 0, -23170, 13377, -26755, 13377};
+  constexpr std::array<uint8_t, 3> kZero = {0, 0, 0}, kFull = {255, 255, 255};
   const struct {
     const char* name;
     std::array<int32_t, 9> transform;
     std::array<uint8_t, 3> minimum, maximum;
   } cases[] = {
-      {"a rotation", {18919, 18919, 18918, 23170, 0, -23170, 13377, -26755, 13377}, {0, 0, 0}, {255, 255, 255}},
-      {"a narrow stored range", {18919, 18919, 18918, 23170, 0, -23170, 13377, -26755, 13377}, {20, 0, 90}, {200, 255, 91}},
+      {"a rotation", kRotation, kZero, kFull},
+      {"a narrow stored range", kRotation, {20, 0, 90}, {200, 255, 91}},
       // A row with a tiny positive part has a huge offset: 64-bit sums.
-      {"a huge offset", {1, -32768, -32768, 32768, 0, 0, 0, 32768, 0}, {0, 0, 0}, {255, 255, 255}},
-      {"extreme coefficients", {1 << 20, -(1 << 20), 1 << 20, -(1 << 20), 1 << 20, 1 << 19, 3, -7, 1 << 20}, {0, 0, 0}, {255, 255, 255}},
+      {"a huge offset", {1, -32768, -32768, 32768, 0, 0, 0, 32768, 0}, kZero, kFull},
+      {"extreme coefficients", {1 << 20, -(1 << 20), 1 << 20, -(1 << 20), 1 << 20, 1 << 19, 3, -7, 1 << 20}, kZero, kFull},
   };
   const int32_t levels[] = {0, 1, 2, 64, 127, 128, 129, 200, 254, 255};
   std::vector<int32_t> everyByte(256);
@@ -63,7 +65,9 @@ TEST(AptPlaneSet, InverseColourTransformFollowsItsFormula) {
     std::vector<uint8_t> bytes(pixels.size() * 4, 0xAB);
     buffer.pixels = bytes.data();
     for (size_t p = 0; p < pixels.size(); ++p) {
-      for (size_t i = 0; i < 3; ++i) bytes[p * 4 + static_cast<size_t>(buffer.offsets[i])] = static_cast<uint8_t>(pixels[p][i]);
+      for (size_t i = 0; i < 3; ++i) {
+        bytes[p * 4 + static_cast<size_t>(buffer.offsets[i])] = static_cast<uint8_t>(pixels[p][i]);
+      }
     }
     inverseColourTransform(buffer, header);
     size_t mismatches = 0;
