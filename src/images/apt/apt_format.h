@@ -329,14 +329,12 @@ inline int32_t updatedMode(int32_t mode, int32_t prediction, int32_t value, cons
 
 // Per-plane sign-bias counters, indexed by prediction.
 struct SignBias {
-  std::array<int32_t, 256> negative{};
-  std::array<int32_t, 256> positive{};
-  bool flipped(int32_t prediction) const {
-    return positive[static_cast<size_t>(prediction)] < negative[static_cast<size_t>(prediction)];
-  }
+  // Positive residuals minus negative ones: flipped while the negatives
+  // lead. One counter a prediction (a set has at most 2^28 positions).
+  std::array<int32_t, 256> balance{};
+  bool flipped(int32_t prediction) const { return balance[static_cast<size_t>(prediction)] < 0; }
   void count(int32_t prediction, int32_t sign) {
-    positive[static_cast<size_t>(prediction)] += static_cast<int32_t>(sign > 0);
-    negative[static_cast<size_t>(prediction)] += static_cast<int32_t>(sign < 0);
+    balance[static_cast<size_t>(prediction)] += static_cast<int32_t>(sign > 0) - static_cast<int32_t>(sign < 0);
   }
 };
 
