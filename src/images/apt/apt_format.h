@@ -211,16 +211,6 @@ inline Neighbourhood readNeighbourhood(const uint8_t* position, const NeighbourO
   return n;
 }
 
-// The same from a plane's pixel-0 byte, the stride and pixel indices.
-inline Neighbourhood readNeighbourhood(const uint8_t* plane, int32_t stride, const NeighbourIndices& at) {
-  auto value = [&](int32_t index) -> int32_t { return plane[static_cast<std::ptrdiff_t>(index) * stride]; };
-  Neighbourhood n;
-  n.v = {value(at.n1), value(at.n2), value(at.n3), value(at.n4), 0, 0};
-  n.v[Neighbourhood::kE3] = at.e3 >= 0 ? value(at.e3) : (n.n1() + n.n2()) >> 1;
-  n.v[Neighbourhood::kE4] = at.e4 >= 0 ? value(at.e4) : (n.n1() + n.n4()) >> 1;
-  return n;
-}
-
 // a when the condition holds, else b, by arithmetic: the conditions of the
 // per-position path follow the picture, so branches on them mispredict.
 inline int32_t select(bool condition, int32_t a, int32_t b) { return b ^ ((a ^ b) & -static_cast<int32_t>(condition)); }
