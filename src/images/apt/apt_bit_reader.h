@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace quarix::apt {
 
@@ -45,7 +46,7 @@ public:
     return value;
   }
   uint32_t peek(int32_t count) {
-    while (count_ < count) appendByte();
+    if (count_ < count) refill(count);
     return static_cast<uint32_t>(buffer_ >> (count_ - count)) & ((1u << count) - 1u);
   }
   void consume(int32_t count) { count_ -= count; }
@@ -58,6 +59,24 @@ private:
   uint8_t takeByte() {
     if (position_ >= length_) throw AptStreamError(kReadPastEof);
     return bytes_[position_++];
+  }
+  // Fills the buffer with whole bytes, eight at a time while that many
+  // remain, byte by byte near the end (where the zero bytes come in).
+  void refill(int32_t count) {
+    if (position_ <= length_ && length_ - position_ >= 8) {
+      const int32_t bytes = (63 - count_) >> 3;
+      const uint64_t next = loadBigEndian64(bytes_ + position_);
+      buffer_ = (buffer_ << (8 * bytes)) | (next >> (64 - 8 * bytes));
+      position_ += static_cast<size_t>(bytes);
+      count_ += 8 * bytes;
+      return;
+    }
+    while (count_ < count) appendByte();
+  }
+  static uint64_t loadBigEndian64(const uint8_t* bytes) {
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return __builtin_bswap64(value);
   }
   void appendByte();
 

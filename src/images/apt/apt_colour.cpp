@@ -60,18 +60,32 @@ bool symmetricEigen(const std::array<double, 9>& matrix, std::array<double, 3>& 
 }
 
 bool decorrelate(const PlaneBuffer& buffer, std::array<int32_t, 9>& transform) {
-  std::array<double, 3> sum{};
-  std::array<double, 9> products{};
+  // Integer sums are exact (and so equal to sums of doubles, which stay far
+  // below 2^53 here); the products matrix is symmetric.
+  std::array<uint64_t, 3> integerSum{};
+  std::array<uint64_t, 9> integerProducts{};
+  const std::ptrdiff_t o0 = buffer.offsets[0], o1 = buffer.offsets[1], o2 = buffer.offsets[2];
   for (int32_t row = 0; row < buffer.height; ++row) {
     const uint8_t* pixel = buffer.pixels + static_cast<std::ptrdiff_t>(row) * buffer.paddedWidth * buffer.bytesPerPixel;
+    std::array<uint64_t, 3> rowSum{};
+    std::array<uint64_t, 6> rowProducts{};
     for (int32_t column = 0; column < buffer.width; ++column, pixel += buffer.bytesPerPixel) {
-      for (int32_t i = 0; i < 3; ++i) {
-        const double x = pixel[buffer.offsets[static_cast<size_t>(i)]];
-        sum[static_cast<size_t>(i)] += x;
-        for (int32_t j = 0; j < 3; ++j) products[static_cast<size_t>(3 * i + j)] += x * pixel[buffer.offsets[static_cast<size_t>(j)]];
-      }
+      const uint32_t x0 = pixel[o0], x1 = pixel[o1], x2 = pixel[o2];
+      rowSum[0] += x0, rowSum[1] += x1, rowSum[2] += x2;
+      rowProducts[0] += x0 * x0, rowProducts[1] += x0 * x1, rowProducts[2] += x0 * x2;
+      rowProducts[3] += x1 * x1, rowProducts[4] += x1 * x2, rowProducts[5] += x2 * x2;
+    }
+    for (size_t i = 0; i < 3; ++i) integerSum[i] += rowSum[i];
+    constexpr size_t kPlaces[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
+    for (size_t k = 0; k < 6; ++k) {
+      integerProducts[3 * kPlaces[k][0] + kPlaces[k][1]] += rowProducts[k];
+      if (kPlaces[k][0] != kPlaces[k][1]) integerProducts[3 * kPlaces[k][1] + kPlaces[k][0]] += rowProducts[k];
     }
   }
+  std::array<double, 3> sum{};
+  std::array<double, 9> products{};
+  for (size_t i = 0; i < 3; ++i) sum[i] = static_cast<double>(integerSum[i]);
+  for (size_t i = 0; i < 9; ++i) products[i] = static_cast<double>(integerProducts[i]);
   const double count = static_cast<double>(buffer.width) * buffer.height;
   std::array<double, 9> covariance{};
   for (int32_t i = 0; i < 3; ++i) {
@@ -104,18 +118,20 @@ bool decorrelate(const PlaneBuffer& buffer, std::array<int32_t, 9>& transform) {
   for (int32_t i = 0; i < 3; ++i) offset[static_cast<size_t>(i)] = transformOffset(transform, i);
   const size_t pixels = static_cast<size_t>(buffer.paddedWidth) * static_cast<size_t>(buffer.paddedHeight);
   std::vector<uint8_t> coded(pixels * 3);
+  // y = trunc(dot / 65536 + offset + 0.5), in integers: the division
+  // truncates toward zero as the conversion from double did.
+  std::array<int64_t, 3> bias{};
+  for (size_t i = 0; i < 3; ++i) bias[i] = static_cast<int64_t>(offset[i]) * 65536 + 32768;
   for (size_t at = 0; at < pixels; ++at) {
     const uint8_t* pixel = buffer.pixels + at * static_cast<size_t>(buffer.bytesPerPixel);
-    for (int32_t i = 0; i < 3; ++i) {
-      double dot = 0;
-      for (int32_t j = 0; j < 3; ++j) {
-        dot += static_cast<double>(transform[static_cast<size_t>(3 * i + j)]) * pixel[buffer.offsets[static_cast<size_t>(j)]];
-      }
-      const auto y = static_cast<int64_t>(0.5 * dot / kTransformOne + offset[static_cast<size_t>(i)] + 0.5);
+    const int64_t x0 = pixel[o0], x1 = pixel[o1], x2 = pixel[o2];
+    for (size_t i = 0; i < 3; ++i) {
+      const int64_t dot = transform[3 * i] * x0 + transform[3 * i + 1] * x1 + transform[3 * i + 2] * x2;
+      const int64_t y = (dot + bias[i]) / 65536;
       // A row whose positive part sums above 1 can push values past 255 or
       // below 0; wrapping them would decode as a different colour.
       if (y < 0 || y > 255) return false;
-      coded[at * 3 + static_cast<size_t>(i)] = static_cast<uint8_t>(y);
+      coded[at * 3 + i] = static_cast<uint8_t>(y);
     }
   }
   for (size_t at = 0; at < pixels; ++at) {

@@ -38,6 +38,43 @@ struct FlagSymbol {
   std::array<bool, 2> flags{};
 };
 
+// The per-position path stores samples through a type of their own: a store
+// through a plain byte may alias any object, so after each one the compiler
+// would reload the bit reader's state, the coders and the tables. The
+// buffer is read as bytes, which may alias the stored samples.
+enum class Sample : uint8_t {};
+inline void store(uint8_t* at, int32_t value) { *reinterpret_cast<Sample*>(at) = static_cast<Sample>(value); }
+
+// One predictor's four taps and rounding term.
+struct Taps {
+  std::ptrdiff_t a, b, c, d;
+  int32_t round;
+  int32_t predict(const uint8_t* at) const { return (at[a] + at[b] + at[c] + at[d] + round) >> 2; }
+};
+
+// Where one kind of position finds its neighbours and the four taps of
+// each predictor, as byte distances from the position's byte in any plane.
+// A missing E3 or E4 reads as the pair its mode falls back to.
+struct PositionTaps {
+  NeighbourOffsets neighbours;
+  std::array<std::array<std::ptrdiff_t, 4>, 15> taps{};
+
+  PositionTaps() = default;
+  explicit PositionTaps(const NeighbourOffsets& offsets) : neighbours(offsets) {
+    for (size_t mode = 0; mode < taps.size(); ++mode) {
+      size_t source = mode;
+      if (mode == 3 && !offsets.hasE3) source = 10;
+      if (mode == 4 && !offsets.hasE4) source = 9;
+      for (size_t i = 0; i < 4; ++i) taps[mode][i] = offsets.at[kPredictors[source].slots[i]];
+    }
+  }
+
+  Taps of(int32_t mode) const {
+    const std::array<std::ptrdiff_t, 4>& t = taps[static_cast<size_t>(mode)];
+    return {t[0], t[1], t[2], t[3], kPredictors[static_cast<size_t>(mode)].round};
+  }
+};
+
 class PlaneSetDecoder {
 public:
   PlaneSetDecoder(AptBitReader& bits, const PlaneBuffer& buffer) : bits_(bits), buffer_(buffer) {}
@@ -118,7 +155,9 @@ private:
     uint32_t symbol = coders_[static_cast<size_t>(flagCoder)].read(bits_);
     if (header_.planeCount == 3) {
       result.flags = {(symbol & 1u) != 0, (symbol & 2u) != 0};
+#pragma GCC unroll 2
       for (int32_t position = 0; position < 2; ++position) {
+#pragma GCC unroll 3
         for (int32_t p = 0; p < 3; ++p) {
           if ((symbol >> (2 + 2 * p + position)) & 1u) {
             result.symbols[static_cast<size_t>(position)][static_cast<size_t>(p)] =
@@ -139,71 +178,145 @@ private:
     return result;
   }
 
+  // The value of a position from its nonzero residual symbol.
   int32_t dequantise(int32_t plane, uint32_t symbol, int32_t prediction, const LevelTable& table) {
-    if (symbol == 0) return prediction;
     const int32_t n = table.bins;
     const auto s = static_cast<int32_t>(symbol);
-    int32_t k = (s & 1) != 0 ? (s + 1) / 2 : n - s / 2;
+    int32_t k = select((s & 1) != 0, (s + 1) >> 1, n - (s >> 1));
     SignBias& bias = bias_[static_cast<size_t>(plane)];
     if (bias.flipped(prediction)) k = n - k;
-    if (k > table.limit[static_cast<size_t>(prediction)]) k -= n;
+    k = select(k > table.limit[static_cast<size_t>(prediction)], k - n, k);
     if (k < -n || k > n) throw AptStreamError(kBadResidual);
     const int32_t r = table.valueOf(k);
     bias.count(prediction, r);
     return clampTo(prediction + r, header_.lo, header_.hi);
   }
 
-  // Decodes one position in every plane of the set.
-  void decodePosition(const Cell& cell, PositionKind kind, const std::array<uint32_t, 3>& symbols,
-                      const LevelTable& table) {
-    const NeighbourIndices indices = cell.neighbours(kind);
-    const int32_t index = cell.position(kind);
-    const int32_t stride = buffer_.bytesPerPixel;
-    Neighbourhood n = readNeighbourhood(buffer_.plane(0), stride, indices);
+  // Decodes one position in every plane of the set; `pixel` is the
+  // position's first byte in the interleaved buffer. Inner positions have
+  // both extended neighbours. What the stores to the buffer could alias
+  // (taps, plane offsets) is copied to locals first.
+  template <bool kInner>
+  [[gnu::always_inline]] void decodePosition(uint8_t* pixel, const PositionTaps& taps,
+                                             const std::array<uint32_t, 3>& symbols, const LevelTable& table) {
+    const std::ptrdiff_t offset1 = buffer_.offsets[1], offset2 = buffer_.offsets[2];
+    const bool three = header_.planeCount == 3;
+    uint8_t* first = pixel + buffer_.offsets[0];
+    const NeighbourOffsets& o = taps.neighbours;
+    Neighbourhood n;
+    n.v[Neighbourhood::kN1] = first[o.at[Neighbourhood::kN1]];
+    n.v[Neighbourhood::kN2] = first[o.at[Neighbourhood::kN2]];
+    n.v[Neighbourhood::kN3] = first[o.at[Neighbourhood::kN3]];
+    n.v[Neighbourhood::kN4] = first[o.at[Neighbourhood::kN4]];
     int32_t mode = tableMode(n, table.threshold);
     if (mode == kModeChoice) mode = bits_.readBit() != 0 ? 1 : 2;
-    const int32_t prediction = predict(mode, n);
-    const int32_t value = dequantise(0, symbols[0], prediction, table);
-    at(0, index) = static_cast<uint8_t>(value);
-    if (value != prediction) mode = updatedMode(mode, prediction, value, n);
-    for (int32_t p = 1; p < header_.planeCount; ++p) {
-      n = readNeighbourhood(buffer_.plane(p), stride, indices);
-      const int32_t planePrediction = predict(mode, n);
-      at(p, index) = static_cast<uint8_t>(dequantise(p, symbols[static_cast<size_t>(p)], planePrediction, table));
+    Taps predictor = taps.of(mode);
+    const int32_t prediction = predictor.predict(first);
+    if ((symbols[0] | symbols[1] | symbols[2]) == 0) {
+      // Every plane takes its prediction: the mode stays as it is.
+      store(first, prediction);
+      if (!three) return;
+      store(pixel + offset1, predictor.predict(pixel + offset1));
+      store(pixel + offset2, predictor.predict(pixel + offset2));
+      return;
     }
+    const int32_t value = symbols[0] == 0 ? prediction : dequantise(0, symbols[0], prediction, table);
+    if (!three) {
+      store(first, value);
+      return;
+    }
+    if (value != prediction) {
+      if constexpr (kInner) {
+        n.v[Neighbourhood::kE3] = first[o.at[Neighbourhood::kE3]];
+        n.v[Neighbourhood::kE4] = first[o.at[Neighbourhood::kE4]];
+      } else {
+        n.v[Neighbourhood::kE3] = o.hasE3 ? first[o.at[Neighbourhood::kE3]] : (n.n1() + n.n2()) >> 1;
+        n.v[Neighbourhood::kE4] = o.hasE4 ? first[o.at[Neighbourhood::kE4]] : (n.n1() + n.n4()) >> 1;
+      }
+      const int32_t updated = updatedMode(mode, prediction, value, n);
+      if (updated != mode) predictor = taps.of(updated);
+    }
+    store(first, value);
+    // Planes 1 and 2 follow plane 0's final mode.
+    const auto decodePlane = [&](int32_t plane, std::ptrdiff_t offset) {
+      uint8_t* at = pixel + offset;
+      const int32_t planePrediction = predictor.predict(at);
+      const uint32_t symbol = symbols[static_cast<size_t>(plane)];
+      store(at, symbol == 0 ? planePrediction : dequantise(plane, symbol, planePrediction, table));
+    };
+    decodePlane(1, offset1);
+    decodePlane(2, offset2);
+  }
+
+  // The flag symbols still owed to the second cell of a pair.
+  struct RowState {
+    FlagSymbol pair;
+    int32_t cellIndex = 0;
+  };
+
+  // One cell: its centre, then the top and left edge positions. Inner
+  // cells (away from every edge of the padded grid) take the neighbour
+  // distances of the level; the others work theirs out.
+  template <bool kInner>
+  void decodeCell(int32_t h, int32_t u, int32_t level, RowState& state) {
+    const int32_t half = 1 << (level - 1);
+    const int32_t w = buffer_.paddedWidth;
+    const Cell cell = cellAt(h, u, half, w, buffer_.paddedHeight);
+    const int32_t slot = state.cellIndex++ & 1;
+    const int32_t centre = h * w + u;
+    uint8_t* const pixels = buffer_.pixels;
+    const int32_t stride = buffer_.bytesPerPixel;
+    if (slot == 0) {
+      state.pair = FlagSymbol{};
+      if (pixels[static_cast<std::ptrdiff_t>(centre) * stride + buffer_.offsets[0]] != 0) {
+        state.pair = readFlagSymbol(kCoderPairFlags, kCoderCentre);
+      }
+    }
+    PositionTaps edgeTaps;
+    const auto tapsOf = [&](PositionKind kind) -> const PositionTaps& {
+      if constexpr (kInner) {
+        return innerTaps_[static_cast<size_t>(kind)];
+      } else {
+        edgeTaps = PositionTaps(cell.offsets(kind, stride));
+        return edgeTaps;
+      }
+    };
+    const auto pixelAt = [&](int32_t index) { return pixels + static_cast<std::ptrdiff_t>(index) * stride; };
+    decodePosition<kInner>(pixelAt(centre), tapsOf(PositionKind::centre), state.pair.symbols[static_cast<size_t>(slot)],
+                   centreTable_);
+    FlagSymbol edges;
+    if (state.pair.flags[static_cast<size_t>(slot)]) edges = readFlagSymbol(kCoderCellFlags, kCoderEdge);
+    if (level >= 2) {
+      const int32_t quarter = half / 2;
+      store(pixelAt(centre - quarter * w - quarter) + buffer_.offsets[0], edges.flags[0] ? 1 : 0);
+      store(pixelAt(centre + quarter * w - quarter) + buffer_.offsets[0], edges.flags[1] ? 1 : 0);
+    }
+    decodePosition<kInner>(pixelAt(centre - half * w), tapsOf(PositionKind::top), edges.symbols[0], edgeTable_);
+    decodePosition<kInner>(pixelAt(centre - half), tapsOf(PositionKind::left), edges.symbols[1], edgeTable_);
   }
 
   void decodeLevel(int32_t level) {
     const int32_t g = 1 << level;
     const int32_t half = g / 2;
-    const int32_t quarter = half / 2;
     const int32_t w = buffer_.paddedWidth;
+    const int32_t height = buffer_.paddedHeight;
     for (CoderReader& coder : coders_) coder.readHeader(bits_);
     const int32_t stepA = header_.steps[static_cast<size_t>(centreStepIndex(level))];
     const int32_t stepB = header_.steps[static_cast<size_t>(edgeStepIndex(level))];
     buildLevelTable(centreTable_, stepA, header_.hi);
     buildLevelTable(edgeTable_, stepB, header_.hi);
+    const std::array<NeighbourOffsets, 3> inner = innerOffsets(half, w, buffer_.bytesPerPixel);
+    for (size_t kind = 0; kind < inner.size(); ++kind) innerTaps_[kind] = PositionTaps(inner[kind]);
 
-    for (int32_t h = half; h < buffer_.paddedHeight; h += g) {
-      FlagSymbol pair;
-      int32_t cellIndex = 0;
-      for (int32_t u = half; u < w; u += g, ++cellIndex) {
-        const Cell cell = cellAt(h, u, half, w, buffer_.paddedHeight);
-        const int32_t slot = cellIndex & 1;
-        if (slot == 0) {
-          pair = FlagSymbol{};
-          if (at(0, cell.position(PositionKind::centre)) != 0) pair = readFlagSymbol(kCoderPairFlags, kCoderCentre);
-        }
-        decodePosition(cell, PositionKind::centre, pair.symbols[static_cast<size_t>(slot)], centreTable_);
-        FlagSymbol edges;
-        if (pair.flags[static_cast<size_t>(slot)]) edges = readFlagSymbol(kCoderCellFlags, kCoderEdge);
-        if (level >= 2) {
-          at(0, (h - quarter) * w + u - quarter) = edges.flags[0] ? 1 : 0;
-          at(0, (h + quarter) * w + u - quarter) = edges.flags[1] ? 1 : 0;
-        }
-        decodePosition(cell, PositionKind::top, edges.symbols[0], edgeTable_);
-        decodePosition(cell, PositionKind::left, edges.symbols[1], edgeTable_);
+    for (int32_t h = half; h < height; h += g) {
+      RowState state;
+      if (h == half || h + half == height) {
+        for (int32_t u = half; u < w; u += g) decodeCell<false>(h, u, level, state);
+        continue;
       }
+      decodeCell<false>(h, half, level, state);
+      for (int32_t u = half + g; u + half < w; u += g) decodeCell<true>(h, u, level, state);
+      decodeCell<false>(h, w - half, level, state);
     }
   }
 
@@ -214,6 +327,7 @@ private:
   std::array<CoderReader, kCoderCount> coders_{};
   LevelTable centreTable_;
   LevelTable edgeTable_;
+  std::array<PositionTaps, 3> innerTaps_{};
 };
 
 struct FormatLayout {

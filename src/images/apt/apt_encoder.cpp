@@ -94,9 +94,6 @@ private:
   uint8_t& at(int32_t plane, int32_t index) const {
     return buffer_.plane(plane)[static_cast<std::ptrdiff_t>(index) * buffer_.bytesPerPixel];
   }
-  bool inside(int32_t index) const {
-    return index / buffer_.paddedWidth < buffer_.height && index % buffer_.paddedWidth < buffer_.width;
-  }
 
   void measure(std::array<uint8_t, 3>& minimum, std::array<uint8_t, 3>& maximum) const {
     for (int32_t p = 0; p < header_.planeCount; ++p) {
@@ -140,7 +137,8 @@ private:
   }
 
   // Clamps the centre of nearly flat 3x3 windows towards its neighbours'
-  // middle values, reading only unfiltered values.
+  // middle values, reading only unfiltered values. A window's range is
+  // known before any sorting, and most centres need none.
   void preFilter(int32_t plane) {
     int32_t threshold = quality_ >= 10 ? 90 - quality_ : 80;
     if (plane > 0) threshold *= 2;
@@ -150,19 +148,59 @@ private:
     std::vector<uint8_t> source(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int32_t i = 0; i < w * h; ++i) source[static_cast<size_t>(i)] = at(plane, i);
     const int32_t rank = threshold < 40 ? 2 : 3;  // the 3rd or 4th from each end
+    // The lowest and highest of each column's three values, so that a
+    // window's range takes three columns.
+    std::vector<int32_t> columnLow(static_cast<size_t>(w)), columnHigh(static_cast<size_t>(w));
     for (int32_t row = 1; row + 1 < h; ++row) {
+      const uint8_t* above = source.data() + static_cast<std::ptrdiff_t>(row - 1) * w;
+      const uint8_t* line = above + w;
+      const uint8_t* below = line + w;
+      for (int32_t column = 0; column < w; ++column) {
+        const int32_t a = above[column], b = line[column], c = below[column];
+        columnLow[static_cast<size_t>(column)] = lowerOf(lowerOf(a, b), c);
+        columnHigh[static_cast<size_t>(column)] = higherOf(higherOf(a, b), c);
+      }
       for (int32_t column = 1; column + 1 < w; ++column) {
-        std::array<uint8_t, 9> window;
-        size_t k = 0;
-        for (int32_t dy = -1; dy <= 1; ++dy) {
-          for (int32_t dx = -1; dx <= 1; ++dx) window[k++] = source[static_cast<size_t>((row + dy) * w + column + dx)];
+        const auto x = static_cast<size_t>(column);
+        const int32_t low = lowerOf(lowerOf(columnLow[x - 1], columnLow[x]), columnLow[x + 1]);
+        const int32_t high = higherOf(higherOf(columnHigh[x - 1], columnHigh[x]), columnHigh[x + 1]);
+        if (high - low > threshold) continue;
+        std::array<int32_t, 9> window = {above[x - 1], above[x], above[x + 1], line[x - 1], line[x],
+                                         line[x + 1],  below[x - 1], below[x], below[x + 1]};
+        // The clamp keeps the centre when at least rank + 1 values lie on
+        // each side of it (itself included): only then is sorting needed.
+        const int32_t centre = window[4];
+        int32_t smallerCount = 0, notAbove = 0;
+#pragma GCC unroll 9
+        for (size_t i = 0; i < 9; ++i) {
+          smallerCount += static_cast<int32_t>(window[i] < centre);
+          notAbove += static_cast<int32_t>(window[i] <= centre);
         }
-        std::sort(window.begin(), window.end());
-        if (window[8] - window[0] > threshold) continue;
-        const uint8_t centre = source[static_cast<size_t>(row * w + column)];
-        at(plane, row * w + column) = std::clamp(centre, window[static_cast<size_t>(rank)], window[static_cast<size_t>(8 - rank)]);
+        if (notAbove > rank && 9 - smallerCount > rank) continue;
+        sortNine(window);
+        at(plane, row * w + column) = static_cast<uint8_t>(
+            std::clamp(centre, window[static_cast<size_t>(rank)], window[static_cast<size_t>(8 - rank)]));
       }
     }
+  }
+
+  // Samples are 0..255, so the difference's sign picks without a branch.
+  static int32_t lowerOf(int32_t a, int32_t b) { return b + ((a - b) & ((a - b) >> 31)); }
+  static int32_t higherOf(int32_t a, int32_t b) { return a - ((a - b) & ((a - b) >> 31)); }
+  // A sorting network for nine values: 25 compare-exchanges at fixed
+  // places, so the values stay in registers and nothing branches.
+  template <size_t kA, size_t kB>
+  static void exchange(std::array<int32_t, 9>& v) {
+    const int32_t a = v[kA], b = v[kB];
+    v[kA] = lowerOf(a, b);
+    v[kB] = higherOf(a, b);
+  }
+  static void sortNine(std::array<int32_t, 9>& v) {
+    exchange<0, 1>(v), exchange<3, 4>(v), exchange<6, 7>(v), exchange<1, 2>(v), exchange<4, 5>(v);
+    exchange<7, 8>(v), exchange<0, 1>(v), exchange<3, 4>(v), exchange<6, 7>(v), exchange<0, 3>(v);
+    exchange<3, 6>(v), exchange<0, 3>(v), exchange<1, 4>(v), exchange<4, 7>(v), exchange<1, 4>(v);
+    exchange<2, 5>(v), exchange<5, 8>(v), exchange<2, 5>(v), exchange<1, 3>(v), exchange<5, 7>(v);
+    exchange<2, 6>(v), exchange<4, 6>(v), exchange<2, 4>(v), exchange<2, 3>(v), exchange<5, 6>(v);
   }
 
   void writeHeader() {
@@ -180,25 +218,25 @@ private:
     out_.writeByte(static_cast<uint8_t>(header_.hi));
   }
 
-  void computePosition(int32_t plane, const Cell& cell, PositionKind kind, const LevelTable& table, SignBias& bias) {
-    const NeighbourIndices indices = cell.neighbours(kind);
-    const int32_t index = cell.position(kind);
+  // `inside`: the position lies in the real picture, not the padding.
+  void computePosition(int32_t plane, int32_t index, bool inside, const NeighbourOffsets& offsets,
+                       const LevelTable& table, SignBias& bias) {
     const auto slot = static_cast<size_t>(index);
-    const Neighbourhood n = readNeighbourhood(buffer_.plane(plane), buffer_.bytesPerPixel, indices);
+    const Neighbourhood n = readNeighbourhood(&at(plane, index), offsets);
     int32_t mode = maps_.mode[slot];
     const int32_t source = at(plane, index);
     if (plane == 0) {
       mode = tableMode(n, table.threshold);
       if (mode == kModeChoice) {
-        const int32_t across = (n.n1 + n.n3) >> 1;
-        const int32_t down = (n.n2 + n.n4) >> 1;
+        const int32_t across = (n.n1() + n.n3()) >> 1;
+        const int32_t down = (n.n2() + n.n4()) >> 1;
         const bool first = std::abs(source - across) < std::abs(source - down);
         mode = first ? 2 : 1;
         maps_.choice[slot] = first ? 2 : 3;
       }
     }
     const int32_t prediction = predict(mode, n);
-    const int32_t value = inside(index) ? source : prediction;
+    const int32_t value = inside ? source : prediction;
     const int32_t bins = table.bins;
     int32_t q = (value - prediction) / table.step;
     // Near padded edges the prediction may pass hi: keep the index one the
@@ -230,12 +268,21 @@ private:
       const int32_t half = g / 2;
       buildLevelTable(centre, header_.steps[static_cast<size_t>(centreStepIndex(level))], header_.hi);
       buildLevelTable(edge, header_.steps[static_cast<size_t>(edgeStepIndex(level))], header_.hi);
+      const std::array<NeighbourOffsets, 3> inner = innerOffsets(half, w, buffer_.bytesPerPixel);
       for (int32_t h = half; h < buffer_.paddedHeight; h += g) {
         for (int32_t u = half; u < w; u += g) {
           const Cell cell = cellAt(h, u, half, w, buffer_.paddedHeight);
-          computePosition(plane, cell, PositionKind::centre, centre, bias);
-          computePosition(plane, cell, PositionKind::top, edge, bias);
-          computePosition(plane, cell, PositionKind::left, edge, bias);
+          const auto offsetsOf = [&](PositionKind kind) {
+            return cell.inner() ? inner[static_cast<size_t>(kind)] : cell.offsets(kind, buffer_.bytesPerPixel);
+          };
+          const bool rowInside = h < buffer_.height;
+          const bool columnInside = u < buffer_.width;
+          computePosition(plane, cell.position(PositionKind::centre), rowInside && columnInside,
+                          offsetsOf(PositionKind::centre), centre, bias);
+          computePosition(plane, cell.position(PositionKind::top), h - half < buffer_.height && columnInside,
+                          offsetsOf(PositionKind::top), edge, bias);
+          computePosition(plane, cell.position(PositionKind::left), rowInside && u - half < buffer_.width,
+                          offsetsOf(PositionKind::left), edge, bias);
         }
       }
     }

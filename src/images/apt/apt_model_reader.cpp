@@ -13,6 +13,29 @@ constexpr char kBadHuffmanTable[] = "Malformed stream: incomplete or oversubscri
 }  // namespace
 
 void ModelReader::readHeader(AptBitReader& bits) {
+  readLookup(bits);
+  splitLookup();
+}
+
+void ModelReader::splitLookup() {
+  secondaryBits = maxLength > kPrimaryBits ? maxLength - kPrimaryBits : 0;
+  const size_t block = size_t{1} << secondaryBits;
+  primary.resize(lookup.size() / block);
+  secondary.clear();
+  for (size_t i = 0; i < primary.size(); ++i) {
+    const uint16_t entry = lookup[i * block];
+    // A code no longer than the primary bits fills its whole block.
+    if ((entry >> 8) <= kPrimaryBits) {
+      primary[i] = entry;
+      continue;
+    }
+    primary[i] = static_cast<uint16_t>(kLong | (secondary.size() / block));
+    secondary.insert(secondary.end(), lookup.begin() + static_cast<std::ptrdiff_t>(i * block),
+                     lookup.begin() + static_cast<std::ptrdiff_t>((i + 1) * block));
+  }
+}
+
+void ModelReader::readLookup(AptBitReader& bits) {
   coded = bits.readBit() != 0;
   bool implicit = false;
   uint32_t firstSymbol = 0;
@@ -25,7 +48,13 @@ void ModelReader::readHeader(AptBitReader& bits) {
   }
   width = static_cast<int32_t>(bits.readBits(4));
   if (width > 8) throw AptStreamError(kBadSymbolWidth);
-  if (!coded) return;
+  if (!coded) {
+    // Fixed-width symbols are their own codes: a table of every value.
+    maxLength = width;
+    lookup.resize(size_t{1} << width);
+    for (size_t i = 0; i < lookup.size(); ++i) lookup[i] = static_cast<uint16_t>(i | static_cast<size_t>(width) << 8);
+    return;
+  }
 
   std::array<uint32_t, kMaxCodeLength + 1> counts{};
   uint32_t symbolCount = 0;
@@ -43,7 +72,7 @@ void ModelReader::readHeader(AptBitReader& bits) {
 
   lookup.assign(size_t{1} << maxLength, 0);
   if (maxLength == 0) {
-    lookup[0] = symbols[0];
+    lookup[0] = symbols[0];  // the one symbol takes no bits
     return;
   }
   // Canonical codes: each length continues the running code, shifted left.
