@@ -1,8 +1,6 @@
 // Outside XML into xml_node values: any bytes either parse into records
 // (attributes, text) or fail with Expat's line; neither crashes. No layer
-// host: the records are made and placed nowhere. (Draft: its CMake hook,
-// quarix_fuzz_target(quarix_xml_node_fuzz ... quarix_data), comes with the
-// data library's place in the build.)
+// host: the records are made and placed nowhere.
 #include <gc/gc.h>
 
 #include <cstddef>
