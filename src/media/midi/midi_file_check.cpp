@@ -10,9 +10,25 @@ constexpr uint8_t kSysex = 0xF0;
 constexpr uint8_t kSysexContinued = 0xF7;
 constexpr uint8_t kEndOfTrack = 0x2F;
 
+// Meta events of a fixed length in the standard (libsmf refuses others).
+struct FixedMeta {
+  uint8_t type;
+  uint32_t length;
+};
+constexpr FixedMeta kFixedMetas[] = {{0x00, 2}, {0x20, 1}, {kEndOfTrack, 0}, {0x51, 3}, {0x54, 5}, {0x58, 4}, {0x59, 2}};
+
+bool metaLengthFits(uint8_t type, uint32_t length) {
+  for (const FixedMeta& meta : kFixedMetas) {
+    if (meta.type == type) return meta.length == length;
+  }
+  return true;
+}
+
 uint32_t bigEndian32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
+
+uint16_t bigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 // A reader over one track chunk that never steps past its end.
 class TrackReader {
@@ -73,14 +89,19 @@ bool trackIsWellFormed(const uint8_t* bytes, size_t size) {
     } else {
       status = runningStatus;
     }
+    // Meta and sysex events end running status: a data byte after one
+    // stands for no status at all.
     if (status == kMeta) {
+      runningStatus = 0;
       uint8_t type;
       uint32_t length;
       if (!track.byte(&type) || !track.quantity(&length) || !track.skip(length)) return false;
+      if (!metaLengthFits(type, length)) return false;
       if (type == kEndOfTrack) return true;
       continue;
     }
     if (status == kSysex || status == kSysexContinued) {
+      runningStatus = 0;
       uint32_t length;
       if (!track.quantity(&length) || !track.skip(length)) return false;
       continue;
@@ -102,6 +123,13 @@ bool midiFileIsWellFormed(const uint8_t* bytes, size_t size) {
   if (bytes == nullptr || size < 14 || std::memcmp(bytes, "MThd", 4) != 0) return false;
   const uint32_t headerLength = bigEndian32(bytes + 4);
   if (headerLength < 6 || headerLength > size - 8) return false;
+  // Formats 0 and 1 with time in ticks a beat: libsmf refuses format 2
+  // and time codes (a division with the high bit set), and leaks the
+  // document it began.
+  const uint16_t format = bigEndian16(bytes + 8);
+  const uint16_t division = bigEndian16(bytes + 12);
+  const uint16_t declaredTracks = bigEndian16(bytes + 10);
+  if (format > 1 || declaredTracks == 0 || division == 0 || (division & 0x8000) != 0) return false;
   size_t at = 8 + static_cast<size_t>(headerLength);
   int tracks = 0;
   while (size - at >= 8) {
@@ -113,7 +141,8 @@ bool midiFileIsWellFormed(const uint8_t* bytes, size_t size) {
     }
     at += 8 + static_cast<size_t>(length);
   }
-  return tracks > 0;
+  // Bytes after the last chunk are a chunk cut short.
+  return tracks > 0 && at == size;
 }
 
 }  // namespace quarix

@@ -9,7 +9,8 @@
 
 namespace quarix {
 
-// True when the header chunk and every track chunk lie within the bytes,
+// True when the header chunk (format 0 or 1, time in ticks a beat) and
+// every track chunk lie within the bytes,
 // and every track's events (delta times, channel messages with or without
 // running status, sysex and meta events) parse whole up to an end-of-track
 // event.

@@ -11,6 +11,7 @@
 
 #include "common/outside_tools.h"
 #include "common/temp_dir.h"
+#include "media/midi/midi_file_check.h"
 #include "media/midi/midi_notes.h"
 
 namespace quarix {
@@ -160,31 +161,50 @@ TEST_F(MidiFiles, WithoutRunningStatusTheNotesAreTheSame) {
   for (size_t k = 0; k < compressed->size(); ++k) EXPECT_EQ((*compressed)[k].name, (*expanded)[k].name);
 }
 
-// Bytes that are not a whole MIDI file: refused or read as far as they go,
-// never past their end (the sanitizer build watches that).
-TEST(MidiBytes, BrokenFilesAreRefusedOrReadSafely) {
+// Bytes that are not a whole MIDI file, or that libsmf would stop the
+// process on (an assertion) or leak: refused before libsmf sees them.
+TEST(MidiBytes, BrokenFilesAreRefused) {
   const std::vector<uint8_t> header = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 1, 0xE0};
-  auto with = [&](std::vector<uint8_t> tail) {
-    std::vector<uint8_t> bytes = header;
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
-    return bytes;
+  auto with = [](std::vector<uint8_t> head, std::vector<uint8_t> track) {
+    const uint8_t length = static_cast<uint8_t>(track.size());
+    head.insert(head.end(), {'M', 'T', 'r', 'k', 0, 0, 0, length});
+    head.insert(head.end(), track.begin(), track.end());
+    return head;
   };
+  auto headerWith = [&](size_t at, uint8_t value) {
+    std::vector<uint8_t> changed = header;
+    changed[at] = value;
+    return changed;
+  };
+  const std::vector<uint8_t> endOfTrack = {0, 0xFF, 0x2F, 0};
+  const std::vector<uint8_t> note = {0, 0x90, 60, 100};
+  const std::vector<uint8_t> sound = with(header, {0, 0x90, 60, 100, 0, 0xFF, 0x2F, 0});
+  ASSERT_TRUE(midiFileIsWellFormed(sound.data(), sound.size()));
+  ASSERT_TRUE(readMidiNotes(sound.data(), sound.size()).has_value());
+  std::vector<uint8_t> trailing = sound;
+  trailing.push_back(0);
   const struct {
     const char* why;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"no bytes", {}},
       {"a cut header", {'M', 'T', 'h', 'd', 0, 0}},
       {"a header without its track", header},
-      {"a track longer than the file", with({'M', 'T', 'r', 'k', 0, 0, 1, 0, 0, 0x90, 60})},
-      {"a note-on cut after its note", with({'M', 'T', 'r', 'k', 0, 0, 0, 3, 0, 0x90, 60})},
-      {"running status without a status", with({'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 60, 100, 0})},
-      {"no end of track", with({'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0x90, 60, 100})},
+      {"a track longer than the file", [&] { auto b = with(header, note); b[21] = 40; return b; }()},
+      {"a note-on cut after its note", with(header, {0, 0x90, 60})},
+      {"running status without a status", with(header, {0, 60, 100, 0, 0xFF, 0x2F, 0})},
+      {"no end of track", with(header, note)},
+      {"running status across a meta event", with(header, {0, 0xC0, 5, 0, 0xFF, 1, 1, 'x', 0, 7, 0, 0xFF, 0x2F, 0})},
+      {"a tempo of two bytes", with(header, {0, 0xFF, 0x51, 2, 7, 0xA1, 0, 0xFF, 0x2F, 0})},
+      {"a data byte with its high bit", with(header, {0, 0x90, 0x80, 100, 0, 0xFF, 0x2F, 0})},
+      {"a system message in a track", with(header, {0, 0xF2, 1, 1, 0, 0xFF, 0x2F, 0})},
+      {"format 2", with(headerWith(9, 2), endOfTrack)},
+      {"no tracks declared", with(headerWith(11, 0), endOfTrack)},
+      {"time codes for time", with(headerWith(12, 0xE7), endOfTrack)},
+      {"a byte after the last chunk", trailing},
   };
   for (const auto& c : cases) {
-    const auto notes = readMidiNotes(c.bytes.data(), c.bytes.size());
-    if (!notes) continue;
-    for (const MidiNote& note : *notes) EXPECT_TRUE(note.name.ends_with("-on") || note.name.ends_with("-off")) << c.why;
+    EXPECT_FALSE(midiFileIsWellFormed(c.bytes.data(), c.bytes.size())) << c.why;
+    EXPECT_FALSE(readMidiNotes(c.bytes.data(), c.bytes.size()).has_value()) << c.why;
   }
   EXPECT_FALSE(readMidiNotes(nullptr, 0).has_value());
   EXPECT_FALSE(readMidiNotesFromFile("/nonexistent/none.mid").has_value());
