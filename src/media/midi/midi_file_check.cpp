@@ -100,7 +100,9 @@ bool trackIsWellFormed(const uint8_t* bytes, size_t size) {
       if (type == kEndOfTrack) return true;
       continue;
     }
-    if (status == kSysex || status == kSysexContinued) {
+    // libsmf knows only whole sysex messages, not continuation packets.
+    if (status == kSysexContinued) return false;
+    if (status == kSysex) {
       runningStatus = 0;
       uint32_t length;
       if (!track.quantity(&length) || !track.skip(length)) return false;
@@ -122,7 +124,8 @@ bool trackIsWellFormed(const uint8_t* bytes, size_t size) {
 bool midiFileIsWellFormed(const uint8_t* bytes, size_t size) {
   if (bytes == nullptr || size < 14 || std::memcmp(bytes, "MThd", 4) != 0) return false;
   const uint32_t headerLength = bigEndian32(bytes + 4);
-  if (headerLength < 6 || headerLength > size - 8) return false;
+  // Only the standard's six header bytes: libsmf fails on a longer header.
+  if (headerLength != 6) return false;
   // Formats 0 and 1 with time in ticks a beat: libsmf refuses format 2
   // and time codes (a division with the high bit set), and leaks the
   // document it began.

@@ -196,11 +196,13 @@ TEST(MidiBytes, BrokenFilesAreRefused) {
       {"running status across a meta event", with(header, {0, 0xC0, 5, 0, 0xFF, 1, 1, 'x', 0, 7, 0, 0xFF, 0x2F, 0})},
       {"a tempo of two bytes", with(header, {0, 0xFF, 0x51, 2, 7, 0xA1, 0, 0xFF, 0x2F, 0})},
       {"a data byte with its high bit", with(header, {0, 0x90, 0x80, 100, 0, 0xFF, 0x2F, 0})},
+      {"a sysex continuation", with(header, {0, 0xF7, 1, 0x7F, 0, 0xFF, 0x2F, 0})},
       {"a system message in a track", with(header, {0, 0xF2, 1, 1, 0, 0xFF, 0x2F, 0})},
       {"format 2", with(headerWith(9, 2), endOfTrack)},
       {"no tracks declared", with(headerWith(11, 0), endOfTrack)},
       {"time codes for time", with(headerWith(12, 0xE7), endOfTrack)},
       {"a byte after the last chunk", trailing},
+      {"a longer header", [&] { auto b = with(headerWith(7, 7), endOfTrack); b.insert(b.begin() + 14, 0); return b; }()},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(midiFileIsWellFormed(c.bytes.data(), c.bytes.size())) << c.why;
