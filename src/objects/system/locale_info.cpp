@@ -53,8 +53,6 @@ UserLocale userLocale(EnvironmentReader read) {
   return user;
 }
 
-UserLocale userLocale() { return userLocale(readProcessEnvironment); }
-
 void localeInfoReadLanguageFrom(LocaleInfoRecord* info, EnvironmentReader read) {
   if (!info) return;
   info->friendlyName = scriptStringFromStdString(languageNameFromLcid(info->lcid));

@@ -23,7 +23,6 @@ struct UserLocale {
 // system from LC_ALL, else LC_MEASUREMENT, else LANG. An unset value, "C"
 // and "POSIX" stand for en_US. Only US, LR and MM measure in U.S. units.
 UserLocale userLocale(EnvironmentReader read);
-UserLocale userLocale();  // the process environment
 
 // Constructor: the user's LCID with its language, then the user's nation.
 void initLocaleInfo(LocaleInfoRecord* info);
