@@ -4,12 +4,16 @@
 
 #include <climits>
 #include <string>
+#include <vector>
+
+#include <gc/gc_allocator.h>
 
 #include "data/sqlite_statements.h"
 #include "objects/core/map_support.h"
 #include "objects/core/object_natives.h"
 #include "script/var.h"
 #include "support/log.h"
+#include "support/memory.h"
 
 namespace quarix {
 namespace {
@@ -72,38 +76,71 @@ VAR* columnValue(sqlite3_stmt* statement, int column) {
   }
 }
 
-void collectRow(sqlite3_stmt* statement, MapHandle** rows, int32_t* rowCount) {
-  auto* row = static_cast<MapHandle**>(i32IndexCreate(rows, kNestedMapElement, (*rowCount)++));
-  const int columns = sqlite3_column_count(statement);
-  for (int column = 0; column < columns; ++column) {
-    const char* name = sqlite3_column_name(statement, column);
-    VAR* value = columnValue(statement, column);
-    if (value == nullptr) {
-      logPrintf(kLogWarning, "Unsupported type for column '%s'", name ? name : "");
-      continue;
+// The rows of one call. The column names become map keys once per
+// statement, not once per row (each key is copied into its row anyway).
+class RowCollector {
+public:
+  ~RowCollector() { releaseKeys(); }
+
+  void collect(sqlite3_stmt* statement) {
+    auto* row = static_cast<MapHandle**>(i32IndexCreate(&rows, kNestedMapElement, rowCount_++));
+    for (int column = 0; column < static_cast<int>(keys_.size()); ++column) {
+      VAR* value = columnValue(statement, column);
+      if (value == nullptr) {
+        const char* name = sqlite3_column_name(statement, column);
+        logPrintf(kLogWarning, "Unsupported type for column '%s'", name ? name : "");
+        continue;
+      }
+      static_cast<MapCell*>(strIndexCreate(row, kTypeVar, keys_[static_cast<size_t>(column)]))->pointer = value;
     }
-    ScriptString* key = scriptStringFromUtf8(name);
-    static_cast<MapCell*>(strIndexCreate(row, kTypeVar, key))->pointer = value;
-    releaseScriptString(key);  // the entry keys on its own copy
+    // A row of blobs only is still a row.
+    if (*row == nullptr) mapCreate(row, kTypeVar);
   }
-  // A row of blobs only is still a row.
-  if (*row == nullptr) mapCreate(row, kTypeVar);
-}
+
+  // Before each statement's rows.
+  void nameColumns(sqlite3_stmt* statement) {
+    releaseKeys();
+    const int columns = sqlite3_column_count(statement);
+    for (int column = 0; column < columns; ++column) keys_.push_back(scriptStringFromUtf8(sqlite3_column_name(statement, column)));
+  }
+
+  void releaseKeys() {
+    for (ScriptString* key : keys_) releaseScriptString(key);
+    keys_.clear();
+  }
+
+  MapHandle* rows = nullptr;
+
+private:
+  int32_t rowCount_ = 0;
+  // Held where the collector sees them.
+  std::vector<ScriptString*, gc_allocator<ScriptString*>> keys_;
+};
+
+struct CollectionPause {
+  CollectionPause() { gcDisable(); }
+  ~CollectionPause() { gcEnable(); }
+  CollectionPause(const CollectionPause&) = delete;
+  CollectionPause& operator=(const CollectionPause&) = delete;
+};
 
 MapHandle* selectRows(SqliteDatabaseRecord* database, const std::string& sql, const MapHandle* parameters) {
   sqlite3* connection = openedConnection(database);
   if (connection == nullptr) return nullptr;
-  MapHandle* rows = nullptr;
-  int32_t rowCount = 0;
+  RowCollector collector;
   StatementRun run;
   run.connection = connection;
   run.sql = sql;
   run.timeoutSeconds = database->base.timeout;
   run.parameters = parameters;
   run.mode = StatementMode::collect;
-  run.onRow = [&](sqlite3_stmt* statement) { collectRow(statement, &rows, &rowCount); };
+  // Nearly all that a select allocates is its result, which stays: a
+  // collection while the rows grow would free next to nothing.
+  const CollectionPause pause;
+  run.onStatement = [&](sqlite3_stmt* statement) { collector.nameColumns(statement); };
+  run.onRow = [&](sqlite3_stmt* statement) { collector.collect(statement); };
   if (!runStatements(run)) return nullptr;
-  return rows;
+  return collector.rows;
 }
 
 void execute(SqliteDatabaseRecord* database, const std::string& sql, const MapHandle* parameters) {

@@ -85,6 +85,7 @@ bool runStatements(const StatementRun& run) {
     // White space or a comment prepares to no statement.
     if (statement.handle == nullptr) continue;
     if (!bindParameters(statement.handle, run.parameters)) return false;
+    if (run.onStatement) run.onStatement(statement.handle);
     if (!stepToEnd(run, statement.handle)) return false;
   }
   return true;

@@ -24,6 +24,7 @@ struct StatementRun {
   uint32_t timeoutSeconds = 0;      // how long a busy database is retried
   const MapHandle* parameters = nullptr;  // map of var, or null
   StatementMode mode = StatementMode::execute;
+  std::function<void(sqlite3_stmt*)> onStatement;  // each prepared statement, before its rows
   std::function<void(sqlite3_stmt*)> onRow;
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outside_tools.h"
 #include "common/temp_dir.h"
 #include "images/image.h"
 #include "support/log.h"
@@ -140,34 +141,6 @@ private:
   TempDir dir_;
   std::string path_;
 };
-
-// An outside tool: missing fails in CI and skips elsewhere.
-inline bool toolAvailable(const std::string& name) {
-  const std::string command = "command -v " + name + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-#define QUARIX_REQUIRE_TOOL(name)                                                    \
-  do {                                                                               \
-    if (!quarix::test::toolAvailable(name)) {                                        \
-      if (std::getenv("CI") != nullptr) FAIL() << "tool " << (name) << " missing";  \
-      GTEST_SKIP() << "tool " << (name) << " missing (bash scripts/setup.sh)";       \
-    }                                                                                \
-  } while (0)
-
-// Runs a shell command (arguments are our own fixture paths) and returns
-// its standard output; the exit status goes to status.
-inline std::string runCommand(const std::string& command, int* status = nullptr) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  const int result = pclose(pipe);
-  if (status != nullptr) *status = result;
-  return output;
-}
 
 // An image from rows of bytes given top row first.
 inline ImagePtr imageFromTopRows(uint32_t type, int32_t width, int32_t height, const std::vector<uint8_t>& bytes) {

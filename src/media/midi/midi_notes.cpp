@@ -5,7 +5,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "media/midi/midi_file_check.h"
 
 namespace quarix {
 namespace {
@@ -43,6 +47,15 @@ std::vector<MidiNote> notesOf(smf_t* smf) {
   return notes;
 }
 
+// The library reports every oddity of a file on standard error; the caller
+// logs the one line that matters.
+void discardLibraryMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+void quietLibraryWarnings() {
+  static const bool installed = (g_log_set_handler("libsmf", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK), discardLibraryMessage, nullptr), true);
+  (void)installed;
+}
+
 }  // namespace
 
 std::string midiNoteName(int note) {
@@ -53,6 +66,8 @@ std::string midiNoteName(int note) {
 
 std::optional<std::vector<MidiNote>> readMidiNotes(const void* bytes, size_t size) {
   if (bytes == nullptr || size == 0 || size > INT32_MAX) return std::nullopt;
+  if (!midiFileIsWellFormed(static_cast<const uint8_t*>(bytes), size)) return std::nullopt;
+  quietLibraryWarnings();
   Document document(smf_load_from_memory(bytes, static_cast<int>(size)));
   if (document.smf == nullptr) return std::nullopt;
   return notesOf(document.smf);
@@ -60,9 +75,10 @@ std::optional<std::vector<MidiNote>> readMidiNotes(const void* bytes, size_t siz
 
 std::optional<std::vector<MidiNote>> readMidiNotesFromFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  Document document(smf_load(path.c_str()));
-  if (document.smf == nullptr) return std::nullopt;
-  return notesOf(document.smf);
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return readMidiNotes(bytes.data(), bytes.size());
 }
 
 }  // namespace quarix

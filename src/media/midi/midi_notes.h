@@ -20,8 +20,9 @@ struct MidiNote {
 // "C#4" for 61, "C-1" for 0.
 std::string midiNoteName(int note);
 
-// Null when the bytes are not a MIDI file libsmf can read. Events shorter
-// than a status byte and two data bytes are skipped, never read past.
+// Null when the bytes are not a whole MIDI file (midiFileIsWellFormed) or
+// libsmf cannot read them. Events shorter than a status byte and two data
+// bytes are skipped, never read past.
 std::optional<std::vector<MidiNote>> readMidiNotes(const void* bytes, size_t size);
 std::optional<std::vector<MidiNote>> readMidiNotesFromFile(const std::string& path);
 

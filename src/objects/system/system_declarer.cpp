@@ -5,6 +5,7 @@
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/native_binder.h"
 #include "objects/system/system_declarer.h"
+#include "objects/system/locale_info.h"
 #include "objects/messaging/messaging.h"
 #include "objects/core/program_record.h"
 #include "objects/system/system_natives.h"
@@ -22,6 +23,7 @@ const DeclarerRegistrar periodicRegistrar("timer_periodic", declareTimerPeriodic
 const DeclarerRegistrar stateRegistrar("STATE", declareState);
 const DeclarerRegistrar tuningRegistrar("TUNING", declareTuning);
 const DeclarerRegistrar systemRegistrar("SYSTEM", declareSystem);
+const DeclarerRegistrar localeInfoRegistrar("locale_info", declareLocaleInfo);
 const DeclarerRegistrar programRegistrar("PROGRAM", declareProgram);
 const DeclarerRegistrar serviceManagerRegistrar("SERVICEMANAGER", declareServiceManager);
 const DeclarerRegistrar tweenRegistrar("globals:tween", declareTweenGlobals);
@@ -39,28 +41,11 @@ void declareMembers(Declarations& types, TypeDescriptor* owner, std::span<const 
   }
 }
 
-// The locale_info class is its own unit's; should it not be known yet, it
-// is declared here with its members, once.
-TypeDescriptor* localeInfoClass(Declarations& types) {
-  if (TypeDescriptor* known = types.findClass("locale_info")) return known;
-  TypeDescriptor* info = types.declareClass("locale_info", objectClass(types));
-  types.declareProperty(info, "LCID", kTypeInt32, nullptr, nullptr);
-  types.declareProperty(info, "friendly_name", kTypeString, nullptr, nullptr);
-  types.declareProperty(info, "is_metric", kTypeBool, nullptr, nullptr);
-  types.declareProperty(info, "GEOID", kTypeInt32, nullptr, nullptr);
-  types.declareProperty(info, "latitude", kTypeReal32, nullptr, nullptr);
-  types.declareProperty(info, "longitude", kTypeReal32, nullptr, nullptr);
-  types.declareProperty(info, "iso2", kTypeString, nullptr, nullptr);
-  types.declareProperty(info, "iso3", kTypeString, nullptr, nullptr);
-  types.declareProperty(info, "location", kTypeString, nullptr, nullptr);
-  return info;
-}
-
 TypeDescriptor* embeddedClass(Declarations& types, const char* name) {
   const std::string_view className = name;
   if (className == "TUNING") return declareTuning(types);
   if (className == "STATE") return declareState(types);
-  return localeInfoClass(types);
+  return declareLocaleInfo(types);
 }
 
 template <auto Constructor>
@@ -126,6 +111,27 @@ TypeDescriptor* declareTuning(Declarations& types) {
   bind.constructor<&initTuning>();
   bind.destructor<&systemRecordDestroy>();
   return cache.keep(types, tuning);
+}
+
+// The locale_info class, declared in its own slot and on demand when
+// SYSTEM embeds it first; once either way.
+TypeDescriptor* declareLocaleInfo(Declarations& types) {
+  static DeclarerCache cache;
+  if (TypeDescriptor* made = cache.find(types)) return made;
+  TypeDescriptor* info = types.declareClass("locale_info", objectClass(types));
+  types.declareProperty(info, "LCID", kTypeInt32, nullptr, nullptr);
+  types.declareProperty(info, "friendly_name", kTypeString, nullptr, nullptr);
+  types.declareProperty(info, "is_metric", kTypeBool, nullptr, nullptr);
+  types.declareProperty(info, "GEOID", kTypeInt32, nullptr, nullptr);
+  types.declareProperty(info, "latitude", kTypeReal32, nullptr, nullptr);
+  types.declareProperty(info, "longitude", kTypeReal32, nullptr, nullptr);
+  types.declareProperty(info, "iso2", kTypeString, nullptr, nullptr);
+  types.declareProperty(info, "iso3", kTypeString, nullptr, nullptr);
+  types.declareProperty(info, "location", kTypeString, nullptr, nullptr);
+  NativeBinder bind(types, info);
+  bind.constructor<&initLocaleInfo>();
+  bind.destructor<&localeInfoDestroy>();
+  return cache.keep(types, info);
 }
 
 TypeDescriptor* declareSystem(Declarations& types) {

@@ -13,6 +13,7 @@ TypeDescriptor* declareTimerOneShot(Declarations& types);
 TypeDescriptor* declareTimerPeriodic(Declarations& types);
 TypeDescriptor* declareState(Declarations& types);
 TypeDescriptor* declareTuning(Declarations& types);
+TypeDescriptor* declareLocaleInfo(Declarations& types);
 TypeDescriptor* declareSystem(Declarations& types);
 TypeDescriptor* declareProgram(Declarations& types);
 TypeDescriptor* declareServiceManager(Declarations& types);

@@ -6,6 +6,7 @@
 #include "objects/core/map_support.h"
 #include "objects/system/platform_services.h"
 #include "platform/network_interfaces.h"
+#include "objects/system/locale_info.h"
 #include "support/locale_ids.h"
 #include "support/log.h"
 #include "support/process_info.h"
@@ -96,7 +97,7 @@ void systemOnSetWorkarea(SystemRecord*) {}
 void systemOnSetLocale(SystemRecord* system) {
   if (!present(system, "on_set_locale")) return;
   system->localeInfo.lcid = lcidFromLanguageName(toUtf8OrEmpty(system->locale));
-  systemEnvironment().localeInfoReadLanguage(&system->localeInfo);
+  localeInfoReadLanguage(&system->localeInfo);
   // The process-wide record belongs to no layer: every root layer hears it.
   systemEnvironment().postLocaleChangeToRootLayers();
 }

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "script/type_code.h"
+#include "objects/system/locale_info.h"
 #include "objects/system/system_natives.h"
 #include "objects/time/tween.h"
 #include "objects/system/platform_services.h"
@@ -169,8 +170,6 @@ SystemEnvironment defaultEnvironment;
 
 ScriptString* textOf(std::u16string_view text) { return scriptStringFromWide(text); }
 
-constexpr int32_t kEnglishUnitedStates = 0x0409;
-
 }  // namespace
 
 std::span<const RecordMember> systemMembers() { return kSystemMembers; }
@@ -179,15 +178,6 @@ std::span<const RecordMember> stateMembers() { return kStateMembers; }
 std::span<const RecordMember> tuningMembers() { return kTuningMembers; }
 
 uint32_t SystemEnvironment::runningLayerTime() { return ticks(); }
-
-void SystemEnvironment::initLocaleInfo(LocaleInfoRecord* info) {
-  info->lcid = kEnglishUnitedStates;
-  localeInfoReadLanguage(info);
-}
-
-void SystemEnvironment::localeInfoReadLanguage(LocaleInfoRecord* info) {
-  info->friendlyName = scriptStringFromStdString(languageNameFromLcid(info->lcid));
-}
 
 SystemEnvironment& systemEnvironment() {
   SystemEnvironment* installed = services().find<SystemEnvironment>();
@@ -275,7 +265,7 @@ void initSystem(SystemRecord* system, const SystemStartup& startup) {
   system->debugColor = 0x4682B4FF;
   system->windowTitle = scriptStringFromUtf8("Glimmerdesk Viewer");
 
-  systemEnvironment().initLocaleInfo(&system->localeInfo);
+  initLocaleInfo(&system->localeInfo);
   system->locale = scriptStringFromStdString(languageNameFromLcid(system->localeInfo.lcid));
   initTuning(&system->tuning);
   if (startup.powerSupplyRoot.empty()) {

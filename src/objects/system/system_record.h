@@ -196,10 +196,8 @@ public:
   virtual uint32_t runningLayerTime();
   virtual void setRunningLayerFrameRate(int32_t /*framesPerSecond*/) {}
   virtual void postLocaleChangeToRootLayers() {}
-  // Fonts and locale data of other subsystems.
+  // Fonts of the text subsystem.
   virtual bool fontFamilyExists(const std::string& /*family*/) { return false; }
-  virtual void initLocaleInfo(LocaleInfoRecord* info);           // default: LCID 0x0409
-  virtual void localeInfoReadLanguage(LocaleInfoRecord* info);   // default: the language name
 };
 // The one installed in the service registry, else the default.
 SystemEnvironment& systemEnvironment();

@@ -2,6 +2,7 @@
 // the deprecated forwards with their texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,9 +79,13 @@ protected:
     startup.workingDirectory = u"/home/user/work";
     startup.version = u"2.1.0.7";
     startup.powerSupplyRoot = dir.file("power");
+    // The locale record reads the user's locale: the C locale stands for
+    // English (United States) wherever the tests run.
+    setenv("LC_ALL", "C", 1);
     initSystem(&system, startup);
   }
   void TearDown() override {
+    unsetenv("LC_ALL");
     services().install<SystemEnvironment>(nullptr);
     setLogFilePath("");
   }
