@@ -23,7 +23,7 @@ packages=(
 # Extra package sets, asked for by name: `setup.sh bench`.
 for extra in "$@"; do
   case "$extra" in
-    bench) packages+=(lua5.4 luajit imagemagick) ;;
+    bench) packages+=(lua5.4 luajit imagemagick love) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "setup.sh: unknown package set '$extra'" >&2; exit 2 ;;
   esac
