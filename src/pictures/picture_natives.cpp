@@ -48,16 +48,19 @@ void postLoad(ImageRecord* object) {
   if (PictureEventPoster* poster = services().find<PictureEventPoster>()) poster->postLoad(object);
 }
 
-// The texture entry a shown picture last drew, so that later frames need no
-// name look-ups in the two caches (a quarter of the window thread's time
-// with hundreds of pictures). Held weakly: an entry the cache has dropped
-// dies with its slot and is looked up again. Keyed by the record; a
-// destructor may run on the collector's thread, hence the lock.
+// The two cache entries a shown picture last drew from, so that later
+// frames need no name look-ups (a quarter of the window thread's time with
+// hundreds of pictures). Each frame touches both, as a look-up would: the
+// caches drop entries that go unused for some frames. Held weakly: an entry
+// a cache has dropped dies (the texture's with its slot) and is looked up
+// again. Keyed by the record; a destructor may run on the collector's
+// thread, hence the lock.
 struct ShownTexture {
   const ScriptString* filename = nullptr;
   int32_t maxWidth = 0;
   int32_t maxHeight = 0;
   bool mipmaps = false;
+  std::weak_ptr<ImageCacheEntry> picture;
   std::weak_ptr<TextureCacheEntry> texture;
 };
 
@@ -79,15 +82,23 @@ const AtlasSlot* slotShownBefore(const ImageRecord& object) {
   const std::lock_guard<std::mutex> hold(shownTexturesLock);
   const auto found = shownTextures().find(&object);
   if (found == shownTextures().end() || !sameRequest(found->second, object)) return nullptr;
+  const ImageCachePointer picture = found->second.picture.lock();
   const TextureCachePointer texture = found->second.texture.lock();
-  if (texture == nullptr || texture.use_count() < 2 || !texture->isLoaded()) return nullptr;
+  if (picture == nullptr || picture.use_count() < 2 || texture == nullptr || texture.use_count() < 2 ||
+      !texture->isLoaded()) {
+    return nullptr;
+  }
   const AtlasSlot* slot = texture->slot();
-  return slot != nullptr && slot->page != nullptr ? slot : nullptr;
+  if (slot == nullptr || slot->page == nullptr) return nullptr;
+  picture->touch();
+  texture->touch();
+  return slot;
 }
 
-void rememberShown(const ImageRecord& object, const TextureCachePointer& texture) {
+void rememberShown(const ImageRecord& object, const ImageCachePointer& picture, const TextureCachePointer& texture) {
   const std::lock_guard<std::mutex> hold(shownTexturesLock);
-  shownTextures()[&object] = {object.filename, object.maxWidth, object.maxHeight, object.hasMipmaps, texture};
+  shownTextures()[&object] = {object.filename, object.maxWidth, object.maxHeight, object.hasMipmaps, picture,
+                              texture};
 }
 
 void forgetShown(const ImageRecord* object) {
@@ -120,7 +131,7 @@ const AtlasSlot* preparePicture(ImageRecord* object) {
   TextureCachePointer texture =
       getOrCreateTexture(toWideOrEmpty(object->filename), object->maxWidth, object->maxHeight, object->hasMipmaps);
   if (!texture->load() || texture->slot() == nullptr || texture->slot()->page == nullptr) return nullptr;
-  rememberShown(*object, texture);
+  rememberShown(*object, entry, texture);
   return texture->slot();
 }
 
