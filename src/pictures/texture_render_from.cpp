@@ -124,6 +124,9 @@ bool renderInto(Texture2dRecord* texture, const void* source) {
     renderer->endFrame();
   }
   texture->base.texture = page;
+  // A page drawn into has no mipmaps; a flag left from a loaded picture
+  // would make a material sample levels that do not exist.
+  texture->base.hasMipmaps = page->hasMipmaps;
   return true;
 }
 

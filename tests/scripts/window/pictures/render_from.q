@@ -65,6 +65,11 @@ stays_empty.filename = "quadrants.png"
 stays_empty.filename = ""
 // The size stays when the page goes: a render makes a new page.
 PRINTLN "released: ", stays_empty.render_from(panel, 0, 0, 0, 0), " ", stays_empty.get_color(0, 0)
+// A picture's page had mipmaps; the page drawn into has none.
+INSTANCE texture_2d was_loaded
+END
+was_loaded.filename = "quadrants.png"
+PRINTLN "mipmaps loaded: ", was_loaded.has_mipmaps, " drawn into: ", was_loaded.render_from(panel, 0, 0, 0, 0), " ", was_loaded.has_mipmaps, " red ", was_loaded.get_color(15, 10)
 INT frames = 0
 METHOD on_tick()
 frames += 1
