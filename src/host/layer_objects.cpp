@@ -8,6 +8,7 @@
 #include "script/name_table.h"
 #include "host/layer_messaging.h"
 #include "host/quarix_layer.h"
+#include "host/render_to_texture.h"
 #include "pictures/picture_events.h"
 #include "support/memory.h"
 #include "support/service_registry.h"
@@ -160,6 +161,7 @@ void Layer::installRuntimeHooks() {
   services().install<RunningTweenList>(&tweens);
   services().install<RunningLayerClock>(&clock);
   services().install<PictureEventPoster>(&pictureEvents);
+  installTextureTreeDrawer();
   // A local class: it may use what this member may.
   class RunningLayerTypeNames final : public TypeNameLookup {
   public:

@@ -72,6 +72,13 @@ void Layer::renderTree(const ScriptObject* root, bool draw, bool rootAtOrigin) {
   for (const ScriptObject* window : nativeWindows_) placeNativeWindow(*host, *asVisobj2d(window), frame);
 }
 
+void Layer::renderTreeIntoTexture(const ScriptObject* root) {
+  if (root != nullptr && !tree_.contains(root)) return;
+  ++renderDepth_;
+  walk2d(root, true, true);
+  --renderDepth_;
+}
+
 void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
   const RenderTarget target = currentRenderTarget();
   const Mat4 projection = projection2d(target.frame);

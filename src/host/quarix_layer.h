@@ -84,6 +84,10 @@ public:
   // `rootAtOrigin` a given root is drawn at the origin as if it had no
   // parent (render to texture).
   void renderTree(const ScriptObject* root, bool draw, bool rootAtOrigin);
+  // The walk of a render into a texture: the root (null: the whole tree) at
+  // the origin, and never the outermost walk, so the native windows stay
+  // where the window's own frame placed them.
+  void renderTreeIntoTexture(const ScriptObject* root);
   // Draws the 3-D scene a camera reached by the 2-D walk shows.
   void renderCamera(VisobjCameraRecord* camera, bool draw);
   // The hits of a camera's scene under a point in window units, farthest

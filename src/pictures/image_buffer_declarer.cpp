@@ -64,6 +64,7 @@ TypeDescriptor* declareImageBuffer(Declarations& types) {
   bind.method<&imageBufferResizeWith>("resize");
   bind.method<&imageBufferNoise>("noise");
   bind.method<&imageBufferCell>("cell");
+  bind.method<&imageBufferVoronoi>("voronoi");
   bind.method<&imageBufferPerlin>("perlin");
   bind.method<&imageBufferNormalize>("normalize");
   bind.method<&imageBufferSum>("sum");
@@ -110,6 +111,8 @@ TypeDescriptor* declareImageSource(Declarations& types) {
   bind.method<&imageSourceFromHwndRect>("from_hwnd");
   bind.method<&imageSourceFromNativeWindowNamed>("from_native_window");
   bind.method<&imageSourceFromNativeWindowNamedRect>("from_native_window");
+  // The browser class is declared after this one; any object is taken.
+  bind.method<&imageSourceFromNativeBrowser>("from_native_browser", params(types.pointerTypeOfCode(kClassObject)));
   if (texture2d != nullptr) {
     bind.method<&imageSourceToTexture>("to_texture", params(types.pointerTypeOfCode(texture2d->code)));
   }

@@ -7,6 +7,7 @@
 #include "images/image_files.h"
 #include "pictures/texture_natives.h"
 #include "support/clock.h"
+#include "support/log.h"
 
 namespace quarix {
 namespace {
@@ -129,6 +130,10 @@ bool imageBufferNoise(ImageBufferRecord* b, int32_t seed) {
 }
 bool imageBufferCell(ImageBufferRecord* b, int32_t count, int32_t seed, int32_t flag) {
   return change(b, [=](Image& i) { i.cellNoise(count, static_cast<uint32_t>(seed), flag != 0); });
+}
+bool imageBufferVoronoi(ImageBufferRecord* b, uint32_t count, uint32_t seed, bool tile) {
+  logPrintf(kLogWarning, "Voronoi not yet implemented");
+  return change(b, [=](Image& i) { i.cellNoise(static_cast<int32_t>(count), seed, tile); });
 }
 bool imageBufferPerlin(ImageBufferRecord* b, float p, float q, int32_t octaves, int32_t flag) {
   return change(b, [=](Image& i) { i.perlin(0, 0, i.width, i.height, p, q, octaves, flag != 0); });

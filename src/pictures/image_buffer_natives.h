@@ -37,6 +37,9 @@ bool imageBufferResize(ImageBufferRecord* buffer, int32_t width, int32_t height)
 bool imageBufferResizeWith(ImageBufferRecord* buffer, int32_t width, int32_t height, int32_t mode);
 bool imageBufferNoise(ImageBufferRecord* buffer, int32_t seed);
 bool imageBufferCell(ImageBufferRecord* buffer, int32_t count, int32_t seed, int32_t flag);
+// The cellular pattern again, under the name scripts knew it by before it
+// was finished; it says so each time.
+bool imageBufferVoronoi(ImageBufferRecord* buffer, uint32_t count, uint32_t seed, bool tile);
 bool imageBufferPerlin(ImageBufferRecord* buffer, float a, float b, int32_t c, int32_t flag);
 bool imageBufferNormalize(ImageBufferRecord* buffer, int32_t flag);
 int32_t imageBufferSum(ImageBufferRecord* buffer);

@@ -97,4 +97,9 @@ bool imageSourceFromNativeWindowNamedRect(ImageSourceRecord* source, ScriptStrin
   return imageSourceFromHwndRect(source, windowClass, title, x, y, w, h);
 }
 
+bool imageSourceFromNativeBrowser(ImageSourceRecord* source, void*) {
+  // No embedded browser exists to draw a page from: the output still goes.
+  return takeCapture(source, captureNothing, nullptr);
+}
+
 }  // namespace quarix

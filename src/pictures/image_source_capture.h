@@ -18,5 +18,8 @@ bool imageSourceFromHwndRect(ImageSourceRecord* source, ScriptString* windowClas
 bool imageSourceFromNativeWindowNamed(ImageSourceRecord* source, ScriptString* windowClass, ScriptString* title);
 bool imageSourceFromNativeWindowNamedRect(ImageSourceRecord* source, ScriptString* windowClass, ScriptString* title,
                                           int32_t x, int32_t y, int32_t w, int32_t h);
+// A browser object's page; false (the output dropped) while the engine
+// embeds no browser.
+bool imageSourceFromNativeBrowser(ImageSourceRecord* source, void* browser);
 
 }  // namespace quarix

@@ -10,6 +10,7 @@
 #include "pictures/picture_declarer.h"
 #include "pictures/picture_natives.h"
 #include "pictures/texture_natives.h"
+#include "pictures/texture_render_from.h"
 
 namespace quarix {
 
@@ -71,6 +72,8 @@ TypeDescriptor* declareTexture(Declarations& types) {
   declareMembers(types, owner, kTextureMembers, kTextureAliases);
   NativeBinder bind(types, owner);
   bind.constructor<&initTextureObject>();
+  const TypeCode record = types.pointerTypeOfCode(owner->code);
+  bind.global<&assignTextureRecord>("aS", params(record, record));
   return cache.keep(types, owner);
 }
 
@@ -104,6 +107,8 @@ TypeDescriptor* declareTexture2d(Declarations& types) {
   bind.method<&texture2dSaveAs>("save_as");
   bind.method<&texture2dSaveRectAs>("save_as");
   bind.method<&texture2dGetColor>("get_color");
+  bind.method<&texture2dRenderFrom>("render_from", params(types.pointerTypeOfCode(kClassObject)));
+  bind.method<&texture2dRenderLayer>("render_from");
   return cache.keep(types, owner);
 }
 

@@ -61,6 +61,18 @@ void initTextureObject(TextureRecord* texture) {
   if (texture != nullptr) resetKeepingHeader(*texture);
 }
 
+void assignTextureRecord(TextureRecord* target, const TextureRecord* source) {
+  if (target == nullptr || source == nullptr) {
+    logPrintf(kLogWarning, "TEXTURE assignment: no %s record", target == nullptr ? "target" : "source");
+    return;
+  }
+  void* const layer = target->header.layer;
+  const int32_t type = target->header.type;
+  copyTextureRecord(*target, *source);
+  target->header.layer = layer;
+  target->header.type = type;
+}
+
 void initTexture1d(Texture1dRecord* texture) {
   if (texture == nullptr) return;
   resetKeepingHeader(texture->base);

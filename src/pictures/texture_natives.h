@@ -15,6 +15,11 @@ void initTexture1d(Texture1dRecord* texture);
 void initTexture2d(Texture2dRecord* texture);
 void initTexture3d(Texture3dRecord* texture);
 void initThumbnail(ThumbnailRecord* thumbnail);
+// The "aS" operator: every member and the name of the source's header. The
+// target keeps its own class and layer, which say how big the record is and
+// where it lives: a plain record taking a texture_2d's class would be read
+// past its end as one.
+void assignTextureRecord(TextureRecord* target, const TextureRecord* source);
 // Frees the page, if one is held.
 void releaseTexture2d(Texture2dRecord* texture);
 

@@ -61,7 +61,7 @@ std::vector<Rect> freeRectsOf(const TextureAtlas& atlas) {
   return rects;
 }
 
-TEST(AtlasPages, AreThePowerOfTwoAtLeast512AboveTheRequest) {
+TEST(AtlasPages, AreThePowerOfTwoAtLeast512AboveTheRequestUnlessTooLargeToShare) {
   struct Case {
     int32_t flags, width, height;
     int32_t pageWidth, pageHeight, slotWidth, slotHeight;
@@ -76,6 +76,13 @@ TEST(AtlasPages, AreThePowerOfTwoAtLeast512AboveTheRequest) {
       {kSlotDedicated | kSlotBordered, 100, 60, 100, 60, 100, 60},
       // Mipmaps on a shared page blend neighbours into each other: a border.
       {kSlotMipmaps, 30, 20, 512, 512, 46, 36},
+      // Up to 1024 with the border a page is shared; beyond, a picture gets
+      // a page of exactly its size rather than a power of two of its own.
+      {0, 1024, 1024, 1024, 1024, 1024, 1024},
+      {kSlotBordered, 1008, 20, 1024, 512, 1024, 36},
+      {kSlotBordered, 1009, 20, 1009, 20, 1009, 20},
+      {kSlotMipmaps, 2048, 2048, 2048, 2048, 2048, 2048},
+      {0, 1025, 10, 1025, 10, 1025, 10},
   };
   for (const Case& c : cases) {
     TextureAtlas atlas;

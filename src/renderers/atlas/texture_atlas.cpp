@@ -160,6 +160,14 @@ AtlasSlot* TextureAtlas::atlasAllocate(int32_t format, int32_t flags, int32_t wi
     logPrintf(kLogError, "TextureAtlas::atlasAllocate: unusable size %dx%d", width, height);
     return nullptr;
   }
+  // A picture larger than a shared page is worth sharing gets a page of its
+  // own: rounded up to a power of two with its border, a 2048-pixel picture
+  // would take a 4096 x 4096 page for itself alone, four times the memory,
+  // and every upload and mipmap pass would cover all of it.
+  const int32_t growth = isBordered(sharedPageFlags(flags)) ? kBorderGrowth : 0;
+  if (width + growth > kAtlasLargestSharedSide || height + growth > kAtlasLargestSharedSide) {
+    return atlasAllocateDedicated(format, flags, width, height, callback, userData);
+  }
   flags = sharedPageFlags(flags);
   if (isBordered(flags)) {
     width += kBorderGrowth;

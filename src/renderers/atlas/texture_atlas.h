@@ -26,6 +26,9 @@ inline constexpr int32_t kSlotDedicated = 0x20;
 
 inline constexpr int32_t kAtlasBorder = 8;
 inline constexpr int32_t kAtlasMinimumPageSide = 512;
+// The largest slot, border included, that shares a page; larger ones get a
+// page of their own.
+inline constexpr int32_t kAtlasLargestSharedSide = 1024;
 
 struct AtlasPage {
   int32_t width = 0;

@@ -21,3 +21,14 @@ PRINTLN "dimple: ", a.dimple(2, 2, 10.0, 5, 1), " ", a.width, "x", a.height
 PRINTLN "gradient_tint: ", b.gradient_tint(a, 0x000000FF, 0xFFFFFFFF)
 PRINTLN "lerp: ", b.lerp(a, a, a), " transfer: ", b.transfer(a, 10, 10, 4.0), " ", b.transmogrify(a, 10, 10, 4.0)
 PRINTLN "noise blocks: ", b.noise(4, 2, 7), " ", b.width, "x", b.height
+// voronoi is the cellular pattern under its old name, said so each time.
+INSTANCE image_source cells
+END
+INSTANCE image_source voronoi
+END
+cells.filename = "quadrants.png"
+voronoi.filename = "quadrants.png"
+PRINTLN "cell: ", cells.cell(6, 11, 1), " ", cells.sum()
+PRINTLN "voronoi: ", voronoi.voronoi(6, 11, 1), " ", voronoi.sum(), " without a picture: ", blank.voronoi(6, 11, 1)
+// No browser is embedded: the page cannot be drawn and the output goes.
+PRINTLN "browser: ", voronoi.from_native_browser(cells), " ", voronoi.width, "x", voronoi.height, " ", voronoi.sum()
