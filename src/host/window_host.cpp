@@ -23,6 +23,7 @@
 #include "window/touch/tuio_touch_manager.h"
 #include "window/x11/x11_screen_capture.h"
 #include "window/x11/x11_window_manager.h"
+#include "window/x11/xi2_touch_manager.h"
 
 namespace quarix {
 namespace {
@@ -72,8 +73,12 @@ constexpr RoutedPosters kRoutedPosters[] = {
     {PosterId::TouchUp, PosterId::TouchUpTo},
     {PosterId::TouchMove, PosterId::TouchMoveTo},
     {PosterId::TouchGesture, PosterId::TouchGestureTo},
+    {PosterId::RawMouseDown, PosterId::RawMouseDown},
+    {PosterId::RawMouseUp, PosterId::RawMouseUp},
+    {PosterId::RawMouseMove, PosterId::RawMouseMove},
+    {PosterId::RawMouseWheel, PosterId::RawMouseWheel},
 };
-static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::TouchGesture) + 1);
+static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::RawMouseWheel) + 1);
 
 class LayerRouting : public RoutingLayer {
 public:
@@ -97,6 +102,7 @@ public:
     values.width = arguments.width;
     values.height = arguments.height;
     values.id = arguments.id;
+    values.device = arguments.extra;
     values.text = arguments.text;
     const auto* target = static_cast<const ScriptObject*>(object);
     layer_.posters().post(target != nullptr ? posters.object : posters.layer, target, values);
@@ -171,6 +177,10 @@ public:
     SystemRecord* system = systemRecord();
     return system != nullptr ? system->tuning.touchEventsPerFrameLimit : 0;
   }
+  bool rawMouseEventsEnabled() override {
+    SystemRecord* system = systemRecord();
+    return system != nullptr && system->tuning.ignoreRawMouseEvents;
+  }
   bool screenSaverAllowed() override {
     SystemRecord* system = systemRecord();
     return system == nullptr || system->allowScreenSaver;
@@ -229,6 +239,7 @@ private:
 
 TouchSourceMakers touchSources() {
   TouchSourceMakers makers;
+  makers.system = makeXi2TouchSource;
   makers.tuio = [] { return std::make_unique<TuioTouchManager>(); };
   return makers;
 }

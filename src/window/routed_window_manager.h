@@ -101,7 +101,27 @@ public:
     return touch(RoutedEvent::TouchGesture, x, y, width, height, kind);
   }
 
+  // Raw mouse events go to each live layer itself, without a hit test.
+  int32_t onRawMouseDown(int32_t x, int32_t y, int32_t buttons, int32_t extra) override {
+    return raw(RoutedEvent::RawMouseDown, x, y, buttons, extra, 0);
+  }
+  int32_t onRawMouseUp(int32_t x, int32_t y, int32_t buttons, int32_t extra) override {
+    return raw(RoutedEvent::RawMouseUp, x, y, buttons, extra, 0);
+  }
+  int32_t onRawMouseMove(int32_t x, int32_t y, int32_t buttons, int32_t extra) override {
+    return raw(RoutedEvent::RawMouseMove, x, y, buttons, extra, 0);
+  }
+  int32_t onRawMouseWheel(int32_t x, int32_t y, int32_t buttons, int32_t extra, int32_t delta) override {
+    return raw(RoutedEvent::RawMouseWheel, x, y, buttons, extra, delta);
+  }
+
 private:
+  int32_t raw(RoutedEvent event, int32_t x, int32_t y, int32_t buttons, int32_t extra, int32_t delta) {
+    RoutedArguments arguments = point(x, y, buttons, delta);
+    arguments.extra = extra;
+    route().toLiveLayers(event, arguments);
+    return 0;
+  }
   int32_t touch(RoutedEvent event, int32_t x, int32_t y, int32_t width, int32_t height, int32_t id) {
     RoutedArguments arguments = point(x, y, 0, 0);
     arguments.width = width;

@@ -85,6 +85,10 @@ int32_t WindowManager::onTouchDown(int32_t, int32_t, int32_t, int32_t, int32_t) 
 int32_t WindowManager::onTouchUp(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
 int32_t WindowManager::onTouchMove(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
 int32_t WindowManager::onTouchGesture(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onRawMouseDown(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onRawMouseUp(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onRawMouseMove(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onRawMouseWheel(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
 
 int32_t WindowManager::setAutoPlayAllowed(bool) { return -1; }
 int32_t WindowManager::setGlassMargins(int32_t, int32_t, int32_t, int32_t) { return -1; }

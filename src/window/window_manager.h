@@ -127,6 +127,12 @@ public:
   virtual int32_t onTouchUp(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id);
   virtual int32_t onTouchMove(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id);
   virtual int32_t onTouchGesture(int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind);
+  // Each physical mouse on its own: buttons carry the device's bit
+  // (0x10000 << index) and the raw button bits shared by all mice.
+  virtual int32_t onRawMouseDown(int32_t x, int32_t y, int32_t buttons, int32_t extra);
+  virtual int32_t onRawMouseUp(int32_t x, int32_t y, int32_t buttons, int32_t extra);
+  virtual int32_t onRawMouseMove(int32_t x, int32_t y, int32_t buttons, int32_t extra);
+  virtual int32_t onRawMouseWheel(int32_t x, int32_t y, int32_t buttons, int32_t extra, int32_t delta);
 
   // --- Platform services (base: -1) ---
   virtual int32_t setAutoPlayAllowed(bool allowed);

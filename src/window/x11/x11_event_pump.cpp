@@ -69,6 +69,7 @@ int32_t X11WindowManager::pumpMessages() {
     handleEvent(event);
     if (currentMilliseconds() - start > kPumpBudgetMs) break;
   }
+  flushRawMoves();
   if (pointerInside && dwell_.poll(currentMilliseconds())) {
     onMouseDwell(pointerX, pointerY, static_cast<int32_t>(buttonState & kPointerStateMask));
   }
@@ -79,6 +80,10 @@ int32_t X11WindowManager::pumpMessages() {
 }
 
 void X11WindowManager::handleEvent(XEvent& event) {
+  if (event.type == GenericEvent) {
+    handleGenericEvent(event);
+    return;
+  }
   if (randrEventBase_ >= 0 && event.type == randrEventBase_ + RRScreenChangeNotify) {
     XRRUpdateConfiguration(&event);
     readDisplaySize();

@@ -100,6 +100,7 @@ X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32
     randrEventBase_ = -1;
   }
   XSelectInput(display_, RootWindow(display_, screen_), PropertyChangeMask);
+  openXInput();
   setDecorations(decorations);
   if (!createWindow(0, 0)) {
     logPrintf(kLogFatal, "%s", "couldn't create window.");
@@ -113,6 +114,7 @@ X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32
 X11WindowManager::~X11WindowManager() {
   if (display_ == nullptr) return;
   destroyWindow();
+  closeXInput();
   for (unsigned long cursor : cursors_) {
     if (cursor != 0) XFreeCursor(display_, cursor);
   }
@@ -174,6 +176,7 @@ bool X11WindowManager::createWindow(unsigned long visualId, int depth) {
   applyNormalHints();
   applyInitialStates();
   openInputContext();
+  reselectTouch();
   if (cursorKind >= 1 && cursorKind <= 4) XDefineCursor(display_, window, cursors_[static_cast<size_t>(cursorKind)]);
   XFlush(display_);
   return true;
