@@ -133,6 +133,13 @@ public:
   virtual int32_t onRawMouseUp(int32_t x, int32_t y, int32_t buttons, int32_t extra);
   virtual int32_t onRawMouseMove(int32_t x, int32_t y, int32_t buttons, int32_t extra);
   virtual int32_t onRawMouseWheel(int32_t x, int32_t y, int32_t buttons, int32_t extra, int32_t delta);
+  // A drag over the window from another program, in client coordinates;
+  // only once a format was chosen (chooseDropFormat).
+  virtual int32_t onDragEnter(int32_t x, int32_t y, int32_t buttons);
+  virtual int32_t onDragMove(int32_t x, int32_t y, int32_t buttons);
+  virtual int32_t onDragLeave();
+  // Format and text in UTF-8.
+  virtual int32_t onDrop(int32_t x, int32_t y, const std::string& format, const std::string& text);
 
   // --- Platform services (base: -1) ---
   virtual int32_t setAutoPlayAllowed(bool allowed);

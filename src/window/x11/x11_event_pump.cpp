@@ -15,6 +15,7 @@
 #include "window/event_routing.h"
 #include "window/x11/keysym_table.h"
 #include "window/x11/x11_atoms.h"
+#include "window/x11/x11_drop_target.h"
 #include "window/x11/x11_window_manager.h"
 
 namespace quarix {
@@ -144,6 +145,9 @@ void X11WindowManager::handleEvent(XEvent& event) {
     case KeyRelease: handleKey(event, false); break;
     case PropertyNotify: handleProperty(event); break;
     case SelectionRequest: handleSelectionRequest(event); break;
+    case SelectionNotify:
+      if (dropTarget_ != nullptr) dropTarget_->handleSelectionNotify(event.xselection);
+      break;
     case SelectionClear:
       ownsClipboard_ = false;
       break;
@@ -205,6 +209,7 @@ void X11WindowManager::sizeMessage(int32_t kind, int32_t newWidth, int32_t newHe
 }
 
 void X11WindowManager::handleClientMessage(XEvent& event) {
+  if (dropTarget_ != nullptr && dropTarget_->handleClientMessage(event.xclient)) return;
   if (event.xclient.message_type != atoms_->wmProtocols) return;
   const auto protocol = static_cast<Atom>(event.xclient.data.l[0]);
   if (protocol == atoms_->wmDeleteWindow) {

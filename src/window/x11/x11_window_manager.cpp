@@ -19,6 +19,7 @@
 #include "support/text_encoding.h"
 #include "window/event_routing.h"
 #include "window/x11/x11_atoms.h"
+#include "window/x11/x11_drop_target.h"
 
 namespace quarix {
 
@@ -101,6 +102,7 @@ X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32
   }
   XSelectInput(display_, RootWindow(display_, screen_), PropertyChangeMask);
   openXInput();
+  dropTarget_ = new X11DropTarget(*this, display_, *atoms_);
   setDecorations(decorations);
   if (!createWindow(0, 0)) {
     logPrintf(kLogFatal, "%s", "couldn't create window.");
@@ -115,6 +117,7 @@ X11WindowManager::~X11WindowManager() {
   if (display_ == nullptr) return;
   destroyWindow();
   closeXInput();
+  delete dropTarget_;
   for (unsigned long cursor : cursors_) {
     if (cursor != 0) XFreeCursor(display_, cursor);
   }
@@ -177,6 +180,7 @@ bool X11WindowManager::createWindow(unsigned long visualId, int depth) {
   applyInitialStates();
   openInputContext();
   reselectTouch();
+  if (dropTarget_ != nullptr) dropTarget_->advertise(window);
   if (cursorKind >= 1 && cursorKind <= 4) XDefineCursor(display_, window, cursors_[static_cast<size_t>(cursorKind)]);
   XFlush(display_);
   return true;

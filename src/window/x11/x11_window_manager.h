@@ -23,6 +23,7 @@ namespace quarix {
 class RoutingHost;
 struct X11Atoms;
 struct X11InputState;
+class X11DropTarget;
 
 class X11WindowManager : public WindowManager {
 public:
@@ -150,6 +151,7 @@ private:
   std::u16string clipboard_;
   bool ownsClipboard_ = false;
   X11InputState* input_ = nullptr;
+  X11DropTarget* dropTarget_ = nullptr;
 };
 
 }  // namespace quarix
