@@ -77,8 +77,9 @@ constexpr RoutedPosters kRoutedPosters[] = {
     {PosterId::RawMouseUp, PosterId::RawMouseUp},
     {PosterId::RawMouseMove, PosterId::RawMouseMove},
     {PosterId::RawMouseWheel, PosterId::RawMouseWheel},
+    {PosterId::DragComplete, PosterId::DragCompleteTo},
 };
-static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::RawMouseWheel) + 1);
+static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::DragComplete) + 1);
 
 class LayerRouting : public RoutingLayer {
 public:

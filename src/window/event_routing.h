@@ -33,7 +33,8 @@ namespace quarix {
   X(TouchDown, "on_touch_down") X(TouchUp, "on_touch_up")                  \
   X(TouchMove, "on_touch_move") X(TouchGesture, "on_touch_gesture")        \
   X(RawMouseDown, "on_raw_mouse_down") X(RawMouseUp, "on_raw_mouse_up")    \
-  X(RawMouseMove, "on_raw_mouse_move") X(RawMouseWheel, "on_raw_mouse_wheel")
+  X(RawMouseMove, "on_raw_mouse_move") X(RawMouseWheel, "on_raw_mouse_wheel") \
+  X(DragComplete, "on_drag_complete")
 
 enum class RoutedEvent : uint8_t {
 #define QUARIX_ROUTED_EVENT_ENUM(Name, handler) Name,

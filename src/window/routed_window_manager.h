@@ -73,6 +73,9 @@ public:
   int32_t onMouseHWheel(int32_t x, int32_t y, int32_t buttons, int32_t delta) override {
     return hit(RoutedEvent::MouseHWheel, x, y, buttons, delta, true);
   }
+  int32_t onDragComplete(int32_t x, int32_t y, int32_t buttons) override {
+    return hit(RoutedEvent::DragComplete, x, y, buttons, 0, true);
+  }
   int32_t onMouseMove(int32_t x, int32_t y, int32_t buttons) override {
     route().move(point(x, y, buttons, 0));
     return 0;

@@ -140,6 +140,11 @@ public:
   virtual int32_t onDragLeave();
   // Format and text in UTF-8.
   virtual int32_t onDrop(int32_t x, int32_t y, const std::string& format, const std::string& text);
+  // A drag the window started (startDrag) has ended; at the pointer's client point.
+  virtual int32_t onDragComplete(int32_t x, int32_t y, int32_t buttons);
+  // Drags a text out of the window: returns at once, the drag runs in the
+  // pump and onDragComplete tells its end. 0; -1 when no drag can start.
+  virtual int32_t startDrag(const std::u16string& text);
 
   // --- Platform services (base: -1) ---
   virtual int32_t setAutoPlayAllowed(bool allowed);

@@ -28,6 +28,7 @@ namespace quarix {
   X(xdndLeave, "XdndLeave") X(xdndDrop, "XdndDrop")                        \
   X(xdndFinished, "XdndFinished") X(xdndSelection, "XdndSelection")        \
   X(xdndTypeList, "XdndTypeList") X(xdndActionCopy, "XdndActionCopy")      \
+  X(xdndActionMove, "XdndActionMove") X(textPlainUtf8, "text/plain;charset=utf-8") \
   X(dropProperty, "QUARIX_DROP")
 
 struct X11Atoms {

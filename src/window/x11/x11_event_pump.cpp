@@ -15,6 +15,7 @@
 #include "window/event_routing.h"
 #include "window/x11/keysym_table.h"
 #include "window/x11/x11_atoms.h"
+#include "window/x11/x11_drag_source.h"
 #include "window/x11/x11_drop_target.h"
 #include "window/x11/x11_window_manager.h"
 
@@ -71,6 +72,7 @@ int32_t X11WindowManager::pumpMessages() {
     if (currentMilliseconds() - start > kPumpBudgetMs) break;
   }
   flushRawMoves();
+  if (dragSource_ != nullptr) dragSource_->poll(currentMilliseconds());
   if (pointerInside && dwell_.poll(currentMilliseconds())) {
     onMouseDwell(pointerX, pointerY, static_cast<int32_t>(buttonState & kPointerStateMask));
   }
@@ -81,6 +83,7 @@ int32_t X11WindowManager::pumpMessages() {
 }
 
 void X11WindowManager::handleEvent(XEvent& event) {
+  if (dragSource_ != nullptr && dragSource_->handleEvent(event)) return;
   if (event.type == GenericEvent) {
     handleGenericEvent(event);
     return;

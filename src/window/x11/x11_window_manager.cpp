@@ -19,6 +19,7 @@
 #include "support/text_encoding.h"
 #include "window/event_routing.h"
 #include "window/x11/x11_atoms.h"
+#include "window/x11/x11_drag_source.h"
 #include "window/x11/x11_drop_target.h"
 
 namespace quarix {
@@ -103,6 +104,7 @@ X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32
   XSelectInput(display_, RootWindow(display_, screen_), PropertyChangeMask);
   openXInput();
   dropTarget_ = new X11DropTarget(*this, display_, *atoms_);
+  dragSource_ = new X11DragSource(*this, display_, *atoms_);
   setDecorations(decorations);
   if (!createWindow(0, 0)) {
     logPrintf(kLogFatal, "%s", "couldn't create window.");
@@ -118,6 +120,7 @@ X11WindowManager::~X11WindowManager() {
   destroyWindow();
   closeXInput();
   delete dropTarget_;
+  delete dragSource_;
   for (unsigned long cursor : cursors_) {
     if (cursor != 0) XFreeCursor(display_, cursor);
   }
@@ -398,5 +401,12 @@ void X11WindowManager::updateScreenSaver() {
   XScreenSaverSuspend(display_, suspend ? True : False);
   screenSaverSuspended_ = suspend;
 }
+
+int32_t X11WindowManager::startDrag(const std::u16string& text) {
+  if (dragSource_ == nullptr) return -1;
+  return dragSource_->start(text) ? 0 : -1;
+}
+
+bool X11WindowManager::dragging() const { return dragSource_ != nullptr && dragSource_->active(); }
 
 }  // namespace quarix

@@ -24,6 +24,7 @@ class RoutingHost;
 struct X11Atoms;
 struct X11InputState;
 class X11DropTarget;
+class X11DragSource;
 
 class X11WindowManager : public WindowManager {
 public:
@@ -75,6 +76,10 @@ public:
   // One event of the input extension, as the pump hands it on (the
   // cookie's data already fetched); true when it was one of ours.
   bool handleInputEvent(int type, const void* data);
+
+  int32_t startDrag(const std::u16string& text) override;
+  // Whether a drag the window started still runs (tests).
+  bool dragging() const;
 
 protected:
   bool isForeground() const override { return hasFocus_; }
@@ -152,6 +157,7 @@ private:
   bool ownsClipboard_ = false;
   X11InputState* input_ = nullptr;
   X11DropTarget* dropTarget_ = nullptr;
+  X11DragSource* dragSource_ = nullptr;
 };
 
 }  // namespace quarix
