@@ -19,10 +19,12 @@
 #include "window/routed_window_manager.h"
 #include "window/script/script_window_host.h"
 #include "window/script/window_record.h"
+#include "window/touch/hidraw_touch_manager.h"
 #include "window/touch/touch_factory.h"
 #include "window/touch/tuio_touch_manager.h"
 #include "window/x11/x11_screen_capture.h"
 #include "window/x11/x11_window_manager.h"
+#include "window/x11/nextwindow_hid_source.h"
 #include "window/x11/xi2_touch_manager.h"
 
 namespace quarix {
@@ -241,6 +243,8 @@ private:
 TouchSourceMakers touchSources() {
   TouchSourceMakers makers;
   makers.system = makeXi2TouchSource;
+  makers.nextWindowHid = makeNextWindowHidSource;
+  makers.avagoHid = [] { return makeHidrawTouchSource(kAvagoVendor, 0, 0); };
   makers.tuio = [] { return std::make_unique<TuioTouchManager>(); };
   return makers;
 }
