@@ -14,18 +14,21 @@
 #include "objects/core/rt_gc.h"
 #include "objects/system/system_record.h"
 #include "support/service_registry.h"
+#include "support/text_encoding.h"
 #include "window/event_routing.h"
 #include "window/main_loop_host.h"
 #include "window/routed_window_manager.h"
 #include "window/script/script_window_host.h"
 #include "window/script/window_record.h"
 #include "window/touch/hidraw_touch_manager.h"
+#include "window/touch/irtouch_library_source.h"
 #include "window/touch/touch_factory.h"
 #include "window/touch/tuio_touch_manager.h"
 #include "window/x11/x11_screen_capture.h"
 #include "window/x11/x11_window_manager.h"
 #include "window/x11/nextwindow_hid_source.h"
 #include "window/x11/xi2_touch_manager.h"
+#include "window/x11/xtest_pointer_injector.h"
 
 namespace quarix {
 namespace {
@@ -245,6 +248,12 @@ TouchSourceMakers touchSources() {
   makers.system = makeXi2TouchSource;
   makers.nextWindowHid = makeNextWindowHidSource;
   makers.avagoHid = [] { return makeHidrawTouchSource(kAvagoVendor, 0, 0); };
+  makers.irTouchDll = [] {
+    const std::string script = wideStringToUtf8(quarixContext().scriptPath);
+    const size_t slash = script.rfind('/');
+    return makeIrTouchLibrarySource(slash == std::string::npos ? "." : script.substr(0, slash),
+                                    std::make_unique<XTestPointerInjector>());
+  };
   makers.tuio = [] { return std::make_unique<TuioTouchManager>(); };
   return makers;
 }

@@ -7,12 +7,15 @@
 #include <X11/extensions/XInput2.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 
 #include "support/service_registry.h"
 #include "window/event_routing.h"
 #include "window/x11/x11_window_manager.h"
 #include "window/x11/xi2_touch_manager.h"
+#include "window/x11/xtest_pointer_injector.h"
 
 namespace quarix {
 namespace {
@@ -99,6 +102,41 @@ TEST(X11Input, RawPressesReachTheWindowOnlyWhileEnabled) {
 
 TEST(X11Input, AServerWithoutATouchScreenOffersNoSystemSource) {
   EXPECT_EQ(makeXi2TouchSource(), nullptr);
+}
+
+}  // namespace
+}  // namespace quarix
+
+namespace quarix {
+namespace {
+
+// The IRTouch source's pointer: moves and the left button reach the server.
+TEST(XTestPointerInjector, MovesAndPressesThePointer) {
+  XTestPointerInjector injector;
+  ASSERT_GT(injector.screenWidth(), 0);
+  Display* display = XOpenDisplay(nullptr);
+  // The server handles injected input in its own time: asked until it shows.
+  auto pointer = [display](int& px, int& py, unsigned int& mask, bool pressed) {
+    for (int i = 0; i < 100; ++i) {
+      Window root = 0, child = 0;
+      int wx = 0, wy = 0;
+      XQueryPointer(display, DefaultRootWindow(display), &root, &child, &px, &py, &wx, &wy, &mask);
+      if (((mask & Button1Mask) != 0) == pressed) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  int px = 0, py = 0;
+  unsigned int mask = 0;
+  injector.moveTo(100, 200);
+  injector.leftButton(true);
+  pointer(px, py, mask, true);
+  EXPECT_EQ(px, 100);
+  EXPECT_EQ(py, 200);
+  EXPECT_NE(mask & Button1Mask, 0u);
+  injector.leftButton(false);
+  pointer(px, py, mask, false);
+  EXPECT_EQ(mask & Button1Mask, 0u);
+  XCloseDisplay(display);
 }
 
 }  // namespace
