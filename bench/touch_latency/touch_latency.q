@@ -1,0 +1,27 @@
+// The script end of the touch latency benchmark: contact 0's x position
+// says which frame it came in, printed as soon as the handler runs; a
+// contact 999 ends the run.
+METHOD on_init()
+window.width = 1000
+window.height = 500
+END
+INT frames = 0
+METHOD on_tick()
+frames += 1
+IF frames == 3
+PRINTLN "ready"
+END IF
+END
+METHOD on_touch_move(INT x, INT y, INT w, INT h, INT id)
+IF id == 0
+PRINTLN "m ", x
+END IF
+END
+METHOD on_touch_down(INT x, INT y, INT w, INT h, INT id)
+IF id == 0
+PRINTLN "m ", x
+END IF
+IF id == 999
+system.quit()
+END IF
+END
