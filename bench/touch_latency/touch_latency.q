@@ -1,6 +1,6 @@
-// The script end of the touch latency benchmark: contact 0's x position
-// says which frame it came in, printed as soon as the handler runs; a
-// contact 999 ends the run.
+// The script end of the input latency benchmark: contact 0's (or the
+// pointer's) x position says which frame it came in, printed as soon as
+// the handler runs; a contact 999, or the pointer leaving, ends the run.
 METHOD on_init()
 window.width = 1000
 window.height = 500
@@ -24,4 +24,10 @@ END IF
 IF id == 999
 system.quit()
 END IF
+END
+METHOD on_mouse_move(INT x, INT y, INT b)
+PRINTLN "p ", x
+END
+METHOD on_mouse_leave()
+system.quit()
 END
