@@ -53,13 +53,15 @@ void X11WindowManager::closeXInput() {
 bool X11WindowManager::selectTouch(bool on) {
   if (display_ == nullptr || window == 0 || input_ == nullptr || !input_->version.atLeast(2, 2)) return false;
   input_->touchSelected = on;
-  const bool selected = selectTouchEvents(display_, window, on);
+  const bool selected = selectTouchEvents(display_, window, on, input_->version.atLeast(2, 4));
   XFlush(display_);
   return selected;
 }
 
 void X11WindowManager::reselectTouch() {
-  if (input_ != nullptr && input_->touchSelected) selectTouchEvents(display_, window, true);
+  if (input_ != nullptr && input_->touchSelected) {
+    selectTouchEvents(display_, window, true, input_->version.atLeast(2, 4));
+  }
 }
 
 std::vector<int> X11WindowManager::selectedInputEvents() const {
@@ -102,6 +104,20 @@ bool X11WindowManager::handleInputEvent(int type, const void* data) {
       if (!input_->touchSelected || touch.event != window) return false;
       const uint32_t limit = host != nullptr ? host->touchEventsPerFrameLimit() : 0;
       return input_->touch.deliver(*this, touch, limit, turnCount());
+    }
+    case XI_GesturePinchBegin:
+    case XI_GesturePinchUpdate:
+    case XI_GesturePinchEnd: {
+      const auto& pinch = *static_cast<const XIGesturePinchEvent*>(data);
+      if (!input_->touchSelected || pinch.event != window) return false;
+      return input_->touch.deliverGesture(*this, type, pinch.event_x, pinch.event_y, pinch.delta_angle);
+    }
+    case XI_GestureSwipeBegin:
+    case XI_GestureSwipeUpdate:
+    case XI_GestureSwipeEnd: {
+      const auto& swipe = *static_cast<const XIGestureSwipeEvent*>(data);
+      if (!input_->touchSelected || swipe.event != window) return false;
+      return input_->touch.deliverGesture(*this, type, swipe.event_x, swipe.event_y, 0.0);
     }
     default: return false;
   }

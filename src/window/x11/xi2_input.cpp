@@ -62,7 +62,7 @@ Xi2Version queryXi2(Display* display) {
     version.opcode = -1;
     return version;
   }
-  int major = 2, minor = 2;
+  int major = 2, minor = 4;
   if (XIQueryVersion(display, &major, &minor) != Success) {
     version.opcode = -1;
     return version;
@@ -72,9 +72,13 @@ Xi2Version queryXi2(Display* display) {
   return version;
 }
 
-bool selectTouchEvents(Display* display, Window window, bool on) {
+bool selectTouchEvents(Display* display, Window window, bool on, bool gestures) {
   static constexpr int kTouch[] = {XI_TouchBegin, XI_TouchUpdate, XI_TouchEnd};
-  return select(display, window, on ? std::span<const int>(kTouch) : std::span<const int>());
+  static constexpr int kTouchAndGestures[] = {XI_TouchBegin,         XI_TouchUpdate,        XI_TouchEnd,
+                                              XI_GesturePinchBegin,  XI_GesturePinchUpdate, XI_GesturePinchEnd,
+                                              XI_GestureSwipeBegin,  XI_GestureSwipeUpdate, XI_GestureSwipeEnd};
+  if (!on) return select(display, window, std::span<const int>());
+  return gestures ? select(display, window, kTouchAndGestures) : select(display, window, kTouch);
 }
 
 bool selectRawPointerEvents(Display* display, Window root) {

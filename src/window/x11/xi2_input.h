@@ -25,11 +25,12 @@ struct Xi2Version {
 };
 
 // The extension's request code and the version both sides speak (asking
-// for 2.2); opcode -1 without the extension.
+// for 2.4, the gestures' version); opcode -1 without the extension.
 Xi2Version queryXi2(Display* display);
 
-// Touch begin, update and end of every device on the window.
-bool selectTouchEvents(Display* display, Window window, bool on);
+// Touch begin, update and end of every device on the window, and with
+// `gestures` (XInput 2.4) the pinch and swipe gestures too.
+bool selectTouchEvents(Display* display, Window window, bool on, bool gestures);
 // Raw motion and buttons of every device, on the root window.
 bool selectRawPointerEvents(Display* display, Window root);
 // The event classes selected on the window for all master devices.

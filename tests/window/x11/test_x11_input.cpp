@@ -61,6 +61,8 @@ TEST(X11Input, TheTouchSourceSelectsTheWindowsTouchEvents) {
   ASSERT_EQ(source.registerWindow(window), 0);
   const std::vector<int> selected = window.selectedInputEvents();
   EXPECT_TRUE(has(selected, XI_TouchBegin) && has(selected, XI_TouchUpdate) && has(selected, XI_TouchEnd));
+  EXPECT_TRUE(has(selected, XI_GesturePinchBegin) && has(selected, XI_GestureSwipeEnd))
+      << "the server speaks XInput 2.4, so its gestures are asked for too";
   EXPECT_EQ(source.unregisterWindow(window), 0);
   EXPECT_FALSE(has(window.selectedInputEvents(), XI_TouchBegin));
 }
