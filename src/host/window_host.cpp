@@ -248,11 +248,15 @@ TouchSourceMakers touchSources() {
   makers.system = makeXi2TouchSource;
   makers.nextWindowHid = makeNextWindowHidSource;
   makers.avagoHid = [] { return makeHidrawTouchSource(kAvagoVendor, 0, 0); };
-  makers.irTouchDll = [] {
+  // The vendor libraries are looked for beside the start script.
+  static const auto scriptFolder = [] {
     const std::string script = wideStringToUtf8(quarixContext().scriptPath);
     const size_t slash = script.rfind('/');
-    return makeIrTouchLibrarySource(slash == std::string::npos ? "." : script.substr(0, slash),
-                                    std::make_unique<XTestPointerInjector>());
+    return slash == std::string::npos ? std::string(".") : script.substr(0, slash);
+  };
+  makers.nextWindowDll = [] { return makeNextWindowLibrarySource(scriptFolder()); };
+  makers.irTouchDll = [] {
+    return makeIrTouchLibrarySource(scriptFolder(), std::make_unique<XTestPointerInjector>());
   };
   makers.tuio = [] { return std::make_unique<TuioTouchManager>(); };
   return makers;

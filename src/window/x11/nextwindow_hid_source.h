@@ -1,9 +1,9 @@
 #pragma once
-// The NextWindow screen read as raw HID reports: its positions are parts
-// of the display, so the source is made with the display's size as the X
-// server gives it.
+// The NextWindow screens, as raw HID reports or through the vendor's
+// library: both need the display's size, which the X server gives.
 
 #include <memory>
+#include <string>
 
 #include "window/touch/touch_manager.h"
 
@@ -11,5 +11,7 @@ namespace quarix {
 
 // Null without a NextWindow digitiser among the raw HID nodes.
 std::unique_ptr<TouchManager> makeNextWindowHidSource();
+// Null without the vendor's library in `folder`.
+std::unique_ptr<TouchManager> makeNextWindowLibrarySource(const std::string& folder);
 
 }  // namespace quarix
