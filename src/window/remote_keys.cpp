@@ -34,4 +34,43 @@ int32_t remoteKeyOfReport(std::span<const uint8_t> report) {
   return 0;
 }
 
+bool isRemoteControlDescriptor(std::span<const uint8_t> descriptor) {
+  constexpr uint8_t kUsagePage = 0x04, kUsage = 0x08, kCollection = 0xA0, kLongItem = 0xFE;
+  uint32_t page = 0, usage = 0;
+  bool havePage = false, haveUsage = false;
+  size_t at = 0;
+  while (at < descriptor.size()) {
+    const uint8_t prefix = descriptor[at++];
+    if (prefix == kLongItem) {
+      if (at >= descriptor.size()) return false;
+      // A long item: its data size, its tag, then the data.
+      const size_t skip = size_t{2} + descriptor[at];
+      if (descriptor.size() - at < skip) return false;
+      at += skip;
+      continue;
+    }
+    const size_t size = (prefix & 3) == 3 ? 4 : (prefix & 3);
+    if (descriptor.size() - at < size) return false;
+    uint32_t value = 0;
+    for (size_t i = 0; i < size; ++i) value |= uint32_t{descriptor[at + i]} << (8 * i);
+    at += size;
+    const uint8_t tag = prefix & 0xFC;
+    if (tag == kCollection) break;
+    if (tag == kUsagePage && !havePage) {
+      page = value;
+      havePage = true;
+    } else if (tag == kUsage && !haveUsage) {
+      // A four-byte usage carries its own page in its high half.
+      if (size == 4) {
+        page = value >> 16;
+        havePage = true;
+      }
+      usage = value & 0xFFFF;
+      haveUsage = true;
+    }
+  }
+  if (!havePage || !haveUsage) return false;
+  return (page == 0xFFBC && usage == 0x88) || (page == 0x0C && usage == 0x01);
+}
+
 }  // namespace quarix

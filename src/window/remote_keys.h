@@ -19,4 +19,9 @@ inline constexpr int32_t kKeyRemoteInfo = 373;
 // The key code of the report; 0 for none.
 int32_t remoteKeyOfReport(std::span<const uint8_t> report);
 
+// Whether a HID report descriptor's top-level collection is a remote's
+// buttons (usage page 0xFFBC, usage 0x88) or a consumer control (page
+// 0x0C, usage 1): its usage page and usage before the first collection.
+bool isRemoteControlDescriptor(std::span<const uint8_t> descriptor);
+
 }  // namespace quarix

@@ -175,6 +175,9 @@ public:
   int32_t rawKey(int32_t code, int32_t sink);
 
   // --- Work for the window thread ---
+  // Whether the window has the keyboard focus (keys of other windows are
+  // background keys).
+  bool hasFocus() const { return isForeground(); }
   // Whether the calling thread is the one that pumps this window.
   virtual bool onWindowThread() const;
   // Runs the work on the window thread: at once when called there, else

@@ -18,6 +18,7 @@
 #include "support/service_registry.h"
 #include "support/text_encoding.h"
 #include "window/event_routing.h"
+#include "window/remote_control_reader.h"
 #include "window/x11/x11_atoms.h"
 #include "window/x11/x11_drag_source.h"
 #include "window/x11/x11_drop_target.h"
@@ -113,9 +114,11 @@ X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32
   readDisplaySize();
   readWorkArea();
   updateCompositionFlag();
+  remotes_ = openRemoteControls(*this).release();
 }
 
 X11WindowManager::~X11WindowManager() {
+  delete remotes_;
   if (display_ == nullptr) return;
   destroyWindow();
   closeXInput();

@@ -25,6 +25,7 @@ struct X11Atoms;
 struct X11InputState;
 class X11DropTarget;
 class X11DragSource;
+class RemoteControlReader;
 
 class X11WindowManager : public WindowManager {
 public:
@@ -158,6 +159,7 @@ private:
   X11InputState* input_ = nullptr;
   X11DropTarget* dropTarget_ = nullptr;
   X11DragSource* dragSource_ = nullptr;
+  RemoteControlReader* remotes_ = nullptr;
 };
 
 }  // namespace quarix
