@@ -14,15 +14,21 @@
 #include "objects/core/rt_gc.h"
 #include "objects/system/system_record.h"
 #include "support/service_registry.h"
+#include "support/text_encoding.h"
 #include "window/event_routing.h"
 #include "window/main_loop_host.h"
 #include "window/routed_window_manager.h"
 #include "window/script/script_window_host.h"
 #include "window/script/window_record.h"
+#include "window/touch/hidraw_touch_manager.h"
+#include "window/touch/irtouch_library_source.h"
 #include "window/touch/touch_factory.h"
 #include "window/touch/tuio_touch_manager.h"
 #include "window/x11/x11_screen_capture.h"
 #include "window/x11/x11_window_manager.h"
+#include "window/x11/nextwindow_hid_source.h"
+#include "window/x11/xi2_touch_manager.h"
+#include "window/x11/xtest_pointer_injector.h"
 
 namespace quarix {
 namespace {
@@ -72,8 +78,13 @@ constexpr RoutedPosters kRoutedPosters[] = {
     {PosterId::TouchUp, PosterId::TouchUpTo},
     {PosterId::TouchMove, PosterId::TouchMoveTo},
     {PosterId::TouchGesture, PosterId::TouchGestureTo},
+    {PosterId::RawMouseDown, PosterId::RawMouseDown},
+    {PosterId::RawMouseUp, PosterId::RawMouseUp},
+    {PosterId::RawMouseMove, PosterId::RawMouseMove},
+    {PosterId::RawMouseWheel, PosterId::RawMouseWheel},
+    {PosterId::DragComplete, PosterId::DragCompleteTo},
 };
-static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::TouchGesture) + 1);
+static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::DragComplete) + 1);
 
 class LayerRouting : public RoutingLayer {
 public:
@@ -97,6 +108,7 @@ public:
     values.width = arguments.width;
     values.height = arguments.height;
     values.id = arguments.id;
+    values.device = arguments.extra;
     values.text = arguments.text;
     const auto* target = static_cast<const ScriptObject*>(object);
     layer_.posters().post(target != nullptr ? posters.object : posters.layer, target, values);
@@ -171,6 +183,10 @@ public:
     SystemRecord* system = systemRecord();
     return system != nullptr ? system->tuning.touchEventsPerFrameLimit : 0;
   }
+  bool rawMouseEventsEnabled() override {
+    SystemRecord* system = systemRecord();
+    return system != nullptr && system->tuning.ignoreRawMouseEvents;
+  }
   bool screenSaverAllowed() override {
     SystemRecord* system = systemRecord();
     return system == nullptr || system->allowScreenSaver;
@@ -229,6 +245,19 @@ private:
 
 TouchSourceMakers touchSources() {
   TouchSourceMakers makers;
+  makers.system = makeXi2TouchSource;
+  makers.nextWindowHid = makeNextWindowHidSource;
+  makers.avagoHid = [] { return makeHidrawTouchSource(kAvagoVendor, 0, 0); };
+  // The vendor libraries are looked for beside the start script.
+  static const auto scriptFolder = [] {
+    const std::string script = wideStringToUtf8(quarixContext().scriptPath);
+    const size_t slash = script.rfind('/');
+    return slash == std::string::npos ? std::string(".") : script.substr(0, slash);
+  };
+  makers.nextWindowDll = [] { return makeNextWindowLibrarySource(scriptFolder()); };
+  makers.irTouchDll = [] {
+    return makeIrTouchLibrarySource(scriptFolder(), std::make_unique<XTestPointerInjector>());
+  };
   makers.tuio = [] { return std::make_unique<TuioTouchManager>(); };
   return makers;
 }

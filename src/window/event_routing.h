@@ -31,7 +31,10 @@ namespace quarix {
   X(MouseHWheel, "on_mouse_hwheel") X(MouseMove, "on_mouse_move")          \
   X(MouseEnter, "on_mouse_enter") X(MouseLeave, "on_mouse_leave")        \
   X(TouchDown, "on_touch_down") X(TouchUp, "on_touch_up")                  \
-  X(TouchMove, "on_touch_move") X(TouchGesture, "on_touch_gesture")
+  X(TouchMove, "on_touch_move") X(TouchGesture, "on_touch_gesture")        \
+  X(RawMouseDown, "on_raw_mouse_down") X(RawMouseUp, "on_raw_mouse_up")    \
+  X(RawMouseMove, "on_raw_mouse_move") X(RawMouseWheel, "on_raw_mouse_wheel") \
+  X(DragComplete, "on_drag_complete")
 
 enum class RoutedEvent : uint8_t {
 #define QUARIX_ROUTED_EVENT_ENUM(Name, handler) Name,
@@ -46,6 +49,8 @@ struct RoutedArguments {
   int32_t key = 0, modifiers = 0;
   // Touch contacts: the contact's size and id (a gesture's kind in id).
   int32_t width = 0, height = 0, id = 0;
+  // Raw mouse events: the report's extra value.
+  int32_t extra = 0;
   std::string text;
 };
 
@@ -96,6 +101,9 @@ public:
   }
   // TUNING's "touch_events_per_frame_limit" (0: no limit).
   virtual uint32_t touchEventsPerFrameLimit() { return 0; }
+  // TUNING's "ignore_raw_mouse_events": despite its name, true is what
+  // lets raw mouse reports through.
+  virtual bool rawMouseEventsEnabled() { return false; }
 };
 
 // The routing patterns, over whatever host is installed (none: nothing is posted).

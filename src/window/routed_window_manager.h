@@ -73,6 +73,9 @@ public:
   int32_t onMouseHWheel(int32_t x, int32_t y, int32_t buttons, int32_t delta) override {
     return hit(RoutedEvent::MouseHWheel, x, y, buttons, delta, true);
   }
+  int32_t onDragComplete(int32_t x, int32_t y, int32_t buttons) override {
+    return hit(RoutedEvent::DragComplete, x, y, buttons, 0, true);
+  }
   int32_t onMouseMove(int32_t x, int32_t y, int32_t buttons) override {
     route().move(point(x, y, buttons, 0));
     return 0;
@@ -101,7 +104,27 @@ public:
     return touch(RoutedEvent::TouchGesture, x, y, width, height, kind);
   }
 
+  // Raw mouse events go to each live layer itself, without a hit test.
+  int32_t onRawMouseDown(int32_t x, int32_t y, int32_t buttons, int32_t extra) override {
+    return raw(RoutedEvent::RawMouseDown, x, y, buttons, extra, 0);
+  }
+  int32_t onRawMouseUp(int32_t x, int32_t y, int32_t buttons, int32_t extra) override {
+    return raw(RoutedEvent::RawMouseUp, x, y, buttons, extra, 0);
+  }
+  int32_t onRawMouseMove(int32_t x, int32_t y, int32_t buttons, int32_t extra) override {
+    return raw(RoutedEvent::RawMouseMove, x, y, buttons, extra, 0);
+  }
+  int32_t onRawMouseWheel(int32_t x, int32_t y, int32_t buttons, int32_t extra, int32_t delta) override {
+    return raw(RoutedEvent::RawMouseWheel, x, y, buttons, extra, delta);
+  }
+
 private:
+  int32_t raw(RoutedEvent event, int32_t x, int32_t y, int32_t buttons, int32_t extra, int32_t delta) {
+    RoutedArguments arguments = point(x, y, buttons, delta);
+    arguments.extra = extra;
+    route().toLiveLayers(event, arguments);
+    return 0;
+  }
   int32_t touch(RoutedEvent event, int32_t x, int32_t y, int32_t width, int32_t height, int32_t id) {
     RoutedArguments arguments = point(x, y, 0, 0);
     arguments.width = width;

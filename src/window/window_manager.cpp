@@ -85,6 +85,16 @@ int32_t WindowManager::onTouchDown(int32_t, int32_t, int32_t, int32_t, int32_t) 
 int32_t WindowManager::onTouchUp(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
 int32_t WindowManager::onTouchMove(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
 int32_t WindowManager::onTouchGesture(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onRawMouseDown(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onRawMouseUp(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onRawMouseMove(int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onRawMouseWheel(int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onDragEnter(int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onDragMove(int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::onDragLeave() { return -1; }
+int32_t WindowManager::onDrop(int32_t, int32_t, const std::string&, const std::string&) { return -1; }
+int32_t WindowManager::onDragComplete(int32_t, int32_t, int32_t) { return -1; }
+int32_t WindowManager::startDrag(const std::u16string&) { return -1; }
 
 int32_t WindowManager::setAutoPlayAllowed(bool) { return -1; }
 int32_t WindowManager::setGlassMargins(int32_t, int32_t, int32_t, int32_t) { return -1; }

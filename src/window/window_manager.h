@@ -127,6 +127,24 @@ public:
   virtual int32_t onTouchUp(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id);
   virtual int32_t onTouchMove(int32_t x, int32_t y, int32_t width, int32_t height, int32_t id);
   virtual int32_t onTouchGesture(int32_t x, int32_t y, int32_t width, int32_t height, int32_t kind);
+  // Each physical mouse on its own: buttons carry the device's bit
+  // (0x10000 << index) and the raw button bits shared by all mice.
+  virtual int32_t onRawMouseDown(int32_t x, int32_t y, int32_t buttons, int32_t extra);
+  virtual int32_t onRawMouseUp(int32_t x, int32_t y, int32_t buttons, int32_t extra);
+  virtual int32_t onRawMouseMove(int32_t x, int32_t y, int32_t buttons, int32_t extra);
+  virtual int32_t onRawMouseWheel(int32_t x, int32_t y, int32_t buttons, int32_t extra, int32_t delta);
+  // A drag over the window from another program, in client coordinates;
+  // only once a format was chosen (chooseDropFormat).
+  virtual int32_t onDragEnter(int32_t x, int32_t y, int32_t buttons);
+  virtual int32_t onDragMove(int32_t x, int32_t y, int32_t buttons);
+  virtual int32_t onDragLeave();
+  // Format and text in UTF-8.
+  virtual int32_t onDrop(int32_t x, int32_t y, const std::string& format, const std::string& text);
+  // A drag the window started (startDrag) has ended; at the pointer's client point.
+  virtual int32_t onDragComplete(int32_t x, int32_t y, int32_t buttons);
+  // Drags a text out of the window: returns at once, the drag runs in the
+  // pump and onDragComplete tells its end. 0; -1 when no drag can start.
+  virtual int32_t startDrag(const std::u16string& text);
 
   // --- Platform services (base: -1) ---
   virtual int32_t setAutoPlayAllowed(bool allowed);
@@ -157,6 +175,9 @@ public:
   int32_t rawKey(int32_t code, int32_t sink);
 
   // --- Work for the window thread ---
+  // Whether the window has the keyboard focus (keys of other windows are
+  // background keys).
+  bool hasFocus() const { return isForeground(); }
   // Whether the calling thread is the one that pumps this window.
   virtual bool onWindowThread() const;
   // Runs the work on the window thread: at once when called there, else

@@ -18,6 +18,9 @@ public:
   int32_t onTouchDown(int32_t px, int32_t py, int32_t, int32_t, int32_t id) override { return note("down", px, py, id); }
   int32_t onTouchMove(int32_t px, int32_t py, int32_t, int32_t, int32_t id) override { return note("move", px, py, id); }
   int32_t onTouchUp(int32_t px, int32_t py, int32_t, int32_t, int32_t id) override { return note("up", px, py, id); }
+  int32_t onTouchGesture(int32_t px, int32_t py, int32_t, int32_t, int32_t kind) override {
+    return note("gesture", px, py, kind);
+  }
   std::string log;
 
 private:
@@ -68,6 +71,29 @@ TEST(Xi2TouchEvents, NothingWithoutARenderer) {
   Xi2TouchEvents events;
   EXPECT_FALSE(events.deliver(window, touch(XI_TouchBegin, 0, 0, 1), 0, 1));
   EXPECT_EQ(window.log, "");
+}
+
+TEST(Xi2TouchEvents, PinchesAndSwipesAreGesturesWithIdsOfTheirOwn) {
+  RecordingWindow window;
+  window.renderer = someRenderer();
+  Xi2TouchEvents events;
+  struct Step {
+    int type;
+    double x, y, angle;
+  };
+  const Step steps[] = {
+      {XI_GesturePinchBegin, 10.9, 20, 0}, {XI_GesturePinchUpdate, 11, 21, 0}, {XI_GesturePinchUpdate, 12, 22, 4.5},
+      {XI_GesturePinchEnd, 13, 23, 0},     {XI_GestureSwipeBegin, 50, 60, 0},  {XI_GestureSwipeUpdate, 55, 60, 0},
+      {XI_GestureSwipeEnd, 60, 60, 0},
+  };
+  for (const Step& step : steps) EXPECT_TRUE(events.deliverGesture(window, step.type, step.x, step.y, step.angle));
+  EXPECT_FALSE(events.deliverGesture(window, XI_TouchBegin, 0, 0, 0)) << "not a gesture";
+  EXPECT_EQ(window.log,
+            "down 10,20 #1;gesture 11,21 #1;gesture 12,22 #3;up 13,23 #1;"
+            "down 50,60 #2;gesture 55,60 #2;up 60,60 #2;")
+      << "zoom 1, rotate 3 (a turning pinch), pan 2; client positions; the second gesture has id 2";
+  window.renderer = nullptr;
+  EXPECT_FALSE(events.deliverGesture(window, XI_GesturePinchBegin, 0, 0, 0)) << "nothing without a renderer";
 }
 
 }  // namespace

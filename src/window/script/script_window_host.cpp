@@ -1,6 +1,7 @@
 // What the runtime natives ask of the window: focus, the clipboard and
-// message boxes go to the window manager, on its thread. Dragging is not
-// offered yet (-1).
+// message boxes go to the window manager, on its thread, and so does a
+// drag of a text out of the window. No drag image or caption is drawn yet
+// (-1).
 #include "window/script/script_window_host.h"
 
 #include "objects/core/script_host.h"
@@ -19,7 +20,14 @@ public:
   void focus() override {
     if (WindowManager* manager = actingWindowManager()) manager->focus(true);
   }
-  int32_t startDrag(const std::u16string&) override { return -1; }
+  int32_t startDrag(const std::u16string& text) override {
+    WindowManager* manager = actingWindowManager();
+    if (manager == nullptr) return -1;
+    int32_t result = -1;
+    manager->runOnWindowThread([&] { result = manager->startDrag(text); });
+    // The drag runs on; it starting or not, the call itself has done its part.
+    return result == 0 ? 0 : -1;
+  }
   int32_t setDragImage(void*) override { return -1; }
   int32_t setDragDescription(const std::u16string&) override { return -1; }
   bool setClipboardText(const std::u16string& text) override {

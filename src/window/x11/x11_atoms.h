@@ -22,7 +22,14 @@ namespace quarix {
   X(netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK")                      \
   X(netWmWindowType, "_NET_WM_WINDOW_TYPE")                                \
   X(clipboard, "CLIPBOARD") X(targets, "TARGETS")                          \
-  X(selectionProperty, "QUARIX_SELECTION")
+  X(selectionProperty, "QUARIX_SELECTION")                                \
+  X(xdndAware, "XdndAware") X(xdndEnter, "XdndEnter")                      \
+  X(xdndPosition, "XdndPosition") X(xdndStatus, "XdndStatus")              \
+  X(xdndLeave, "XdndLeave") X(xdndDrop, "XdndDrop")                        \
+  X(xdndFinished, "XdndFinished") X(xdndSelection, "XdndSelection")        \
+  X(xdndTypeList, "XdndTypeList") X(xdndActionCopy, "XdndActionCopy")      \
+  X(xdndActionMove, "XdndActionMove") X(textPlainUtf8, "text/plain;charset=utf-8") \
+  X(dropProperty, "QUARIX_DROP")
 
 struct X11Atoms {
 #define QUARIX_X11_ATOM_MEMBER(member, name) Atom member = 0;

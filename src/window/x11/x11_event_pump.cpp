@@ -15,6 +15,8 @@
 #include "window/event_routing.h"
 #include "window/x11/keysym_table.h"
 #include "window/x11/x11_atoms.h"
+#include "window/x11/x11_drag_source.h"
+#include "window/x11/x11_drop_target.h"
 #include "window/x11/x11_window_manager.h"
 
 namespace quarix {
@@ -69,6 +71,8 @@ int32_t X11WindowManager::pumpMessages() {
     handleEvent(event);
     if (currentMilliseconds() - start > kPumpBudgetMs) break;
   }
+  flushRawMoves();
+  if (dragSource_ != nullptr) dragSource_->poll(currentMilliseconds());
   if (pointerInside && dwell_.poll(currentMilliseconds())) {
     onMouseDwell(pointerX, pointerY, static_cast<int32_t>(buttonState & kPointerStateMask));
   }
@@ -79,6 +83,11 @@ int32_t X11WindowManager::pumpMessages() {
 }
 
 void X11WindowManager::handleEvent(XEvent& event) {
+  if (dragSource_ != nullptr && dragSource_->handleEvent(event)) return;
+  if (event.type == GenericEvent) {
+    handleGenericEvent(event);
+    return;
+  }
   if (randrEventBase_ >= 0 && event.type == randrEventBase_ + RRScreenChangeNotify) {
     XRRUpdateConfiguration(&event);
     readDisplaySize();
@@ -139,6 +148,9 @@ void X11WindowManager::handleEvent(XEvent& event) {
     case KeyRelease: handleKey(event, false); break;
     case PropertyNotify: handleProperty(event); break;
     case SelectionRequest: handleSelectionRequest(event); break;
+    case SelectionNotify:
+      if (dropTarget_ != nullptr) dropTarget_->handleSelectionNotify(event.xselection);
+      break;
     case SelectionClear:
       ownsClipboard_ = false;
       break;
@@ -200,6 +212,7 @@ void X11WindowManager::sizeMessage(int32_t kind, int32_t newWidth, int32_t newHe
 }
 
 void X11WindowManager::handleClientMessage(XEvent& event) {
+  if (dropTarget_ != nullptr && dropTarget_->handleClientMessage(event.xclient)) return;
   if (event.xclient.message_type != atoms_->wmProtocols) return;
   const auto protocol = static_cast<Atom>(event.xclient.data.l[0]);
   if (protocol == atoms_->wmDeleteWindow) {

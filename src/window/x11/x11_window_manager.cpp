@@ -18,7 +18,10 @@
 #include "support/service_registry.h"
 #include "support/text_encoding.h"
 #include "window/event_routing.h"
+#include "window/remote_control_reader.h"
 #include "window/x11/x11_atoms.h"
+#include "window/x11/x11_drag_source.h"
+#include "window/x11/x11_drop_target.h"
 
 namespace quarix {
 
@@ -100,6 +103,9 @@ X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32
     randrEventBase_ = -1;
   }
   XSelectInput(display_, RootWindow(display_, screen_), PropertyChangeMask);
+  openXInput();
+  dropTarget_ = new X11DropTarget(*this, display_, *atoms_);
+  dragSource_ = new X11DragSource(*this, display_, *atoms_);
   setDecorations(decorations);
   if (!createWindow(0, 0)) {
     logPrintf(kLogFatal, "%s", "couldn't create window.");
@@ -108,11 +114,16 @@ X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32
   readDisplaySize();
   readWorkArea();
   updateCompositionFlag();
+  remotes_ = openRemoteControls(*this).release();
 }
 
 X11WindowManager::~X11WindowManager() {
+  delete remotes_;
   if (display_ == nullptr) return;
   destroyWindow();
+  closeXInput();
+  delete dropTarget_;
+  delete dragSource_;
   for (unsigned long cursor : cursors_) {
     if (cursor != 0) XFreeCursor(display_, cursor);
   }
@@ -174,6 +185,8 @@ bool X11WindowManager::createWindow(unsigned long visualId, int depth) {
   applyNormalHints();
   applyInitialStates();
   openInputContext();
+  reselectTouch();
+  if (dropTarget_ != nullptr) dropTarget_->advertise(window);
   if (cursorKind >= 1 && cursorKind <= 4) XDefineCursor(display_, window, cursors_[static_cast<size_t>(cursorKind)]);
   XFlush(display_);
   return true;
@@ -391,5 +404,12 @@ void X11WindowManager::updateScreenSaver() {
   XScreenSaverSuspend(display_, suspend ? True : False);
   screenSaverSuspended_ = suspend;
 }
+
+int32_t X11WindowManager::startDrag(const std::u16string& text) {
+  if (dragSource_ == nullptr) return -1;
+  return dragSource_->start(text) ? 0 : -1;
+}
+
+bool X11WindowManager::dragging() const { return dragSource_ != nullptr && dragSource_->active(); }
 
 }  // namespace quarix

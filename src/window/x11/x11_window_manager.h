@@ -8,6 +8,7 @@
 #include <array>
 #include <pthread.h>
 #include <string>
+#include <vector>
 
 #include "window/pointer_gestures.h"
 #include "window/window_manager.h"
@@ -21,6 +22,10 @@ namespace quarix {
 
 class RoutingHost;
 struct X11Atoms;
+struct X11InputState;
+class X11DropTarget;
+class X11DragSource;
+class RemoteControlReader;
 
 class X11WindowManager : public WindowManager {
 public:
@@ -64,6 +69,19 @@ public:
   // _NET_SUPPORTING_WM_CHECK).
   bool hasWindowManager() const { return windowManagerRunning_; }
 
+  // The server's touch events on the window (XInput 2.2); false when the
+  // server has no such events. Kept across a change of visual.
+  bool selectTouch(bool on);
+  // What the window has selected of the input extension (tests).
+  std::vector<int> selectedInputEvents() const;
+  // One event of the input extension, as the pump hands it on (the
+  // cookie's data already fetched); true when it was one of ours.
+  bool handleInputEvent(int type, const void* data);
+
+  int32_t startDrag(const std::u16string& text) override;
+  // Whether a drag the window started still runs (tests).
+  bool dragging() const;
+
 protected:
   bool isForeground() const override { return hasFocus_; }
 
@@ -98,6 +116,11 @@ private:
   void toLogical(int32_t clientX, int32_t clientY);
   void updateScreenSaver();
   RoutingHost* routingHost() const;
+  void openXInput();
+  bool handleGenericEvent(XEvent& event);
+  void closeXInput();
+  void reselectTouch();
+  void flushRawMoves();
 
   Display* display_ = nullptr;
   int screen_ = 0;
@@ -133,6 +156,10 @@ private:
   DwellDetector dwell_;
   std::u16string clipboard_;
   bool ownsClipboard_ = false;
+  X11InputState* input_ = nullptr;
+  X11DropTarget* dropTarget_ = nullptr;
+  X11DragSource* dragSource_ = nullptr;
+  RemoteControlReader* remotes_ = nullptr;
 };
 
 }  // namespace quarix

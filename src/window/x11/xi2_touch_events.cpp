@@ -40,4 +40,31 @@ bool Xi2TouchEvents::deliver(WindowManager& window, const XIDeviceEvent& event, 
   return true;
 }
 
+bool Xi2TouchEvents::deliverGesture(WindowManager& window, int type, double clientX, double clientY,
+                                    double deltaAngle) {
+  const bool pinch = type >= XI_GesturePinchBegin && type <= XI_GesturePinchEnd;
+  const bool swipe = type >= XI_GestureSwipeBegin && type <= XI_GestureSwipeEnd;
+  if (!pinch && !swipe) return false;
+  if (window.renderer == nullptr) return false;
+  const int32_t x = pixel(clientX), y = pixel(clientY);
+  switch (type) {
+    case XI_GesturePinchBegin:
+    case XI_GestureSwipeBegin:
+      // Ids keep counting across gestures: a late update of an old one never passes for the new one.
+      gestureId_ = ++lastGestureId_;
+      window.onTouchDown(x, y, 0, 0, gestureId_);
+      break;
+    case XI_GesturePinchUpdate:
+      window.onTouchGesture(x, y, 0, 0, deltaAngle != 0.0 ? kGestureRotate : kGestureZoom);
+      break;
+    case XI_GestureSwipeUpdate: window.onTouchGesture(x, y, 0, 0, kGesturePan); break;
+    case XI_GesturePinchEnd:
+    case XI_GestureSwipeEnd:
+      window.onTouchUp(x, y, 0, 0, gestureId_);
+      break;
+    default: break;
+  }
+  return true;
+}
+
 }  // namespace quarix

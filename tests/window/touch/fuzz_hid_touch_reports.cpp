@@ -1,10 +1,12 @@
 // Any bytes as a run of digitiser reports: the first byte of each chunk is
-// its length, the rest the report, fed to both decoders in turn. Neither
-// may read past a report's end, and the contact ids stay in their ranges.
+// its length, the rest the report, fed to both decoders in turn and to the
+// media remote's key table and descriptor test. None may read past a report's end, the
+// contact ids stay in their ranges and a key is one of the remote's.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "window/remote_keys.h"
 #include "window/touch/hid_touch_reports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const HidTouch& touch : touches) {
       if (touch.id < 0 || touch.id >= AvagoHidDecoder::kSlots) __builtin_trap();
     }
+    isRemoteControlDescriptor(report);
+    const int32_t key = remoteKeyOfReport(report);
+    if (key != 0 && (key < kKeyRemoteHome || key > kKeyRemoteInfo)) __builtin_trap();
   }
   return 0;
 }

@@ -1,0 +1,202 @@
+/* The other program of the windowed drag cases, with the drag-and-drop
+ * protocol (version 5). As a source it drags the given typed data over a
+ * point of a window, serves the window's requests for the data, drops when
+ * the window accepts and leaves when it does not, printing the answers. As
+ * a target it shows a window that accepts UTF-8 text and prints what is
+ * dropped on it.
+ *   xdnd_drag WINDOW X Y TYPE DATA [TYPE DATA ...]   (X, Y in the window)
+ *   xdnd_drag --target X Y WIDTH HEIGHT              (on the root) */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+
+#define MAX_TYPES 8
+
+static Display* display;
+static Window source, target;
+static Atom types[MAX_TYPES];
+static const char* datas[MAX_TYPES];
+static int type_count;
+
+static void send_message(const char* name, long l1, long l2, long l3, long l4) {
+  XEvent event;
+  memset(&event, 0, sizeof(event));
+  event.xclient.type = ClientMessage;
+  event.xclient.window = target;
+  event.xclient.message_type = XInternAtom(display, name, False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = (long)source;
+  event.xclient.data.l[1] = l1;
+  event.xclient.data.l[2] = l2;
+  event.xclient.data.l[3] = l3;
+  event.xclient.data.l[4] = l4;
+  XSendEvent(display, target, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+static void serve(const XSelectionRequestEvent* request) {
+  XEvent reply;
+  memset(&reply, 0, sizeof(reply));
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request->requestor;
+  reply.xselection.selection = request->selection;
+  reply.xselection.target = request->target;
+  reply.xselection.time = request->time;
+  reply.xselection.property = None;
+  for (int i = 0; i < type_count; ++i) {
+    if (types[i] != request->target) continue;
+    XChangeProperty(display, request->requestor, request->property, request->target, 8, PropModeReplace,
+                    (const unsigned char*)datas[i], (int)strlen(datas[i]));
+    reply.xselection.property = request->property;
+  }
+  XSendEvent(display, request->requestor, False, NoEventMask, &reply);
+  XFlush(display);
+}
+
+/* Serves requests until the named answer arrives: its second field, or -1
+ * after three seconds. */
+static long await(const char* name) {
+  const Atom wanted = XInternAtom(display, name, False);
+  const int fd = ConnectionNumber(display);
+  for (int waits = 0; waits < 300;) {
+    if (XPending(display) == 0) {
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(fd, &set);
+      struct timeval tick = {0, 10000};
+      if (select(fd + 1, &set, NULL, NULL, &tick) == 0) ++waits;
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == SelectionRequest) serve(&event.xselectionrequest);
+    if (event.type == ClientMessage && event.xclient.message_type == wanted) return event.xclient.data.l[1];
+  }
+  return -1;
+}
+
+static void reply(Window to, const char* name, long l1, long l2, long l4) {
+  XEvent event;
+  memset(&event, 0, sizeof(event));
+  event.xclient.type = ClientMessage;
+  event.xclient.window = to;
+  event.xclient.message_type = XInternAtom(display, name, False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = (long)target;
+  event.xclient.data.l[1] = l1;
+  event.xclient.data.l[2] = l2;
+  event.xclient.data.l[4] = l4;
+  XSendEvent(display, to, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+/* Accepts every position; at the drop fetches the UTF-8 text, prints it and
+ * finishes. Ends after the first drop, or after ten seconds. */
+static int run_target(int x, int y, int width, int height) {
+  XSetWindowAttributes attributes;
+  memset(&attributes, 0, sizeof(attributes));
+  attributes.override_redirect = True;
+  target = XCreateWindow(display, DefaultRootWindow(display), x, y, (unsigned)width, (unsigned)height, 0,
+                         CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  const long version = 5;
+  XChangeProperty(display, target, XInternAtom(display, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
+                  (const unsigned char*)&version, 1);
+  XMapWindow(display, target);
+  XSync(display, False);
+  printf("target ready\n");
+  fflush(stdout);
+  const Atom copy = XInternAtom(display, "XdndActionCopy", False);
+  const int fd = ConnectionNumber(display);
+  Window from = 0;
+  for (int waits = 0; waits < 1000;) {
+    if (XPending(display) == 0) {
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(fd, &set);
+      struct timeval tick = {0, 10000};
+      if (select(fd + 1, &set, NULL, NULL, &tick) == 0) ++waits;
+      continue;
+    }
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == ClientMessage) {
+      const XClientMessageEvent* m = &event.xclient;
+      from = (Window)m->data.l[0];
+      if (m->message_type == XInternAtom(display, "XdndPosition", False)) reply(from, "XdndStatus", 1, 0, (long)copy);
+      if (m->message_type == XInternAtom(display, "XdndDrop", False)) {
+        XConvertSelection(display, XInternAtom(display, "XdndSelection", False),
+                          XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "DROPPED", False), target,
+                          (Time)m->data.l[2]);
+        XFlush(display);
+      }
+    }
+    if (event.type == SelectionNotify) {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = NULL;
+      if (event.xselection.property != None &&
+          XGetWindowProperty(display, target, event.xselection.property, 0, 4096, True, AnyPropertyType, &type,
+                             &format, &count, &after, &data) == Success &&
+          data != NULL) {
+        printf("dropped [%.*s]\n", (int)count, (const char*)data);
+      }
+      if (data != NULL) XFree(data);
+      reply(from, "XdndFinished", 1, (long)copy, 0);
+      return 0;
+    }
+  }
+  printf("nothing dropped\n");
+  return 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 6 && strcmp(argv[1], "--target") == 0) {
+    display = XOpenDisplay(NULL);
+    if (display == NULL) return 2;
+    return run_target(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+  }
+  if (argc < 6 || (argc - 4) % 2 != 0 || (argc - 4) / 2 > MAX_TYPES) {
+    fprintf(stderr, "usage: xdnd_drag WINDOW X Y TYPE DATA [TYPE DATA ...] | --target X Y WIDTH HEIGHT\n");
+    return 2;
+  }
+  display = XOpenDisplay(NULL);
+  if (display == NULL) return 2;
+  target = (Window)strtoul(argv[1], NULL, 0);
+  source = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  type_count = (argc - 4) / 2;
+  for (int i = 0; i < type_count; ++i) {
+    types[i] = XInternAtom(display, argv[4 + 2 * i], False);
+    datas[i] = argv[5 + 2 * i];
+  }
+  XSetSelectionOwner(display, XInternAtom(display, "XdndSelection", False), source, CurrentTime);
+  XChangeProperty(display, source, XInternAtom(display, "XdndTypeList", False), XA_ATOM, 32, PropModeReplace,
+                  (const unsigned char*)types, type_count);
+  int root_x = 0, root_y = 0;
+  Window child;
+  XTranslateCoordinates(display, target, DefaultRootWindow(display), atoi(argv[2]), atoi(argv[3]), &root_x, &root_y,
+                        &child);
+  send_message("XdndEnter", (5L << 24) | (type_count > 3 ? 1 : 0), type_count > 0 ? (long)types[0] : 0,
+               type_count > 1 ? (long)types[1] : 0, type_count > 2 ? (long)types[2] : 0);
+  send_message("XdndPosition", 0, ((long)root_x << 16) | root_y, CurrentTime,
+               (long)XInternAtom(display, "XdndActionCopy", False));
+  const long status = await("XdndStatus");
+  if (status < 0) {
+    printf("no status\n");
+    return 1;
+  }
+  printf("status accepted=%ld\n", status & 1);
+  if ((status & 1) == 0) {
+    send_message("XdndLeave", 0, 0, 0, 0);
+    printf("left\n");
+  } else {
+    send_message("XdndDrop", 0, CurrentTime, 0, 0);
+    printf("finished accepted=%ld\n", await("XdndFinished") & 1);
+  }
+  XDestroyWindow(display, source);
+  XCloseDisplay(display);
+  return 0;
+}
