@@ -53,4 +53,11 @@ MapHandle* ioRemovableDrives(IoRecord*);
 MapHandle* ioCdromDrives(IoRecord*);
 int32_t ioDriveUnmount(IoRecord*, ScriptString* drive);
 
+// Resources of other modules ("#16" names the integer id 16).
+MapHandle* ioEnumResourceTypes(IoRecord*, ScriptString* module);
+MapHandle* ioEnumResourceNames(IoRecord*, ScriptString* module, ScriptString* type);
+ScriptString* ioLoadResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
+ScriptString* ioLoadUnicodeResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
+ScriptString* ioLoadBinaryResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
+
 }  // namespace quarix
