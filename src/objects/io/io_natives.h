@@ -60,4 +60,10 @@ ScriptString* ioLoadResource(IoRecord*, ScriptString* module, ScriptString* type
 ScriptString* ioLoadUnicodeResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
 ScriptString* ioLoadBinaryResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
 
+// Printers.
+ScriptString* ioDefaultPrinter(IoRecord*);
+MapHandle* ioEnumPrinters(IoRecord*);
+ScriptString* ioPrinterStatus(IoRecord*, ScriptString* printer);
+bool ioPrintString(IoRecord*, ScriptString* printer, ScriptString* text);
+
 }  // namespace quarix
