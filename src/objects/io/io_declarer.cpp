@@ -61,6 +61,8 @@ TypeDescriptor* declareIo(Declarations& types) {
   bind.method<&ioLoadResource>("load_resource");
   bind.method<&ioLoadUnicodeResource>("load_unicode_resource");
   bind.method<&ioLoadBinaryResource>("load_binary_resource");
+  bind.method<&ioOpenDialog>("open_dialog");
+  bind.method<&ioSaveAsDialog>("save_as_dialog");
   bind.method<&ioDefaultPrinter>("default_printer");
   bind.method<&ioEnumPrinters>("enum_printers", returns(stringMap));
   bind.method<&ioPrinterStatus>("printer_status");

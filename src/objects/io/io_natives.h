@@ -60,6 +60,10 @@ ScriptString* ioLoadResource(IoRecord*, ScriptString* module, ScriptString* type
 ScriptString* ioLoadUnicodeResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
 ScriptString* ioLoadBinaryResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
 
+// Dialogs: the chosen path, or null (cancelled, or no dialog possible).
+ScriptString* ioOpenDialog(IoRecord*, ScriptString* title, ScriptString* initialFile, ScriptString* filter);
+ScriptString* ioSaveAsDialog(IoRecord*, ScriptString* title, ScriptString* initialFile, ScriptString* filter);
+
 // Printers.
 ScriptString* ioDefaultPrinter(IoRecord*);
 MapHandle* ioEnumPrinters(IoRecord*);
