@@ -38,6 +38,14 @@ public:
   void postReceive(void* layer, void* target, const std::string& text) override {
     if (layer != nullptr) static_cast<Layer*>(layer)->postReceive(static_cast<ScriptObject*>(target), text);
   }
+
+  void postMinimize(void* layer, void* target) override {
+    if (layer != nullptr) static_cast<Layer*>(layer)->postMinimize(static_cast<ScriptObject*>(target));
+  }
+
+  void postResize(void* layer, void* target) override {
+    if (layer != nullptr) static_cast<Layer*>(layer)->postResize(static_cast<ScriptObject*>(target));
+  }
 };
 
 }  // namespace

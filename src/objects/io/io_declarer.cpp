@@ -56,6 +56,17 @@ TypeDescriptor* declareIo(Declarations& types) {
   bind.method<&ioRemovableDrives>("removable_drives", returns(stringMap));
   bind.method<&ioCdromDrives>("cdrom_drives", returns(stringMap));
   bind.method<&ioDriveUnmount>("drive_unmount");
+  bind.method<&ioEnumResourceTypes>("enum_resource_types", returns(stringMap));
+  bind.method<&ioEnumResourceNames>("enum_resource_names", returns(stringMap));
+  bind.method<&ioLoadResource>("load_resource");
+  bind.method<&ioLoadUnicodeResource>("load_unicode_resource");
+  bind.method<&ioLoadBinaryResource>("load_binary_resource");
+  bind.method<&ioOpenDialog>("open_dialog");
+  bind.method<&ioSaveAsDialog>("save_as_dialog");
+  bind.method<&ioDefaultPrinter>("default_printer");
+  bind.method<&ioEnumPrinters>("enum_printers", returns(stringMap));
+  bind.method<&ioPrinterStatus>("printer_status");
+  bind.method<&ioPrintString>("print_string");
   return cache.keep(types, io);
 }
 

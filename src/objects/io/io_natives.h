@@ -53,4 +53,21 @@ MapHandle* ioRemovableDrives(IoRecord*);
 MapHandle* ioCdromDrives(IoRecord*);
 int32_t ioDriveUnmount(IoRecord*, ScriptString* drive);
 
+// Resources of other modules ("#16" names the integer id 16).
+MapHandle* ioEnumResourceTypes(IoRecord*, ScriptString* module);
+MapHandle* ioEnumResourceNames(IoRecord*, ScriptString* module, ScriptString* type);
+ScriptString* ioLoadResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
+ScriptString* ioLoadUnicodeResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
+ScriptString* ioLoadBinaryResource(IoRecord*, ScriptString* module, ScriptString* type, ScriptString* name);
+
+// Dialogs: the chosen path, or null (cancelled, or no dialog possible).
+ScriptString* ioOpenDialog(IoRecord*, ScriptString* title, ScriptString* initialFile, ScriptString* filter);
+ScriptString* ioSaveAsDialog(IoRecord*, ScriptString* title, ScriptString* initialFile, ScriptString* filter);
+
+// Printers.
+ScriptString* ioDefaultPrinter(IoRecord*);
+MapHandle* ioEnumPrinters(IoRecord*);
+ScriptString* ioPrinterStatus(IoRecord*, ScriptString* printer);
+bool ioPrintString(IoRecord*, ScriptString* printer, ScriptString* text);
+
 }  // namespace quarix

@@ -29,6 +29,9 @@ public:
   virtual void postError(void* layer, void* target, const std::string& text) = 0;
   // "on_receive" with the text on a record's layer, aimed at the record.
   virtual void postReceive(void* layer, void* target, const std::string& text) = 0;
+  // "on_minimize" and "on_resize" on a record's layer, aimed at the record.
+  virtual void postMinimize(void* /*layer*/, void* /*target*/) {}
+  virtual void postResize(void* /*layer*/, void* /*target*/) {}
 };
 
 // The host installed at start-up, or null (tests without a layer).

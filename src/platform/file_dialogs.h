@@ -1,0 +1,31 @@
+#pragma once
+// The desktop's file dialogs: a chosen path, or nothing when the user
+// cancelled; unavailable when no dialog can be shown (no display, or no
+// toolkit to draw one).
+
+#include <optional>
+#include <string>
+
+namespace quarix::platform {
+
+struct FileDialogRequest {
+  bool save = false;       // a save-as dialog (asks before overwriting)
+  std::string title;
+  std::string initialFile;
+  std::string filter;      // description and pattern lines, patterns split by ';'
+};
+
+enum class FileDialogOutcome { chosen, cancelled, unavailable };
+
+class FileDialogs {
+public:
+  virtual ~FileDialogs() = default;
+  virtual FileDialogOutcome run(const FileDialogRequest& request, std::string* path) = 0;
+};
+
+// The system's dialogs. No toolkit back end is built yet, so it answers
+// unavailable, as on a machine without a display.
+FileDialogs& systemFileDialogs();
+FileDialogs& nullFileDialogs();
+
+}  // namespace quarix::platform
