@@ -9,6 +9,7 @@
 #include "pictures/alpha_hit_mask.h"
 #include "pictures/picture_events.h"
 #include "pictures/picture_geometry.h"
+#include "pictures/resolved_pictures.h"
 #include "renderers/atlas/texture_atlas.h"
 #include "renderers/atlas/texture_cache.h"
 #include "renderers/renderer.h"
@@ -44,11 +45,30 @@ void postLoad(ImageRecord* object) {
   if (PictureEventPoster* poster = services().find<PictureEventPoster>()) poster->postLoad(object);
 }
 
-// Steps before any geometry: loading, its events and the texture. The
-// slot is looked up afresh every frame, so an entry the cache has dropped
-// is never drawn from a freed slot.
+void showLoaded(ImageRecord* object) {
+  if (object->state == kPictureStateShown) return;
+  object->state = kPictureStateShown;
+  postLoad(object);
+}
+
+// What the look-ups below do for a picture whose entries are loaded.
+const AtlasSlot* prepareResolved(ImageRecord* object, const ResolvedPicture& resolved) {
+  if (const Image* picture = resolved.image->image()) {
+    object->base.native = {static_cast<float>(picture->width), static_cast<float>(picture->height)};
+    visobj2dDefaultSize(&object->base);
+  }
+  showLoaded(object);
+  const AtlasSlot* slot = resolved.texture->slot();
+  return slot != nullptr && slot->page != nullptr ? slot : nullptr;
+}
+
+// Steps before any geometry: loading, its events and the texture. Entries
+// resolved before are kept only while neither cache has dropped one, so an
+// entry the cache has dropped is never drawn from a freed slot.
 const AtlasSlot* preparePicture(ImageRecord* object) {
   object->deferLoading = false;
+  const ResolvedPicture resolved = findResolvedPicture(*object);
+  if (resolved.texture != nullptr) return prepareResolved(object, resolved);
   ImageCachePointer entry = loadImageForObject(object);
   if (entry == nullptr) return nullptr;
   if (entry->state() == kEntryQueued) {
@@ -61,13 +81,11 @@ const AtlasSlot* preparePicture(ImageRecord* object) {
     return nullptr;
   }
   if (!entry->isLoaded()) return nullptr;
-  if (object->state != kPictureStateShown) {
-    object->state = kPictureStateShown;
-    postLoad(object);
-  }
+  showLoaded(object);
   TextureCachePointer texture =
       getOrCreateTexture(toWideOrEmpty(object->filename), object->maxWidth, object->maxHeight, object->hasMipmaps);
   if (!texture->load() || texture->slot() == nullptr || texture->slot()->page == nullptr) return nullptr;
+  rememberResolvedPicture(*object, entry, texture, resolved.generations);
   return texture->slot();
 }
 
