@@ -27,6 +27,9 @@ struct Slot {
 struct Memo {
   std::array<Slot, kSlots> slots;
   CacheGenerations generations;
+  // Where the last hit was: pictures of one file are usually drawn in
+  // runs, and comparing the text costs less than hashing it.
+  size_t lastHit = 0;
 };
 
 // Per thread, so a draw takes no lock; never destroyed, since releasing a
@@ -76,7 +79,10 @@ ResolvedPicture findResolvedPicture(const ImageRecord& object) {
   Memo& kept = currentMemo();
   const ResolvedPicture none{nullptr, nullptr, kept.generations};
   if (isEmptyString(object.filename)) return none;
-  Slot& slot = kept.slots[slotOf(object)];
+  if (kept.slots[kept.lastHit].texture == nullptr || !sameRequest(kept.slots[kept.lastHit], object)) {
+    kept.lastHit = slotOf(object);
+  }
+  Slot& slot = kept.slots[kept.lastHit];
   if (slot.texture == nullptr || !sameRequest(slot, object)) return none;
   if (!slot.image->isLoaded() || !slot.texture->isLoaded()) return none;
   touchOncePerFrame(*slot.image);
