@@ -96,11 +96,20 @@ void computeBounds2d(Visobj2dRecord& object) {
   const float m = object.margin;
   const float corners[4][2] = {{-m, -m}, {object.size.x + m, -m}, {-m, object.size.y + m},
                                {object.size.x + m, object.size.y + m}};
-  Mat4 modelView{};
-  mat4::product(object.base.viewMatrix, object.base.worldMatrix, modelView);
+  // mat4::product's shortcuts, reading the operand it would copy in place.
+  VisobjRecord& base = object.base;
+  const Mat4* modelView = &base.worldMatrix;
+  Mat4 product{};
+  if (!mat4::isIdentity(base.viewMatrix)) {
+    modelView = &base.viewMatrix;
+    if (!mat4::isIdentity(base.worldMatrix)) {
+      mat4::multiplyElements(base.viewMatrix, base.worldMatrix, product);
+      modelView = &product;
+    }
+  }
   for (int i = 0; i < 4; ++i) {
     Vec3 point{corners[i][0], corners[i][1], 0.0f};
-    mat4::transformPoint(modelView, point);
+    mat4::transformPoint(*modelView, point);
     if (i == 0) {
       object.minX = object.maxX = point.x;
       object.minY = object.maxY = point.y;
