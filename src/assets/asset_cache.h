@@ -240,6 +240,7 @@ protected:
       erased = erased || drop;
       position = drop ? map_.erase(position) : std::next(position);
     }
+    if (erased) generation_.fetch_add(1);
     return erased;
   }
 
@@ -255,7 +256,9 @@ protected:
 public:
   bool remove(const std::u16string& name) override {
     RwLock::WriteHolder hold(lock_);
-    return map_.erase(name) != 0;
+    if (map_.erase(name) == 0) return false;
+    generation_.fetch_add(1);
+    return true;
   }
   virtual Pointer find(const std::u16string& name) {
     RwLock::ReadHolder hold(lock_);
@@ -293,18 +296,27 @@ public:
   void update() override {
     const int32_t reclaimInFrames = currentAssetCacheTuning().reclaimInFrames;
     RwLock::WriteHolder hold(lock_);
+    bool erased = false;
     for (auto position = map_.begin(); position != map_.end();) {
       Entry& entry = *position->second;
       bool keep = entry.useCount() != 0 || !entry.purgeable() || entry.ageOneFrame() < reclaimInFrames;
+      erased = erased || !keep;
       position = keep ? std::next(position) : map_.erase(position);
     }
+    if (erased) generation_.fetch_add(1);
     resetUseCounts();
   }
 
   void clear() {
     RwLock::WriteHolder hold(lock_);
     map_.clear();
+    generation_.fetch_add(1);
   }
+
+  // Counts the times entries left the cache: while it is unchanged, every
+  // entry looked up before is still the one the cache holds under its key,
+  // so a caller may keep an entry instead of looking it up again.
+  uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
   size_t size() {
     RwLock::ReadHolder hold(lock_);
@@ -317,6 +329,7 @@ private:
   std::map<std::u16string, Pointer> map_;
   AsyncLoadThread loader_;
   std::atomic<bool> threadStarted_{false};
+  std::atomic<uint64_t> generation_{0};
   RwLock lock_;
 };
 

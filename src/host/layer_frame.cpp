@@ -18,8 +18,18 @@ void Layer::fireTimers() { timers_.fire(*this); }
 // does not move.
 void Layer::update3dObjects(const ScriptObject* root) {
   const double step = frameClock_.frameDelta();
-  tree_.walk(root, [this, step](const ScriptObject* object) {
-    if (object == nullptr || !isKindOf(kClassVisobj3d, object->type)) return ObjectTree::Visit::Continue;
+  // Asked once for a run of objects of one class, not for each.
+  bool knownType = false;
+  TypeCode lastType = 0;
+  bool lastIs3d = false;
+  tree_.walkNodes(root, [&](const ObjectTree::Node& node) {
+    const ScriptObject* object = node.object;
+    if (!knownType || object->type != lastType) {
+      knownType = true;
+      lastType = object->type;
+      lastIs3d = isKindOf(kClassVisobj3d, lastType);
+    }
+    if (!lastIs3d) return ObjectTree::Visit::Continue;
     void* record = const_cast<ScriptObject*>(object);
     auto* position = static_cast<Vec3*>(typedMemberAddress(*this, record, object->type, "position", kTypeVec3));
     auto* velocity = static_cast<Vec3*>(typedMemberAddress(*this, record, object->type, "velocity", kTypeVec3));

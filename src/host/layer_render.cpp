@@ -46,6 +46,17 @@ void placeNativeWindow(NativeWindowHost& host, const Visobj2dRecord& w, const Sc
   host.setVisible(object, true);
 }
 
+// The class tests the walk makes of every object, answered once for a run
+// of objects of one class: each test is a search of the class's answers.
+struct ClassKinds {
+  bool known = false;
+  TypeCode type = 0;
+  bool visobj2d = false;
+  bool visobj3d = false;
+  bool nativeWindow = false;
+  bool camera = false;
+};
+
 }  // namespace
 
 void Layer::renderTree(const ScriptObject* root, bool draw, bool rootAtOrigin) {
@@ -86,24 +97,29 @@ void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
   const bool placeAtOrigin = root != nullptr && rootAtOrigin;
 
   // The nearest 2-D ancestor; a walk placed at the origin stops at its root.
-  const auto parent2d = [&](const ScriptObject* object) -> Visobj2dRecord* {
-    const ObjectTree::Node* node = tree_.nodeOf(object);
-    if (node == nullptr || (placeAtOrigin && node == rootNode)) return nullptr;
-    for (const ObjectTree::Node* up = node->parent; up != nullptr; up = up->parent) {
+  const auto parent2d = [&](const ObjectTree::Node& node) -> Visobj2dRecord* {
+    if (placeAtOrigin && &node == rootNode) return nullptr;
+    for (const ObjectTree::Node* up = node.parent; up != nullptr; up = up->parent) {
       if (up->object != nullptr && isVisobj2d(up->object->type)) return asVisobj2d(up->object);
       if (placeAtOrigin && up == rootNode) return nullptr;
     }
     return nullptr;
   };
 
-  tree_.walk(root, [&](const ScriptObject* object) {
-    if (object == nullptr) return ObjectTree::Visit::Continue;
-    if (!isVisobj2d(object->type)) {
-      return isVisobj3d(object->type) ? ObjectTree::Visit::SkipChildren : ObjectTree::Visit::Continue;
-    }
+  ClassKinds kinds;
+  const auto kindsOf = [&](TypeCode type) -> const ClassKinds& {
+    if (kinds.known && kinds.type == type) return kinds;
+    kinds = {true, type, isVisobj2d(type), isVisobj3d(type), isNativeWindow(type), isVisobjCamera(type)};
+    return kinds;
+  };
+
+  tree_.walkNodes(root, [&](const ObjectTree::Node& node) {
+    const ScriptObject* object = node.object;
+    const ClassKinds kind = kindsOf(object->type);
+    if (!kind.visobj2d) return kind.visobj3d ? ObjectTree::Visit::SkipChildren : ObjectTree::Visit::Continue;
     Visobj2dRecord& w = *asVisobj2d(object);
     VisobjRecord& base = w.base;
-    Visobj2dRecord* a = parent2d(object);
+    Visobj2dRecord* a = parent2d(node);
     if (a != nullptr && (!a->base.calculatedVisibility || a->base.culled)) return ObjectTree::Visit::SkipChildren;
 
     auto* clip = static_cast<const ScriptObject*>(w.clipObject);
@@ -159,7 +175,7 @@ void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
     if (base.culled) return ObjectTree::Visit::SkipChildren;
 
     // Child windows of the platform are placed after the walk, not drawn.
-    if (isNativeWindow(object->type)) {
+    if (kind.nativeWindow) {
       if (!keepingNativeWindows_) return ObjectTree::Visit::Continue;
       if (std::find(nativeWindows_.begin(), nativeWindows_.end(), object) == nativeWindows_.end()) {
         nativeWindows_.push_back(object);
@@ -168,7 +184,7 @@ void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
     } else if (draw && target.renderer != nullptr) {
       drawObject(*target.renderer, base, base.projectionMatrix, base.viewMatrix, base.worldMatrix);
     }
-    if (isVisobjCamera(object->type)) renderCamera(reinterpret_cast<VisobjCameraRecord*>(&w), draw);
+    if (kind.camera) renderCamera(reinterpret_cast<VisobjCameraRecord*>(&w), draw);
     return ObjectTree::Visit::Continue;
   });
 }

@@ -244,20 +244,7 @@ void ObjectTree::sendToBack(const ScriptObject* object) {
 }
 
 bool ObjectTree::walk(const ScriptObject* root, const Visitor& visitor) const {
-  Node* start = front_.next;
-  const Node* stop = nullptr;
-  if (root != nullptr) {
-    start = nodeOf(root);
-    if (start == nullptr) return false;
-    stop = start;
-  }
-  for (Node* n = start; n != nullptr && n != &end_;) {
-    Visit visit = Visit::Continue;
-    if (n->object != nullptr) visit = visitor(n->object);
-    if (visit == Visit::Stop) break;
-    n = nextInPreOrder(n, stop, visit == Visit::SkipChildren);
-  }
-  return true;
+  return walkNodes(root, [&visitor](const Node& node) { return visitor(node.object); });
 }
 
 ObjectList ObjectTree::listChildren(const ScriptObject* object, const Filter& keep) const {

@@ -111,6 +111,26 @@ public:
   // Pre-order walk of the root and its subtree (null: the whole tree).
   // False when the root is not in the tree.
   bool walk(const ScriptObject* root, const Visitor& visitor) const;
+  // The same walk handing over each node that holds an object, so that a
+  // visitor reaching for the parent needs no look-up in the index. Inline:
+  // the render walk calls its visitor for every object every frame.
+  template <typename NodeVisitor>
+  bool walkNodes(const ScriptObject* root, NodeVisitor&& visitor) const {
+    Node* start = front_.next;
+    const Node* stop = nullptr;
+    if (root != nullptr) {
+      start = nodeOf(root);
+      if (start == nullptr) return false;
+      stop = start;
+    }
+    for (Node* n = start; n != nullptr && n != &end_;) {
+      Visit visit = Visit::Continue;
+      if (n->object != nullptr) visit = visitor(static_cast<const Node&>(*n));
+      if (visit == Visit::Stop) break;
+      n = nextInPreOrder(n, stop, visit == Visit::SkipChildren);
+    }
+    return true;
+  }
 
 private:
   using Filter = std::function<bool(const ScriptObject*)>;

@@ -3,16 +3,13 @@
 // the alpha hit test.
 #include "pictures/picture_natives.h"
 
-#include <memory>
-#include <mutex>
-#include <unordered_map>
-
 #include "images/image.h"
 #include "images/image_files.h"
 #include "objects/values/matrix_ops.h"
 #include "pictures/alpha_hit_mask.h"
 #include "pictures/picture_events.h"
 #include "pictures/picture_geometry.h"
+#include "pictures/resolved_pictures.h"
 #include "renderers/atlas/texture_atlas.h"
 #include "renderers/atlas/texture_cache.h"
 #include "renderers/renderer.h"
@@ -48,70 +45,30 @@ void postLoad(ImageRecord* object) {
   if (PictureEventPoster* poster = services().find<PictureEventPoster>()) poster->postLoad(object);
 }
 
-// The two cache entries a shown picture last drew from, so that later
-// frames need no name look-ups (a quarter of the window thread's time with
-// hundreds of pictures). Each frame touches both, as a look-up would: the
-// caches drop entries that go unused for some frames. Held weakly: an entry
-// a cache has dropped dies (the texture's with its slot) and is looked up
-// again. Keyed by the record; a destructor may run on the collector's
-// thread, hence the lock.
-struct ShownTexture {
-  const ScriptString* filename = nullptr;
-  int32_t maxWidth = 0;
-  int32_t maxHeight = 0;
-  bool mipmaps = false;
-  std::weak_ptr<ImageCacheEntry> picture;
-  std::weak_ptr<TextureCacheEntry> texture;
-};
-
-std::mutex shownTexturesLock;
-std::unordered_map<const ImageRecord*, ShownTexture>& shownTextures() {
-  static auto* table = new std::unordered_map<const ImageRecord*, ShownTexture>();
-  return *table;
+void showLoaded(ImageRecord* object) {
+  if (object->state == kPictureStateShown) return;
+  object->state = kPictureStateShown;
+  postLoad(object);
 }
 
-bool sameRequest(const ShownTexture& shown, const ImageRecord& object) {
-  return shown.filename == object.filename && shown.maxWidth == object.maxWidth &&
-         shown.maxHeight == object.maxHeight && shown.mipmaps == object.hasMipmaps;
-}
-
-// The slot drawn last time when nothing about the request changed and the
-// cache still holds the entry (another owner than this look-up), else null.
-const AtlasSlot* slotShownBefore(const ImageRecord& object) {
-  if (object.state != kPictureStateShown) return nullptr;
-  const std::lock_guard<std::mutex> hold(shownTexturesLock);
-  const auto found = shownTextures().find(&object);
-  if (found == shownTextures().end() || !sameRequest(found->second, object)) return nullptr;
-  const ImageCachePointer picture = found->second.picture.lock();
-  const TextureCachePointer texture = found->second.texture.lock();
-  if (picture == nullptr || picture.use_count() < 2 || texture == nullptr || texture.use_count() < 2 ||
-      !texture->isLoaded()) {
-    return nullptr;
+// What the look-ups below do for a picture whose entries are loaded.
+const AtlasSlot* prepareResolved(ImageRecord* object, const ResolvedPicture& resolved) {
+  if (const Image* picture = resolved.image->image()) {
+    object->base.native = {static_cast<float>(picture->width), static_cast<float>(picture->height)};
+    visobj2dDefaultSize(&object->base);
   }
-  const AtlasSlot* slot = texture->slot();
-  if (slot == nullptr || slot->page == nullptr) return nullptr;
-  picture->touch();
-  texture->touch();
-  return slot;
+  showLoaded(object);
+  const AtlasSlot* slot = resolved.texture->slot();
+  return slot != nullptr && slot->page != nullptr ? slot : nullptr;
 }
 
-void rememberShown(const ImageRecord& object, const ImageCachePointer& picture, const TextureCachePointer& texture) {
-  const std::lock_guard<std::mutex> hold(shownTexturesLock);
-  shownTextures()[&object] = {object.filename, object.maxWidth, object.maxHeight, object.hasMipmaps, picture,
-                              texture};
-}
-
-void forgetShown(const ImageRecord* object) {
-  const std::lock_guard<std::mutex> hold(shownTexturesLock);
-  shownTextures().erase(object);
-}
-
-// Steps before any geometry: loading, its events and the texture. The
-// slot comes from a texture entry the cache still holds, every frame, so an
+// Steps before any geometry: loading, its events and the texture. Entries
+// resolved before are kept only while neither cache has dropped one, so an
 // entry the cache has dropped is never drawn from a freed slot.
 const AtlasSlot* preparePicture(ImageRecord* object) {
   object->deferLoading = false;
-  if (const AtlasSlot* slot = slotShownBefore(*object)) return slot;
+  const ResolvedPicture resolved = findResolvedPicture(*object);
+  if (resolved.texture != nullptr) return prepareResolved(object, resolved);
   ImageCachePointer entry = loadImageForObject(object);
   if (entry == nullptr) return nullptr;
   if (entry->state() == kEntryQueued) {
@@ -124,14 +81,11 @@ const AtlasSlot* preparePicture(ImageRecord* object) {
     return nullptr;
   }
   if (!entry->isLoaded()) return nullptr;
-  if (object->state != kPictureStateShown) {
-    object->state = kPictureStateShown;
-    postLoad(object);
-  }
+  showLoaded(object);
   TextureCachePointer texture =
       getOrCreateTexture(toWideOrEmpty(object->filename), object->maxWidth, object->maxHeight, object->hasMipmaps);
   if (!texture->load() || texture->slot() == nullptr || texture->slot()->page == nullptr) return nullptr;
-  rememberShown(*object, entry, texture);
+  rememberResolvedPicture(*object, entry, texture, resolved.generations);
   return texture->slot();
 }
 
@@ -249,14 +203,12 @@ void initImageSlicer(ImageSlicerRecord* object) {
 
 void destroyPicture(ImageRecord* object) {
   if (object == nullptr) return;
-  forgetShown(object);
   freeHitMask(object);
   visobjReleaseMeshComponents(&object->base.base);
 }
 
 void imageOnSetFilename(ImageRecord* object) {
   if (object == nullptr) return;
-  forgetShown(object);
   object->hitMaskDirty = true;
   object->state = kPictureStateNew;
   if (object->deferLoading) {

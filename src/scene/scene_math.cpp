@@ -21,29 +21,64 @@ Mat4 translation(float x, float y) {
   return m;
 }
 
+bool near(float value, float target) { return std::fabs(value - target) <= mat4::kIdentityTolerance; }
+
+// A factor of the local transform with its identity test already answered:
+// the factors differ from the identity only in the elements the test reads
+// here, so the answer is the one mat4::isIdentity would give.
+struct Factor {
+  Mat4 m;
+  bool nearIdentity;
+};
+
+// mat4::product(a, b) for factors whose test is known, with the same
+// shortcuts and flags; only a full product has to be tested again.
+Factor productOf(Factor& a, Factor& b) {
+  Factor out{};
+  a.m.identity = a.nearIdentity;
+  if (a.nearIdentity) {
+    mat4::assign(out.m, b.m);
+    out.nearIdentity = b.nearIdentity;
+    return out;
+  }
+  b.m.identity = b.nearIdentity;
+  if (b.nearIdentity) {
+    mat4::assign(out.m, a.m);
+    out.nearIdentity = false;
+    return out;
+  }
+  mat4::multiplyElements(a.m, b.m, out.m);
+  out.nearIdentity = mat4::nearIdentity(out.m);
+  return out;
+}
+
+Factor translationFactor(float x, float y) { return {translation(x, y), near(x, 0.0f) && near(y, 0.0f)}; }
+
 }  // namespace
 
 Mat4 localTransform2d(const Visobj2dRecord& object) {
-  Mat4 scaleSkew{};
-  mat4::setIdentity(scaleSkew);
-  scaleSkew.m[0] = object.scale.x;
-  scaleSkew.m[1] = object.skew.y;
-  scaleSkew.m[4] = object.skew.x;
-  scaleSkew.m[5] = object.scale.y;
-  scaleSkew.identity = object.scale.x == 1.0f && object.scale.y == 1.0f && object.skew.x == 0.0f &&
-                       object.skew.y == 0.0f;
-  Mat4 rotation{};
-  mat4::setIdentity(rotation);
-  if (object.angle != 0.0f) mat4::setRotation(rotation, 0.0f, 0.0f, object.angle * kPi / 180.0f);
-  Mat4 toPosition = translation(object.position.x, object.position.y);
-  Mat4 fromOrigin = translation(-object.origin.x, -object.origin.y);
-  Mat4 rotated{};
-  mat4::product(toPosition, rotation, rotated);
-  Mat4 scaled{};
-  mat4::product(rotated, scaleSkew, scaled);
-  Mat4 local{};
-  mat4::product(scaled, fromOrigin, local);
-  return local;
+  Factor scaleSkew{};
+  mat4::setIdentity(scaleSkew.m);
+  scaleSkew.m.m[0] = object.scale.x;
+  scaleSkew.m.m[1] = object.skew.y;
+  scaleSkew.m.m[4] = object.skew.x;
+  scaleSkew.m.m[5] = object.scale.y;
+  scaleSkew.m.identity = object.scale.x == 1.0f && object.scale.y == 1.0f && object.skew.x == 0.0f &&
+                         object.skew.y == 0.0f;
+  scaleSkew.nearIdentity = near(object.scale.x, 1.0f) && near(object.scale.y, 1.0f) && near(object.skew.x, 0.0f) &&
+                           near(object.skew.y, 0.0f);
+  Factor rotation{};
+  mat4::setIdentity(rotation.m);
+  rotation.nearIdentity = true;
+  if (object.angle != 0.0f) {
+    mat4::setRotation(rotation.m, 0.0f, 0.0f, object.angle * kPi / 180.0f);
+    rotation.nearIdentity = mat4::nearIdentity(rotation.m);
+  }
+  Factor toPosition = translationFactor(object.position.x, object.position.y);
+  Factor fromOrigin = translationFactor(-object.origin.x, -object.origin.y);
+  Factor rotated = productOf(toPosition, rotation);
+  Factor scaled = productOf(rotated, scaleSkew);
+  return productOf(scaled, fromOrigin).m;
 }
 
 uint32_t multiplyTint(uint32_t ancestor, uint32_t own) {
@@ -61,11 +96,20 @@ void computeBounds2d(Visobj2dRecord& object) {
   const float m = object.margin;
   const float corners[4][2] = {{-m, -m}, {object.size.x + m, -m}, {-m, object.size.y + m},
                                {object.size.x + m, object.size.y + m}};
-  Mat4 modelView{};
-  mat4::product(object.base.viewMatrix, object.base.worldMatrix, modelView);
+  // mat4::product's shortcuts, reading the operand it would copy in place.
+  VisobjRecord& base = object.base;
+  const Mat4* modelView = &base.worldMatrix;
+  Mat4 product{};
+  if (!mat4::isIdentity(base.viewMatrix)) {
+    modelView = &base.viewMatrix;
+    if (!mat4::isIdentity(base.worldMatrix)) {
+      mat4::multiplyElements(base.viewMatrix, base.worldMatrix, product);
+      modelView = &product;
+    }
+  }
   for (int i = 0; i < 4; ++i) {
     Vec3 point{corners[i][0], corners[i][1], 0.0f};
-    mat4::transformPoint(modelView, point);
+    mat4::transformPoint(*modelView, point);
     if (i == 0) {
       object.minX = object.maxX = point.x;
       object.minY = object.maxY = point.y;

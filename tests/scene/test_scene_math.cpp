@@ -47,6 +47,84 @@ TEST(SceneMath, LocalTransformMovesScalesAndTurns) {
   EXPECT_NEAR(std::fabs(point.y), 1.0f, 1e-5f);
 }
 
+// The transform as the four factors multiplied in full by mat4::product,
+// which tests each operand against the identity within its tolerance.
+Mat4 composedInFull(const Visobj2dRecord& object) {
+  const auto translation = [](float x, float y) {
+    Mat4 m{};
+    mat4::setIdentity(m);
+    m.m[12] = x;
+    m.m[13] = y;
+    m.identity = x == 0.0f && y == 0.0f;
+    return m;
+  };
+  Mat4 scaleSkew{};
+  mat4::setIdentity(scaleSkew);
+  scaleSkew.m[0] = object.scale.x;
+  scaleSkew.m[1] = object.skew.y;
+  scaleSkew.m[4] = object.skew.x;
+  scaleSkew.m[5] = object.scale.y;
+  scaleSkew.identity = object.scale.x == 1.0f && object.scale.y == 1.0f && object.skew.x == 0.0f &&
+                       object.skew.y == 0.0f;
+  Mat4 rotation{};
+  mat4::setIdentity(rotation);
+  if (object.angle != 0.0f) mat4::setRotation(rotation, 0.0f, 0.0f, object.angle * 3.14159265358979323846f / 180.0f);
+  Mat4 toPosition = translation(object.position.x, object.position.y);
+  Mat4 fromOrigin = translation(-object.origin.x, -object.origin.y);
+  Mat4 rotated{}, scaled{}, local{};
+  mat4::product(toPosition, rotation, rotated);
+  mat4::product(rotated, scaleSkew, scaled);
+  mat4::product(scaled, fromOrigin, local);
+  return local;
+}
+
+// Each factor at, just inside and just outside the identity tolerance, so
+// that a shortcut taken where the full product would multiply (or the
+// reverse) shows.
+TEST(SceneMath, LocalTransformIsTheFullProductOfItsFactors) {
+  const float inside = 5e-7f, outside = 2e-6f, nan = std::nanf("");
+  struct Case {
+    Vec2 position, scale, origin, skew;
+    float angle;
+  };
+  const Case cases[] = {
+      {{0, 0}, {1, 1}, {0, 0}, {0, 0}, 0},
+      {{10, 20}, {1, 1}, {0, 0}, {0, 0}, 0},
+      {{inside, 0}, {1, 1}, {0, 0}, {0, 0}, 0},
+      {{outside, 0}, {1, 1}, {0, 0}, {0, 0}, 0},
+      {{10, 20}, {1 + inside, 1}, {0, 0}, {0, 0}, 0},
+      {{10, 20}, {1 + outside, 1}, {0, 0}, {0, 0}, 0},
+      {{10, 20}, {1, 1}, {0, 0}, {inside, 0}, 0},
+      {{10, 20}, {2, 3}, {4, 5}, {0.5f, 0.25f}, 30},
+      {{0, 0}, {2, 2}, {0, 0}, {0, 0}, 0},
+      {{0, 0}, {1, 1}, {0, inside}, {0, 0}, 0},
+      {{0, 0}, {1, 1}, {7, 7}, {0, 0}, 0},
+      {{7, 7}, {1, 1}, {7, 7}, {0, 0}, 0},
+      {{0, 0}, {1, 1}, {0, 0}, {0, 0}, 1e-5f},
+      {{3, 4}, {1, 1}, {0, 0}, {0, 0}, 90},
+      {{nan, 0}, {1, 1}, {0, 0}, {0, 0}, 0},
+      {{10, 20}, {nan, 1}, {1, 1}, {0, 0}, 45},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    Visobj2dRecord object{};
+    initVisobj2d(&object);
+    object.position = c.position;
+    object.scale = c.scale;
+    object.origin = c.origin;
+    object.skew = c.skew;
+    object.angle = c.angle;
+    const Mat4 expected = composedInFull(object);
+    const Mat4 local = localTransform2d(object);
+    for (int i = 0; i < 16; ++i) {
+      const bool same = expected.m[i] == local.m[i] || (std::isnan(expected.m[i]) && std::isnan(local.m[i]));
+      EXPECT_TRUE(same) << "case " << row << " element " << i << ": " << local.m[i] << " not " << expected.m[i];
+    }
+    EXPECT_EQ(local.identity, expected.identity) << "case " << row;
+    ++row;
+  }
+}
+
 TEST(SceneMath, TintChannelsMultiplyAndTruncate) {
   struct Case {
     uint32_t ancestor, own, expected;

@@ -23,12 +23,12 @@ void setIdentity(Mat4& m) {
 }
 
 bool nearIdentity(const Mat4& m) {
-  for (int i = 0; i < 16; ++i) {
-    const bool diagonal = i % 5 == 0;
-    const float deviation = std::fabs(diagonal ? m.m[i] - 1.0f : m.m[i]);
-    if (!(deviation <= kIdentityTolerance)) return false;  // NaN fails too
-  }
-  return true;
+  // No early exit: the walks test every object's matrices each frame, and
+  // sixteen tests side by side cost less than the branches between them.
+  constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  bool near = true;
+  for (int i = 0; i < 16; ++i) near &= std::fabs(m.m[i] - kIdentity[i]) <= kIdentityTolerance;  // NaN fails too
+  return near;
 }
 
 bool isIdentity(Mat4& m) {

@@ -97,9 +97,11 @@ int NullRenderer::setViewportRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1
 
 bool NullRenderer::sameMatrix(const Mat4& a, const Mat4& b) {
   if (a.identity && b.identity) return true;
-  for (int i = 0; i < 16; ++i)
-    if (a.m[i] != b.m[i]) return false;
-  return true;
+  // Every draw compares three matrices: sixteen comparisons side by side
+  // cost less than the branches between them.
+  bool same = true;
+  for (int i = 0; i < 16; ++i) same &= a.m[i] == b.m[i];
+  return same;
 }
 
 static int cacheMatrix(NullRenderer& renderer, Mat4& cached, const Mat4& next, int32_t flag) {
