@@ -97,16 +97,22 @@ TEST_F(ProcessObjectTest, CommandLinesArriveAsTheirWordsInTheFolderWithOnlyTheSt
   ASSERT_TRUE(pump.load(script));
   pump.start();
   const std::string log = turnUntilCount("complete ", rows.size());
-  // The pids as the script saw them at open; the records hold 0 once done.
-  std::vector<int32_t> pids;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const std::string opened = "opened p" + std::to_string(i) + " 1 1 ";
-    const size_t at = log.find(opened);
-    pids.push_back(at == std::string::npos ? 0 : std::atoi(log.c_str() + at + opened.size()));
+  // Each probe writes <pid>.out; its cwd line says which row it ran. The
+  // script's own reading of pid races the child's end, which resets it.
+  std::vector<int32_t> pids(rows.size(), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+    if (entry.path().extension() != ".out") continue;
+    const std::string report = readFile(entry.path().string());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (report.find("\ncwd " + work.file("d" + std::to_string(i)) + "\n") != std::string::npos) {
+        pids[i] = std::atoi(entry.path().stem().c_str());
+      }
+    }
   }
   ::close(stray);
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].why);
+    EXPECT_NE(log.find("opened p" + std::to_string(i) + " 1 "), std::string::npos) << log;
     ASSERT_GT(pids[i], 0);
     const std::string report = readFile(work.file(std::to_string(pids[i]) + ".out"));
     EXPECT_EQ(report, rows[i].words + "\ncwd " + work.file("d" + std::to_string(i)) + "\nfds 0 1 2\n");
