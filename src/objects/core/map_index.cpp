@@ -1,6 +1,10 @@
 #include "objects/core/map_index.h"
 
 #include <bit>
+#include <cstring>
+#include <new>
+
+#include <gc/gc.h>
 
 namespace quarix {
 
@@ -16,6 +20,29 @@ uint64_t mixed(uint64_t value) {
 
 }  // namespace
 
+void EntryIndex::place(uint64_t hash, uintptr_t entry) {
+  const size_t mask = capacity_ - 1;
+  size_t slot = hash & mask;
+  while (slots_[2 * slot + 1] != 0) slot = (slot + 1) & mask;
+  slots_[2 * slot] = hash;
+  slots_[2 * slot + 1] = entry;
+}
+
+void EntryIndex::grow() {
+  const uint64_t* old = slots_;
+  const uint32_t oldCapacity = capacity_;
+  const uint32_t capacity = oldCapacity == 0 ? 4 : 2 * oldCapacity;
+  const size_t bytes = sizeof(uint64_t) * 2 * capacity;
+  auto* slots = static_cast<uint64_t*>(GC_MALLOC_ATOMIC(bytes));
+  if (slots == nullptr) throw std::bad_alloc();
+  std::memset(slots, 0, bytes);
+  slots_ = slots;
+  capacity_ = capacity;
+  for (size_t i = 0; i < 2 * size_t{oldCapacity}; i += 2) {
+    if (old[i + 1] != 0) place(old[i], old[i + 1]);
+  }
+}
+
 uint64_t IntegerKeyMap::hash(int32_t key) { return mixed(static_cast<uint32_t>(key)); }
 
 int IntegerKeyMap::chunkOf(uint32_t key) {
@@ -27,7 +54,7 @@ uint32_t IntegerKeyMap::chunkStart(int chunk) { return chunk == 0 ? 0 : kFirstCh
 
 MapCell* IntegerKeyMap::denseCell(uint32_t key) const {
   const int chunk = chunkOf(key);
-  return const_cast<MapCell*>(&chunks_[chunk][key - chunkStart(chunk)]);
+  return &chunks_[chunk][key - chunkStart(chunk)];
 }
 
 MapCell* IntegerKeyMap::find(int32_t key) const {
@@ -59,19 +86,35 @@ MapCell& IntegerKeyMap::cell(int32_t key) {
 }
 
 bool IntegerKeyMap::growDenseFor(int32_t key) {
-  if (key < 0 || denseChunks_ == kChunks) return false;
+  const int chunks = denseChunks_;
+  if (key < 0 || chunks == kChunks) return false;
   const uint32_t start = denseCapacity_;
-  const uint32_t next = chunkStart(denseChunks_ + 1);
+  const uint32_t next = chunkStart(chunks + 1);
   if (static_cast<uint32_t>(key) >= next) return false;
   // Appending keeps the part full; the first chunk is small enough to take
   // whatever falls in it.
-  if (denseChunks_ > 0 && 2 * (size_t{denseCount_} + 1) <= next) return false;
+  if (chunks > 0 && 2 * (size_t{denseCount_} + 1) <= next) return false;
   auto tree = Tree::lower_bound(static_cast<int32_t>(start));
   if (tree != Tree::end() && static_cast<uint32_t>(tree->first) < next) return false;
-  chunks_[denseChunks_].assign(next - start, MapCell{});
-  ++denseChunks_;
+  // The collector's scanned blocks come zeroed; the bits are copied and
+  // zeroed by hand. Every block is made before any member changes, so a
+  // failure leaves the map as it was.
+  auto* cells = static_cast<MapCell*>(GC_MALLOC(sizeof(MapCell) * (next - start)));
+  auto* table = static_cast<MapCell**>(GC_MALLOC(sizeof(MapCell*) * static_cast<size_t>(chunks + 1)));
+  const size_t oldWords = (size_t{start} + 63) / 64;
+  const size_t words = (size_t{next} + 63) / 64;
+  auto* bits = words == oldWords ? presence_ : static_cast<uint64_t*>(GC_MALLOC_ATOMIC(sizeof(uint64_t) * words));
+  if (cells == nullptr || table == nullptr || bits == nullptr) throw std::bad_alloc();
+  if (bits != presence_) {
+    if (oldWords != 0) std::memcpy(bits, presence_, sizeof(uint64_t) * oldWords);
+    std::memset(bits + oldWords, 0, sizeof(uint64_t) * (words - oldWords));
+  }
+  if (chunks != 0) std::memcpy(table, chunks_, sizeof(MapCell*) * static_cast<size_t>(chunks));
+  table[chunks] = cells;
+  chunks_ = table;
+  presence_ = bits;
+  denseChunks_ = chunks + 1;
   denseCapacity_ = next;
-  presence_.resize((size_t{next} + 63) / 64, 0);
   return true;
 }
 
@@ -124,12 +167,8 @@ void IntegerKeyMap::clear() {
   array_.clear();
   array_.shrink_to_fit();
   index_.clear();
-  for (Cells& chunk : chunks_) {
-    chunk.clear();
-    chunk.shrink_to_fit();
-  }
-  presence_.clear();
-  presence_.shrink_to_fit();
+  chunks_ = nullptr;
+  presence_ = nullptr;
   denseCapacity_ = 0;
   denseCount_ = 0;
   denseChunks_ = 0;

@@ -31,14 +31,16 @@ struct ScriptStringKeyLess {
   bool operator()(const ScriptString* a, const ScriptString* b) const { return stringView(a) < stringView(b); }
 };
 
-// Open addressing over (hash, entry address) pairs, at most half full.
+// Open addressing over (hash, entry address) pairs. Small tables (up to 8
+// slots, two cache lines) may be three quarters full, larger ones half
+// full; the first table has 4 slots, so a map of a few keys pays 64 bytes.
 class EntryIndex {
 public:
   // The entry stored under `hash` for which `matches(entry)` holds, or 0.
   template <typename Matches>
   uintptr_t find(uint64_t hash, Matches&& matches) const {
-    if (slots_.empty()) return 0;
-    const size_t mask = slots_.size() / 2 - 1;
+    if (slots_ == nullptr) return 0;
+    const size_t mask = capacity_ - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const uintptr_t entry = slots_[2 * slot + 1];
       if (entry == 0) return 0;
@@ -47,48 +49,41 @@ public:
   }
 
   // Whether the next add makes the table grow.
-  bool full() const { return 2 * (count_ + 1) > slots_.size() / 2; }
+  bool full() const { return count_ + 1 > limit(capacity_); }
 
   // Adds an entry known to be absent.
   void add(uint64_t hash, uintptr_t entry) {
-    if (2 * (count_ + 1) > slots_.size() / 2) grow();
+    if (full()) grow();
     place(hash, entry);
     ++count_;
   }
 
+  // The table is left to the collector.
   void clear() {
-    slots_.clear();
-    slots_.shrink_to_fit();
+    slots_ = nullptr;
+    capacity_ = 0;
     count_ = 0;
   }
 
 private:
-  void place(uint64_t hash, uintptr_t entry) {
-    const size_t mask = slots_.size() / 2 - 1;
-    size_t slot = hash & mask;
-    while (slots_[2 * slot + 1] != 0) slot = (slot + 1) & mask;
-    slots_[2 * slot] = hash;
-    slots_[2 * slot + 1] = entry;
-  }
+  // Always below the capacity, so a probe meets a free slot.
+  static uint32_t limit(uint32_t capacity) { return capacity <= 8 ? capacity * 3 / 4 : capacity / 2; }
+  void place(uint64_t hash, uintptr_t entry);
+  void grow();
 
-  void grow() {
-    std::vector<uint64_t, gc_allocator<uint64_t>> old;
-    old.swap(slots_);
-    slots_.assign(old.empty() ? 2 * 16 : 2 * old.size(), 0);
-    for (size_t i = 0; i < old.size(); i += 2) {
-      if (old[i + 1] != 0) place(old[i], old[i + 1]);
-    }
-  }
-
-  // Pairs of (hash, entry address); an address of 0 marks a free slot.
-  std::vector<uint64_t, gc_allocator<uint64_t>> slots_;
-  size_t count_ = 0;
+  // Pairs of (hash, entry address); an address of 0 marks a free slot. The
+  // block holds no references the collector must follow (the tree keeps
+  // the entries), so it is not scanned.
+  uint64_t* slots_ = nullptr;
+  uint32_t capacity_ = 0;  // slots, a power of two; 0 before the first add
+  uint32_t count_ = 0;
 };
 
 // Integer keys, in ascending signed order, in two parts:
 //  - the dense part: keys 0 .. capacity-1, their cells stored inline in
 //    chunks (16 cells, then 16, 32, 64, ... each twice the last), with a
-//    bit per key for the keys present. A chunk never moves, so a cell keeps
+//    bit per key for the keys present. Nothing of it is made before the
+//    first key that falls in it. A chunk never moves, so a cell keeps
 //    its address. The part grows by one chunk when a new key falls in the
 //    next chunk, the part would stay more than half full, and the tree
 //    holds no key of that chunk (a key never moves from the tree).
@@ -139,7 +134,6 @@ public:
 private:
   static constexpr uint32_t kFirstChunk = 16;
   static constexpr int kChunks = 28;  // enough for every non-negative key
-  using Cells = std::vector<MapCell, gc_allocator<MapCell>>;
 
   static uint64_t hash(int32_t key);
   static int chunkOf(uint32_t key);
@@ -156,10 +150,12 @@ private:
   // anew; false, and nothing changes, when the array part would not grow.
   bool rebalance();
 
-  // The dense part: chunk c holds keys chunkStart(c) .. chunkStart(c+1)-1.
-  // Cells may hold references, so they are scanned; the bits are not.
-  Cells chunks_[kChunks];
-  std::vector<uint64_t, gc_allocator<uint64_t>> presence_;
+  // The dense part, its blocks made as it grows (none while the capacity
+  // is 0): chunk c holds keys chunkStart(c) .. chunkStart(c+1)-1. Cells may
+  // hold references, so the chunks and their table are scanned; the bits
+  // are not.
+  MapCell** chunks_ = nullptr;  // denseChunks_ long
+  uint64_t* presence_ = nullptr;  // a bit per key, denseCapacity_ / 64 words rounded up
   uint32_t denseCapacity_ = 0;
   uint32_t denseCount_ = 0;
   int denseChunks_ = 0;

@@ -40,18 +40,47 @@ void* elementAddress(const MapHandle& map, MapCell& cell) {
   return isWideValue(map) ? cell.pointer : static_cast<void*>(&cell);
 }
 
-MapCell& insertedCell(MapHandle& map, int32_t key) { return map.integerMap->cell(key); }
-MapCell& insertedCell(MapHandle& map, const ScriptString* key) { return map.stringMap->cell(key); }
+// A key space is made with its first key: a map of string keys only (a
+// row, a record) carries nothing for integer keys, and a list nothing for
+// string keys.
+template <typename Map>
+Map* keyMap(Map*& slot) {
+  if (slot == nullptr) slot = newKeyMap<Map>();
+  return slot;
+}
+
+IntegerKeyMap* keyMapFor(MapHandle& map, int32_t) { return keyMap(map.integerMap); }
+StringKeyMap* keyMapFor(MapHandle& map, const ScriptString*) { return keyMap(map.stringMap); }
 
 template <typename Key>
 void* indexCreate(MapHandle** map, int32_t elementType, Key key) {
   MapHandle* handle = mapCreate(map, elementType);
   if (handle == nullptr) return zeroedDummy(wideValueSize(elementType));
-  return elementAddress(*handle, insertedCell(*handle, key));
+  auto* keys = keyMapFor(*handle, key);
+  if (keys == nullptr) return zeroedDummy(handle->elementSize);
+  return elementAddress(*handle, keys->cell(key));
 }
 
-MapCell* presentCell(const MapHandle& map, int32_t key) { return map.integerMap->find(key); }
-MapCell* presentCell(const MapHandle& map, const ScriptString* key) { return map.stringMap->find(key); }
+MapCell* presentCell(const MapHandle& map, int32_t key) {
+  return map.integerMap == nullptr ? nullptr : map.integerMap->find(key);
+}
+MapCell* presentCell(const MapHandle& map, const ScriptString* key) {
+  return map.stringMap == nullptr ? nullptr : map.stringMap->find(key);
+}
+
+size_t integerEntries(const MapHandle& map) { return map.integerMap == nullptr ? 0 : map.integerMap->size(); }
+size_t stringEntries(const MapHandle& map) { return map.stringMap == nullptr ? 0 : map.stringMap->size(); }
+
+// Visits the integer keys' cells, then the string keys' cells, in key order.
+template <typename IntegerVisit, typename StringVisit>
+void forEachEntry(const MapHandle& map, IntegerVisit&& onInteger, StringVisit&& onString) {
+  if (map.integerMap != nullptr) {
+    for (const auto& [key, cell] : *map.integerMap) onInteger(key, cell);
+  }
+  if (map.stringMap != nullptr) {
+    for (const auto& [key, cell] : *map.stringMap) onString(key, cell);
+  }
+}
 
 template <typename Key>
 void* indexRead(MapHandle** map, int32_t elementType, Key key) {
@@ -93,17 +122,14 @@ ScriptString* cellText(TypeCode elementType, const MapCell& cell) {
 // runtime library and cannot see its containers).
 size_t countEntries(const MapHandleLayout* layout) {
   const auto* map = reinterpret_cast<const MapHandle*>(layout);
-  return (map->integerMap ? map->integerMap->size() : 0) + (map->stringMap ? map->stringMap->size() : 0);
+  return integerEntries(*map) + stringEntries(*map);
 }
 
 void walkEntries(const MapHandleLayout* layout, const MapEntryVisitor& visit) {
   const auto* map = reinterpret_cast<const MapHandle*>(layout);
-  if (map->integerMap != nullptr) {
-    for (const auto& [key, cell] : *map->integerMap) visit(MapEntryKey{false, key, nullptr}, cell);
-  }
-  if (map->stringMap != nullptr) {
-    for (const auto& [key, cell] : *map->stringMap) visit(MapEntryKey{true, 0, key}, cell);
-  }
+  forEachEntry(
+      *map, [&](int32_t key, const MapCell& cell) { visit(MapEntryKey{false, key, nullptr}, cell); },
+      [&](const ScriptString* key, const MapCell& cell) { visit(MapEntryKey{true, 0, key}, cell); });
 }
 
 const bool walkerInstalled = [] {
@@ -147,9 +173,8 @@ MapHandle* mapCreate(MapHandle** map, int32_t elementType) {
   uint32_t size = 0;
   handle->outOfLine = mapStorageOf(elementType, &size) != MapStorage::inCell;
   handle->elementSize = handle->outOfLine ? size : 0;
-  handle->integerMap = newKeyMap<IntegerKeyMap>();
-  handle->stringMap = newKeyMap<StringKeyMap>();
-  if (handle->integerMap == nullptr || handle->stringMap == nullptr) return nullptr;
+  handle->integerMap = nullptr;
+  handle->stringMap = nullptr;
   *map = handle;
   return handle;
 }
@@ -170,20 +195,21 @@ void* strIndex(MapHandle** map, int32_t elementType, const ScriptString* key) {
 
 int32_t mapLength(const MapHandle* map) {
   if (map == nullptr) return 0;
-  return static_cast<int32_t>(map->integerMap->size() + map->stringMap->size());
+  return static_cast<int32_t>(integerEntries(*map) + stringEntries(*map));
 }
 
 void mapClear(MapHandle* map) {
   if (map == nullptr) return;
-  map->integerMap->clear();
-  map->stringMap->clear();
+  if (map->integerMap != nullptr) map->integerMap->clear();
+  if (map->stringMap != nullptr) map->stringMap->clear();
 }
 
 MapHandle* mapKeys(const MapHandle* map) {
   if (map == nullptr) return nullptr;
   MapHandle* keys = nullptr;
-  for (const auto& [key, cell] : *map->integerMap) appendString(&keys, scriptStringFromInt32(key));
-  for (const auto& [key, cell] : *map->stringMap) appendString(&keys, copyScriptString(key));
+  forEachEntry(
+      *map, [&](int32_t key, const MapCell&) { appendString(&keys, scriptStringFromInt32(key)); },
+      [&](const ScriptString* key, const MapCell&) { appendString(&keys, copyScriptString(key)); });
   return keys;
 }
 
@@ -198,13 +224,13 @@ MapHandle* mapValues(const MapHandle* map) {
       return nullptr;
   }
   MapHandle* values = nullptr;
-  for (const auto& [key, cell] : *map->integerMap) appendString(&values, cellText(map->elementType, cell));
-  for (const auto& [key, cell] : *map->stringMap) appendString(&values, cellText(map->elementType, cell));
+  const auto text = [&](auto, const MapCell& cell) { appendString(&values, cellText(map->elementType, cell)); };
+  forEachEntry(*map, text, text);
   return values;
 }
 
 int32_t integerKeyCount(const MapHandle* map) {
-  return map == nullptr ? 0 : static_cast<int32_t>(map->integerMap->size());
+  return map == nullptr ? 0 : static_cast<int32_t>(integerEntries(*map));
 }
 
 void appendPointer(MapHandle** list, TypeCode elementType, void* value) {
@@ -228,11 +254,11 @@ MapHandle* pointerList(TypeCode elementType, const std::vector<void*>& items) {
 }
 
 const MapCell* findCell(const MapHandle* map, int32_t key) {
-  return map == nullptr ? nullptr : map->integerMap->find(key);
+  return map == nullptr ? nullptr : presentCell(*map, key);
 }
 
 const MapCell* findCell(const MapHandle* map, const ScriptString* key) {
-  return map == nullptr ? nullptr : map->stringMap->find(key);
+  return map == nullptr ? nullptr : presentCell(*map, key);
 }
 
 }  // namespace quarix

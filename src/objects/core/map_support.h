@@ -38,8 +38,8 @@ struct MapHandle {
   int32_t elementType;
   bool outOfLine;        // arrays and wide values
   uint32_t elementSize;  // byte size of an out-of-line element, else 0
-  IntegerKeyMap* integerMap;
-  StringKeyMap* stringMap;
+  IntegerKeyMap* integerMap;  // null until the first integer key
+  StringKeyMap* stringMap;    // null until the first string key
 };
 static_assert(sizeof(MapHandle) == sizeof(MapHandleLayout));
 static_assert(offsetof(MapHandle, elementType) == offsetof(MapHandleLayout, elementType));

@@ -220,6 +220,59 @@ TEST_F(MapSupportTest, DensePartWithHolesNegativeKeysAndClearing) {
   }
 }
 
+// A map's two key spaces are made with their first keys, so every reader
+// meets maps that have only one of them.
+TEST_F(MapSupportTest, AMapWithOneKeySpaceAnswersForTheOther) {
+  MapHandle* record = nullptr;
+  *static_cast<int32_t*>(strIndexCreate(&record, kTypeInt32, str("b"))) = 2;
+  *static_cast<int32_t*>(strIndexCreate(&record, kTypeInt32, str("a"))) = 1;
+  EXPECT_EQ(*static_cast<int32_t*>(i32Index(&record, kTypeInt32, 0)), 0);
+  EXPECT_EQ(findCell(record, 0), nullptr);
+  EXPECT_EQ(integerKeyCount(record), 0);
+  EXPECT_EQ(mapLength(record), 2) << "reading an integer key inserts nothing";
+  EXPECT_EQ(texts(mapKeys(record)), "[a][b]");
+  EXPECT_EQ(texts(mapValues(record)), "[1][2]");
+
+  MapHandle* list = nullptr;
+  for (int32_t key : {1, 0}) *static_cast<int32_t*>(i32IndexCreate(&list, kTypeInt32, key)) = 10 + key;
+  EXPECT_EQ(*static_cast<int32_t*>(strIndex(&list, kTypeInt32, str("0"))), 0);
+  EXPECT_EQ(findCell(list, str("0")), nullptr);
+  EXPECT_EQ(mapLength(list), 2);
+  EXPECT_EQ(texts(mapKeys(list)), "[0][1]");
+  EXPECT_EQ(texts(mapValues(list)), "[10][11]");
+
+  for (MapHandle* map : {record, list}) {
+    mapClear(map);
+    EXPECT_EQ(mapLength(map), 0);
+    EXPECT_EQ(mapKeys(map), nullptr);
+    *static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, str("x"))) = 5;
+    *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, -1)) = 6;
+    EXPECT_EQ(texts(mapKeys(map)), "[-1][x]") << "both spaces refill after a clear";
+  }
+}
+
+// Small maps grow their lookup table key by key: at every size each key is
+// found at its first address and an absent key is still absent.
+TEST_F(MapSupportTest, SmallMapsFindEveryKeyAtEverySize) {
+  for (int32_t size = 1; size <= 40; ++size) {
+    MapHandle* map = nullptr;
+    std::vector<int32_t*> cells;
+    for (int32_t k = 0; k < size; ++k) {
+      cells.push_back(static_cast<int32_t*>(strIndexCreate(&map, kTypeInt32, str(("c" + std::to_string(k)).c_str()))));
+      *cells.back() = k + 1;
+      i32IndexCreate(&map, kTypeInt32, -1000 * (k + 1));  // the integer tree's own index
+    }
+    for (int32_t k = 0; k < size; ++k) {
+      ASSERT_EQ(strIndex(&map, kTypeInt32, str(("c" + std::to_string(k)).c_str())), cells[k]) << size << ": c" << k;
+      ASSERT_EQ(*cells[k], k + 1);
+      ASSERT_NE(findCell(map, -1000 * (k + 1)), nullptr) << size;
+    }
+    EXPECT_EQ(findCell(map, str("absent")), nullptr) << size;
+    EXPECT_EQ(findCell(map, -1), nullptr) << size;
+    EXPECT_EQ(mapLength(map), 2 * size);
+  }
+}
+
 TEST_F(MapSupportTest, NewEntriesKeyOnACopy) {
   MapHandle* map = nullptr;
   ScriptString* key = str("k");
