@@ -12,38 +12,14 @@ import ctypes.util
 import math
 import os
 import socket
-import struct
 import sys
 import threading
 import time
 
 
-def osc_string(text):
-    data = text.encode() + b"\0"
-    return data + b"\0" * (-len(data) % 4)
-
-
-def message(address, values):
-    tags, body = ",", b""
-    for value in values:
-        if isinstance(value, int):
-            tags, body = tags + "i", body + struct.pack(">i", value)
-        elif isinstance(value, float):
-            tags, body = tags + "f", body + struct.pack(">f", value)
-        else:
-            tags, body = tags + "s", body + osc_string(value)
-    return osc_string(address) + osc_string(tags) + body
-
-
-def frame(fseq, cursors):
-    elements = [message("/tuio/2Dcur", ["alive"] + [i for i, _, _ in cursors])]
-    for i, x, y in cursors:
-        elements.append(message("/tuio/2Dcur", ["set", i, x, y, 0.0, 0.0, 0.0]))
-    elements.append(message("/tuio/2Dcur", ["fseq", fseq]))
-    out = osc_string("#bundle") + struct.pack(">II", 0, 1)
-    for element in elements:
-        out += struct.pack(">i", len(element)) + element
-    return out
+# The OSC and TUIO encoding is the tests' sender's.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+from send_tuio import cursor_frame  # noqa: E402
 
 
 def wait_for(path, text, seconds=30):
@@ -121,7 +97,7 @@ def main():
         if pointer is not None:
             pointer.move(10 * (f % 100) + 5, 250)
         else:
-            sock.sendto(frame(f, cursors), ("127.0.0.1", 3333))
+            sock.sendto(cursor_frame(f, cursors), ("127.0.0.1", 3333))
         delay = begin + f * period - time.monotonic()
         if delay > 0:
             time.sleep(delay)
@@ -131,7 +107,7 @@ def main():
     if pointer is not None:
         pointer.move(1200, 900)
     else:
-        sock.sendto(frame(count + 1, [(999, 0.5, 0.5)]), ("127.0.0.1", 3333))
+        sock.sendto(cursor_frame(count + 1, [(999, 0.5, 0.5)]), ("127.0.0.1", 3333))
     if not latencies:
         sys.exit("drive.py: no frame reached the handler")
     latencies.sort()

@@ -33,13 +33,17 @@ def bundle(elements):
     return out
 
 
-def frame(fseq, cursors):
-    parsed = [(int(i), float(x), float(y)) for i, x, y in (c.split(":") for c in cursors)]
-    elements = [message("/tuio/2Dcur", ["alive"] + [i for i, _, _ in parsed])]
-    for i, x, y in parsed:
+def cursor_frame(fseq, cursors):
+    """One bundle for cursors given as (id, x, y): alive, a set each, fseq."""
+    elements = [message("/tuio/2Dcur", ["alive"] + [i for i, _, _ in cursors])]
+    for i, x, y in cursors:
         elements.append(message("/tuio/2Dcur", ["set", i, x, y, 0.0, 0.0, 0.0]))
     elements.append(message("/tuio/2Dcur", ["fseq", fseq]))
     return bundle(elements)
+
+
+def frame(fseq, cursors):
+    return cursor_frame(fseq, [(int(i), float(x), float(y)) for i, x, y in (c.split(":") for c in cursors)])
 
 
 def main():
@@ -51,4 +55,5 @@ def main():
     sock.sendto(packet, ("127.0.0.1", 3333))
 
 
-main()
+if __name__ == "__main__":
+    main()
