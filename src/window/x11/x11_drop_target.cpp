@@ -166,6 +166,7 @@ void X11DropTarget::answerPosition() {
   if (!format_.empty()) {
     if (!entered_) {
       entered_ = true;
+      caption_ = window_.dropText(x_, y_, format_);
       window_.onDragEnter(x_, y_, buttons());
     } else {
       window_.onDragMove(x_, y_, buttons());
@@ -219,6 +220,7 @@ void X11DropTarget::reset() {
   text_.clear();
   positionPending_ = dropPending_ = false;
   format_.clear();
+  caption_.clear();
   entered_ = false;
 }
 

@@ -56,6 +56,10 @@ private:
   int32_t x_ = 0, y_ = 0;
   Atom action_ = 0;
   std::u16string format_;
+  // The scripts' caption for the chosen format ("drop_text"), asked at the
+  // enter as a drag image would show it; the protocol carries no caption
+  // from target to source, so nothing here draws it.
+  std::u16string caption_;
   bool entered_ = false;
 };
 
