@@ -5,16 +5,19 @@
 // layer; a file list dropped on the bin reaches the bin (paths decoded)
 // and then the layer; a text over the bin is refused by the bin even though
 // the layer would take it, and no drag event follows.
+// The callbacks run while the window reads the drag, the handlers later:
+// the callbacks note what they were asked and the handlers print it.
+STRING asked = ""
 DEFINE visobj_2d Bin
 METHOD drop_format_supported(STRING format, STRING text) RETURNS INT
-PRINTLN "bin asked ", format
+asked = asked + " bin:" + format
 IF format == "Files"
 RETURN 1
 END IF
 RETURN 0
 END
 METHOD drop_text(STRING format) RETURNS STRING
-PRINTLN "bin caption ", format
+asked = asked + " bin-caption:" + format
 RETURN "Move to " + .nameof()
 END
 METHOD on_drop(INT x, INT y, STRING format, STRING text)
@@ -39,14 +42,14 @@ PRINTLN "ready"
 END IF
 END
 METHOD drop_format_supported(STRING format, STRING text) RETURNS INT
-PRINTLN "layer asked ", format, " [", text, "]"
+asked = asked + " layer:" + format + "[" + text + "]"
 IF format == "Unicode Text"
 RETURN 1
 END IF
 RETURN 0
 END
 METHOD drop_text(STRING format) RETURNS STRING
-PRINTLN "layer caption ", format
+asked = asked + " layer-caption:" + format
 RETURN "Paste " + format
 END
 METHOD on_drag_enter(INT x, INT y, INT b)
@@ -56,8 +59,10 @@ METHOD on_drag_leave()
 PRINTLN "leave"
 END
 METHOD on_drop(INT x, INT y, STRING format, STRING text)
-PRINTLN "drop ", x, " ", y, " ", format, " [", text, "]"
+PRINTLN "drop ", x, " ", y, " ", format, " [", text, "] asked", asked
+asked = ""
 END
 METHOD on_key_down(INT code, INT modifiers)
+PRINTLN "asked", asked
 system.quit()
 END
