@@ -84,6 +84,7 @@ enum class PosterShape : uint8_t {
   X(DragEnterTo, "on_drag_enter", TargetPoint)                      \
   X(DragMove, "on_drag_move", LayerPoint)                           \
   X(DragMoveTo, "on_drag_move", TargetPoint)                        \
+  X(DragLeave, "on_drag_leave", LayerNone)                          \
   X(DragLeaveTo, "on_drag_leave", TargetNone)                       \
   X(DragComplete, "on_drag_complete", LayerPoint)                   \
   X(DragCompleteTo, "on_drag_complete", TargetPoint)                \
@@ -156,7 +157,7 @@ inline constexpr PosterRow kPosterTable[] = {
 #undef QUARIX_POSTER_ROW
 };
 inline constexpr size_t kPosterCount = sizeof(kPosterTable) / sizeof(kPosterTable[0]);
-static_assert(kPosterCount == 101);
+static_assert(kPosterCount == 102);
 
 PosterAim posterAimOf(PosterShape shape);
 

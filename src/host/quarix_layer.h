@@ -13,6 +13,7 @@
 #include <gc/gc_cpp.h>
 
 #include "compiler/grammar/parser_hooks.h"
+#include "compiler/types/compiled_call.h"
 #include "compiler/types/types.h"
 #include "host/event_posters.h"
 #include "host/event_queue.h"
@@ -123,6 +124,13 @@ public:
   // The objects the pointer has entered and not yet left (the window's
   // routing keeps it).
   HoverList hoverList;
+  // The same for a drag from another program over the window.
+  HoverList dragHoverList;
+  // The scripts' drop callbacks at a client point: the topmost object under
+  // it with "drop_format_supported" (or "drop_text") decides, else the
+  // layer's own function; nullopt when neither exists (no opinion).
+  std::optional<bool> dropFormatSupported(int32_t x, int32_t y, const std::string& format, const std::string& text);
+  std::optional<std::string> dropCaption(int32_t x, int32_t y, const std::string& format);
 
   void* programRecord() const { return programRecord_; }
   void* serviceManagerRecord() const { return serviceManagerRecord_; }
@@ -220,6 +228,8 @@ private:
   std::optional<IncludedSource> readInclude(const std::u16string& name);
 
   std::string className(int32_t code);
+  std::optional<CompiledResult> callDropCallback(int32_t x, int32_t y, const char* name, TypeCode result,
+                                                 const std::vector<const char*>& texts);
 
   std::string name_;
   FrameClock frameClock_;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <gc/gc.h>
 
@@ -33,7 +35,6 @@
 namespace quarix {
 namespace {
 
-using QuarixWindowManager = RoutedWindowManager<X11WindowManager>;
 
 SystemRecord* systemRecord() { return static_cast<SystemRecord*>(quarixContext().systemRecord); }
 WindowRecord* windowRecord() { return static_cast<WindowRecord*>(quarixContext().windowRecord); }
@@ -83,8 +84,12 @@ constexpr RoutedPosters kRoutedPosters[] = {
     {PosterId::RawMouseMove, PosterId::RawMouseMove},
     {PosterId::RawMouseWheel, PosterId::RawMouseWheel},
     {PosterId::DragComplete, PosterId::DragCompleteTo},
+    {PosterId::DragEnter, PosterId::DragEnterTo},
+    {PosterId::DragMove, PosterId::DragMoveTo},
+    {PosterId::DragLeave, PosterId::DragLeaveTo},
+    {PosterId::Drop, PosterId::DropTo},
 };
-static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::DragComplete) + 1);
+static_assert(std::size(kRoutedPosters) == static_cast<size_t>(RoutedEvent::Drop) + 1);
 
 class LayerRouting : public RoutingLayer {
 public:
@@ -109,12 +114,14 @@ public:
     values.height = arguments.height;
     values.id = arguments.id;
     values.device = arguments.extra;
+    values.format = arguments.format;
     values.text = arguments.text;
     const auto* target = static_cast<const ScriptObject*>(object);
     layer_.posters().post(target != nullptr ? posters.object : posters.layer, target, values);
   }
   void* captureObject() override { return const_cast<ScriptObject*>(layer_.mouseCaptureObject()); }
   HoverList& hoverList() override { return layer_.hoverList; }
+  HoverList& dragHoverList() override { return layer_.dragHoverList; }
 
 private:
   Layer& layer_;
@@ -241,6 +248,46 @@ public:
 
 private:
   bool locked_ = false;
+};
+
+// The routed X11 window whose drop-format and caption questions go to the
+// live root layers' scripts, in list order, until one has an opinion.
+class QuarixWindowManager : public RoutedWindowManager<X11WindowManager> {
+public:
+  using RoutedWindowManager<X11WindowManager>::RoutedWindowManager;
+
+  bool isDropFormatSupported(int32_t x, int32_t y, const std::u16string& format,
+                             const std::u16string& text) override {
+    const std::string formatText = wideStringToUtf8(format);
+    const std::string dropped = wideStringToUtf8(text);
+    std::optional<bool> answer;
+    forEachLiveLayer([&](Layer& layer) {
+      answer = layer.dropFormatSupported(x, y, formatText, dropped);
+      return answer.has_value();
+    });
+    return answer.value_or(false);
+  }
+
+  std::u16string dropText(int32_t x, int32_t y, const std::u16string& format) override {
+    const std::string formatText = wideStringToUtf8(format);
+    std::optional<std::string> caption;
+    forEachLiveLayer([&](Layer& layer) {
+      caption = layer.dropCaption(x, y, formatText);
+      return caption.has_value();
+    });
+    return caption ? utf8StringToWide(*caption) : std::u16string();
+  }
+
+private:
+  // Visits the live root layers under the list's reader lock until `visit` answers true.
+  template <typename Visit>
+  static void forEachLiveLayer(Visit&& visit) {
+    RwLock::ReadHolder hold(rootLayerListLock());
+    for (Layer* layer : rootLayers()) {
+      if (layer == nullptr || !layer->active || layer->isPaused()) continue;
+      if (visit(*layer)) return;
+    }
+  }
 };
 
 TouchSourceMakers touchSources() {

@@ -18,6 +18,22 @@ void* topmostWithHandler(RoutingLayer& layer, const std::vector<void*>& hits, Ro
   return nullptr;
 }
 
+// The events of each hover kind, in HoverKind order.
+struct HoverEvents {
+  RoutedEvent move, enter, leave;
+};
+
+constexpr HoverEvents kHoverEvents[] = {
+    {RoutedEvent::MouseMove, RoutedEvent::MouseEnter, RoutedEvent::MouseLeave},
+    {RoutedEvent::DragMove, RoutedEvent::DragEnter, RoutedEvent::DragLeave},
+};
+
+const HoverEvents& hoverEvents(HoverKind kind) { return kHoverEvents[static_cast<size_t>(kind)]; }
+
+HoverList& hoverListOf(RoutingLayer& layer, HoverKind kind) {
+  return kind == HoverKind::Drag ? layer.dragHoverList() : layer.hoverList();
+}
+
 bool contains(const HoverList& list, void* object) { return std::find(list.begin(), list.end(), object) != list.end(); }
 
 void erase(HoverList& list, void* object) {
@@ -54,22 +70,21 @@ void EventRouter::hit(RoutedEvent event, const RoutedArguments& arguments, bool 
   });
 }
 
-void EventRouter::move(const RoutedArguments& arguments) {
+void EventRouter::move(const RoutedArguments& arguments, HoverKind kind) {
   if (host_ == nullptr) return;
+  const HoverEvents& events = hoverEvents(kind);
   host_->forEachRootLayer([&](RoutingLayer& layer) {
     if (!layer.isLive()) return;
     const std::vector<void*> hits = layer.hitTest(arguments.x, arguments.y);
-    if (void* object = topmostWithHandler(layer, hits, RoutedEvent::MouseMove)) {
-      layer.post(object, RoutedEvent::MouseMove, arguments);
-    }
-    HoverList& hovered = layer.hoverList();
+    if (void* object = topmostWithHandler(layer, hits, events.move)) layer.post(object, events.move, arguments);
+    HoverList& hovered = hoverListOf(layer, kind);
     HoverList left = hovered;
     bool entered = false;
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
       void* object = *it;
-      if (layer.hasHandler(object, RoutedEvent::MouseEnter)) {
+      if (layer.hasHandler(object, events.enter)) {
         if (!entered && !contains(hovered, object)) {
-          layer.post(object, RoutedEvent::MouseEnter, arguments);
+          layer.post(object, events.enter, arguments);
           hovered.push_back(object);
         }
         entered = true;
@@ -77,10 +92,10 @@ void EventRouter::move(const RoutedArguments& arguments) {
       erase(left, object);
     }
     for (auto it = left.rbegin(); it != left.rend(); ++it) {
-      if (layer.hasHandler(*it, RoutedEvent::MouseLeave)) layer.post(*it, RoutedEvent::MouseLeave, {});
+      if (layer.hasHandler(*it, events.leave)) layer.post(*it, events.leave, {});
       erase(hovered, *it);
     }
-    layer.post(layer.captureObject(), RoutedEvent::MouseMove, arguments);
+    layer.post(layer.captureObject(), events.move, arguments);
   });
 }
 
@@ -91,17 +106,23 @@ void EventRouter::toLiveLayers(RoutedEvent event, const RoutedArguments& argumen
   });
 }
 
-void EventRouter::leave() {
+void EventRouter::leave(HoverKind kind) {
   if (host_ == nullptr) return;
+  const RoutedEvent leaveEvent = hoverEvents(kind).leave;
   host_->forEachRootLayer([&](RoutingLayer& layer) {
     if (!layer.isLive()) return;
-    HoverList& hovered = layer.hoverList();
+    HoverList& hovered = hoverListOf(layer, kind);
     for (auto it = hovered.rbegin(); it != hovered.rend(); ++it) {
-      if (layer.hasHandler(*it, RoutedEvent::MouseLeave)) layer.post(*it, RoutedEvent::MouseLeave, {});
+      if (layer.hasHandler(*it, leaveEvent)) layer.post(*it, leaveEvent, {});
     }
     hovered.clear();
-    layer.post(nullptr, RoutedEvent::MouseLeave, {});
+    layer.post(nullptr, leaveEvent, {});
   });
+}
+
+void EventRouter::forgetDragHover() {
+  if (host_ == nullptr) return;
+  host_->forEachRootLayer([](RoutingLayer& layer) { layer.dragHoverList().clear(); });
 }
 
 }  // namespace quarix

@@ -34,7 +34,8 @@ namespace quarix {
   X(TouchMove, "on_touch_move") X(TouchGesture, "on_touch_gesture")        \
   X(RawMouseDown, "on_raw_mouse_down") X(RawMouseUp, "on_raw_mouse_up")    \
   X(RawMouseMove, "on_raw_mouse_move") X(RawMouseWheel, "on_raw_mouse_wheel") \
-  X(DragComplete, "on_drag_complete")
+  X(DragComplete, "on_drag_complete") X(DragEnter, "on_drag_enter")         \
+  X(DragMove, "on_drag_move") X(DragLeave, "on_drag_leave") X(Drop, "on_drop")
 
 enum class RoutedEvent : uint8_t {
 #define QUARIX_ROUTED_EVENT_ENUM(Name, handler) Name,
@@ -51,8 +52,14 @@ struct RoutedArguments {
   int32_t width = 0, height = 0, id = 0;
   // Raw mouse events: the report's extra value.
   int32_t extra = 0;
+  // Drops: the chosen format's name and the dropped text (UTF-8).
+  std::string format;
   std::string text;
 };
+
+// Which enter/leave bookkeeping a move or a leave keeps: the pointer's
+// (hover list) or a drag's from another program (drag-hover list).
+enum class HoverKind : uint8_t { Pointer, Drag };
 
 // Objects the pointer has entered and not yet left, kept on the collected heap.
 using HoverList = std::vector<void*, gc_allocator<void*>>;
@@ -70,6 +77,7 @@ public:
   virtual void post(void* object, RoutedEvent event, const RoutedArguments& arguments) = 0;
   virtual void* captureObject() = 0;
   virtual HoverList& hoverList() = 0;
+  virtual HoverList& dragHoverList() = 0;
 };
 
 // What the routing and the window code ask of the host.
@@ -120,12 +128,16 @@ public:
   // The topmost object with a handler, then the layer (or, with
   // `secondToCapture`, the capture object when there is one).
   void hit(RoutedEvent event, const RoutedArguments& arguments, bool secondToCapture);
-  // Moves with enter and leave bookkeeping of the hover lists.
-  void move(const RoutedArguments& arguments);
+  // Moves with enter and leave bookkeeping of the hover (or drag-hover) lists.
+  void move(const RoutedArguments& arguments, HoverKind kind = HoverKind::Pointer);
   // The layer itself only.
   void toLiveLayers(RoutedEvent event, const RoutedArguments& arguments);
-  // The pointer left the window: every hovered object and the layer hear it.
-  void leave();
+  // The pointer (or a drag) left the window: every hovered object and the
+  // layer hear it.
+  void leave(HoverKind kind = HoverKind::Pointer);
+  // A drag ended over the window: its drag-hover lists are emptied without
+  // leave events (the drop itself tells the end).
+  void forgetDragHover();
 
 private:
   RoutingHost* host_;

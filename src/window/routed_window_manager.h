@@ -76,6 +76,32 @@ public:
   int32_t onDragComplete(int32_t x, int32_t y, int32_t buttons) override {
     return hit(RoutedEvent::DragComplete, x, y, buttons, 0, true);
   }
+  // A drag from another program: its enter reaches the layers only, its
+  // moves enter and leave objects as the pointer's do (with lists of their
+  // own), and the drop goes to the topmost object with "on_drop" and then
+  // to the layer or its capture object.
+  int32_t onDragEnter(int32_t x, int32_t y, int32_t buttons) override {
+    route().toLiveLayers(RoutedEvent::DragEnter, point(x, y, buttons, 0));
+    return 0;
+  }
+  int32_t onDragMove(int32_t x, int32_t y, int32_t buttons) override {
+    route().move(point(x, y, buttons, 0), HoverKind::Drag);
+    return 0;
+  }
+  int32_t onDragLeave() override {
+    route().leave(HoverKind::Drag);
+    return 0;
+  }
+  // The drag is over: without forgetting what it entered, the next drag
+  // would not enter those objects again.
+  int32_t onDrop(int32_t x, int32_t y, const std::string& format, const std::string& text) override {
+    RoutedArguments arguments = point(x, y, 0, 0);
+    arguments.format = format;
+    arguments.text = text;
+    route().hit(RoutedEvent::Drop, arguments, true);
+    route().forgetDragHover();
+    return 0;
+  }
   int32_t onMouseMove(int32_t x, int32_t y, int32_t buttons) override {
     route().move(point(x, y, buttons, 0));
     return 0;

@@ -4,8 +4,11 @@
  * the window accepts and leaves when it does not, printing the answers. As
  * a target it shows a window that accepts UTF-8 text and prints what is
  * dropped on it.
- *   xdnd_drag WINDOW X Y TYPE DATA [TYPE DATA ...]   (X, Y in the window)
- *   xdnd_drag --target X Y WIDTH HEIGHT              (on the root) */
+ *   xdnd_drag [--via X Y]... [--leave] WINDOW X Y TYPE DATA [TYPE DATA ...]
+ *                                         (X, Y in the window)
+ *   xdnd_drag --target X Y WIDTH HEIGHT   (on the root)
+ * --via passes over a point before X, Y (printing each answer); --leave
+ * leaves at X, Y even when the window accepts. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
@@ -14,6 +17,7 @@
 #include <sys/select.h>
 
 #define MAX_TYPES 8
+#define MAX_VIAS 8
 
 static Display* display;
 static Window source, target;
@@ -58,6 +62,19 @@ static void serve(const XSelectionRequestEvent* request) {
 
 /* Serves requests until the named answer arrives: its second field, or -1
  * after three seconds. */
+static long await(const char* name);
+
+/* Moves the drag to a point of the target window; the answer's second
+ * field, or -1 without one. */
+static long position_at(int x, int y) {
+  int root_x = 0, root_y = 0;
+  Window child;
+  XTranslateCoordinates(display, target, DefaultRootWindow(display), x, y, &root_x, &root_y, &child);
+  send_message("XdndPosition", 0, ((long)root_x << 16) | root_y, CurrentTime,
+               (long)XInternAtom(display, "XdndActionCopy", False));
+  return await("XdndStatus");
+}
+
 static long await(const char* name) {
   const Atom wanted = XInternAtom(display, name, False);
   const int fd = ConnectionNumber(display);
@@ -159,8 +176,27 @@ int main(int argc, char** argv) {
     if (display == NULL) return 2;
     return run_target(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
   }
+  int vias[MAX_VIAS][2];
+  int via_count = 0, leave_anyway = 0;
+  while (argc > 1 && strncmp(argv[1], "--", 2) == 0) {
+    if (strcmp(argv[1], "--via") == 0 && argc > 3 && via_count < MAX_VIAS) {
+      vias[via_count][0] = atoi(argv[2]);
+      vias[via_count][1] = atoi(argv[3]);
+      ++via_count;
+      argv += 3;
+      argc -= 3;
+    } else if (strcmp(argv[1], "--leave") == 0) {
+      leave_anyway = 1;
+      argv += 1;
+      argc -= 1;
+    } else {
+      break;
+    }
+  }
   if (argc < 6 || (argc - 4) % 2 != 0 || (argc - 4) / 2 > MAX_TYPES) {
-    fprintf(stderr, "usage: xdnd_drag WINDOW X Y TYPE DATA [TYPE DATA ...] | --target X Y WIDTH HEIGHT\n");
+    fprintf(stderr,
+            "usage: xdnd_drag [--via X Y]... [--leave] WINDOW X Y TYPE DATA [TYPE DATA ...] | --target X Y WIDTH "
+            "HEIGHT\n");
     return 2;
   }
   display = XOpenDisplay(NULL);
@@ -175,21 +211,19 @@ int main(int argc, char** argv) {
   XSetSelectionOwner(display, XInternAtom(display, "XdndSelection", False), source, CurrentTime);
   XChangeProperty(display, source, XInternAtom(display, "XdndTypeList", False), XA_ATOM, 32, PropModeReplace,
                   (const unsigned char*)types, type_count);
-  int root_x = 0, root_y = 0;
-  Window child;
-  XTranslateCoordinates(display, target, DefaultRootWindow(display), atoi(argv[2]), atoi(argv[3]), &root_x, &root_y,
-                        &child);
   send_message("XdndEnter", (5L << 24) | (type_count > 3 ? 1 : 0), type_count > 0 ? (long)types[0] : 0,
                type_count > 1 ? (long)types[1] : 0, type_count > 2 ? (long)types[2] : 0);
-  send_message("XdndPosition", 0, ((long)root_x << 16) | root_y, CurrentTime,
-               (long)XInternAtom(display, "XdndActionCopy", False));
-  const long status = await("XdndStatus");
+  for (int i = 0; i < via_count; ++i) {
+    const long passing = position_at(vias[i][0], vias[i][1]);
+    printf("via %d %d accepted=%ld\n", vias[i][0], vias[i][1], passing < 0 ? -1 : (passing & 1));
+  }
+  const long status = position_at(atoi(argv[2]), atoi(argv[3]));
   if (status < 0) {
     printf("no status\n");
     return 1;
   }
   printf("status accepted=%ld\n", status & 1);
-  if ((status & 1) == 0) {
+  if ((status & 1) == 0 || leave_anyway) {
     send_message("XdndLeave", 0, 0, 0, 0);
     printf("left\n");
   } else {

@@ -69,6 +69,7 @@ inline const PosterCase kPosterCases[] = {
     {PosterId::DragEnterTo, {"on_drag_enter(T, 10, 20, 1)"}},
     {PosterId::DragMove, {"on_drag_move(10, 20, 1)"}},
     {PosterId::DragMoveTo, {"on_drag_move(T, 10, 20, 1)"}},
+    {PosterId::DragLeave, {"on_drag_leave()"}},
     {PosterId::DragLeaveTo, {"on_drag_leave(T)"}},
     {PosterId::DragComplete, {"on_drag_complete(10, 20, 1)"}},
     {PosterId::DragCompleteTo, {"on_drag_complete(T, 10, 20, 1)"}},

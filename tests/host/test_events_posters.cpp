@@ -61,7 +61,7 @@ TEST_F(PosterTest, EveryPosterInOrderReachesItsHandlerWithItsArguments) {
   }
 }
 
-// A class with the layer's 101 named posters, generated the layer's way.
+// A class with the layer's 102 named posters, generated the layer's way.
 class NamedPosters {
 public:
   explicit NamedPosters(EventPosters& posters) : posters_(posters) {}
@@ -96,7 +96,7 @@ TEST_F(PosterTest, GeneratedNamedPostersForwardTheirArguments) {
 TEST_F(PosterTest, OperationNamesFollowTheLayerOrder) {
   EXPECT_STREQ(kPosterTable[0].operation, "postCollisionEnd");
   EXPECT_STREQ(kPosterTable[40].operation, "postMouseUp");
-  EXPECT_STREQ(kPosterTable[100].operation, "postWebRequest");
+  EXPECT_STREQ(kPosterTable[kPosterCount - 1].operation, "postWebRequest");
 }
 
 TEST_F(PosterTest, KeyWithoutFocusGoesToTheLayerOnly) {

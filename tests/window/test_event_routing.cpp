@@ -27,6 +27,7 @@ public:
   std::vector<Object*> objects;  // drawing order
   Object* capture = nullptr;
   HoverList hover;
+  HoverList dragHover;
   std::vector<std::string>* log = nullptr;
 
   bool isLive() override { return live; }
@@ -46,6 +47,7 @@ public:
   }
   void* captureObject() override { return capture; }
   HoverList& hoverList() override { return hover; }
+  HoverList& dragHoverList() override { return dragHover; }
 };
 
 class FakeHost : public RoutingHost {
@@ -129,6 +131,54 @@ TEST_F(RoutingTest, OnlyTheUpperOfOverlappingObjectsIsEntered) {
   const std::vector<std::string> left = {"on_mouse_leave lower", "on_mouse_leave L1"};
   EXPECT_EQ(log, left);
   EXPECT_TRUE(first.hover.empty());
+}
+
+// A drag keeps enter/leave lists of its own: a pointer hover does not
+// count as entered for it, and its leave empties only its list.
+TEST_F(RoutingTest, DragEntersAndLeavesObjectsApartFromThePointer) {
+  const std::set<std::string> all = {"on_drag_move", "on_drag_enter", "on_drag_leave", "on_mouse_enter",
+                                     "on_mouse_leave"};
+  Object a{"A", 0, 10, all};
+  Object b{"B", 20, 30, all};
+  first.objects = {&a, &b};
+  second.live = false;
+  window.onMouseMove(5, 0, 0);
+  log.clear();
+  window.onDragEnter(5, 0, 1);
+  window.onDragMove(5, 0, 1);
+  window.onDragMove(25, 0, 1);
+  window.onDragLeave();
+  const std::vector<std::string> expected = {
+      "on_drag_enter L1",                                                  // the enter: the layer only
+      "on_drag_move A",    "on_drag_enter A",  "on_drag_move L1",          // A entered by the drag
+      "on_drag_move B",    "on_drag_enter B",  "on_drag_leave A", "on_drag_move L1",
+      "on_drag_leave B",   "on_drag_leave L1",
+  };
+  EXPECT_EQ(log, expected);
+  EXPECT_TRUE(first.dragHover.empty());
+  ASSERT_EQ(first.hover.size(), 1u);
+  EXPECT_EQ(first.hover[0], &a);
+}
+
+// The drop lands on the topmost object with "on_drop" (then the capture
+// object, else the layer), and ends the drag: the next drag over the same
+// object enters it again.
+TEST_F(RoutingTest, DropGoesToTopmostDropHandlerAndEndsTheDrag) {
+  Object lower{"lower", 0, 100, {"on_drop", "on_drag_enter"}};
+  Object upper{"upper", 0, 100, {"on_drag_enter"}};
+  Object captured{"captured", 500, 600, {"on_drop"}};
+  first.objects = {&lower, &upper};
+  host.layers = {&first, &second};
+  second.capture = &captured;
+  window.onDragMove(50, 0, 1);
+  window.onDrop(50, 0, "Files", "/tmp/a");
+  window.onDragMove(50, 0, 1);
+  const std::vector<std::string> expected = {
+      "on_drag_enter upper", "on_drag_move L1", "on_drag_move captured",  // L2 has no hits
+      "on_drop lower",       "on_drop L1",      "on_drop captured",
+      "on_drag_enter upper", "on_drag_move L1", "on_drag_move captured",
+  };
+  EXPECT_EQ(log, expected);
 }
 
 TEST_F(RoutingTest, InactiveLayerHearsWindowEventsButNoInput) {

@@ -118,6 +118,7 @@ void X11DropTarget::drop(const XClientMessageEvent& message) {
     return;
   }
   dropPending_ = true;
+  dropTime_ = drop.time;
   requestData(drop.time);
   if (dataReady_) finishDrop();
 }
@@ -166,6 +167,7 @@ void X11DropTarget::answerPosition() {
   if (!format_.empty()) {
     if (!entered_) {
       entered_ = true;
+      caption_ = window_.dropText(x_, y_, format_);
       window_.onDragEnter(x_, y_, buttons());
     } else {
       window_.onDragMove(x_, y_, buttons());
@@ -176,12 +178,33 @@ void X11DropTarget::answerPosition() {
 }
 
 void X11DropTarget::finishDrop() {
-  format_ = window_.chooseDropFormat(x_, y_, dropFormatNames(kinds_), text_);
+  if (!refetched_) format_ = window_.chooseDropFormat(x_, y_, dropFormatNames(kinds_), text_);
   const bool accepted = !format_.empty();
+  if (accepted && !refetched_ && fetchChosenData()) return;  // the drop ends when that data arrives
   if (accepted) window_.onDrop(x_, y_, wideStringToUtf8(format_), wideStringToUtf8(text_));
   const std::array<long, 5> finished = xdndFinished(window_.window, accepted, atoms_.xdndActionCopy);
   send(atoms_.xdndFinished, {finished[0], finished[1], finished[2], finished[3], finished[4]});
   reset();
+}
+
+// The text read while dragging is the preferred kind's (Unicode text before
+// text before files); a drop in another chosen format must hand over that
+// format's own data (the paths of "Files", not the text beside them), so it
+// is asked for once more.
+bool X11DropTarget::fetchChosenData() {
+  if (textSource_ < 0) return false;
+  for (size_t i = 0; i < kinds_.size(); ++i) {
+    if (dropFormatName(kinds_[i]) != format_) continue;
+    if (kinds_[i] == kinds_[static_cast<size_t>(textSource_)]) return false;
+    refetched_ = true;
+    textSource_ = static_cast<int>(i);
+    dataReady_ = false;
+    text_.clear();
+    XConvertSelection(display_, atoms_.xdndSelection, types_[i], atoms_.dropProperty, window_.window, dropTime_);
+    XFlush(display_);
+    return true;
+  }
+  return false;
 }
 
 void X11DropTarget::send(Atom type, const long (&data)[5]) {
@@ -218,7 +241,10 @@ void X11DropTarget::reset() {
   requested_ = dataReady_ = false;
   text_.clear();
   positionPending_ = dropPending_ = false;
+  dropTime_ = 0;
+  refetched_ = false;
   format_.clear();
+  caption_.clear();
   entered_ = false;
 }
 

@@ -31,6 +31,7 @@ public:
   bool handleSelectionNotify(const XSelectionEvent& event);
 
 private:
+  bool fetchChosenData();
   void enter(const XClientMessageEvent& message);
   void position(const XClientMessageEvent& message);
   void leave(const XClientMessageEvent& message);
@@ -53,9 +54,17 @@ private:
   bool requested_ = false, dataReady_ = false;
   std::u16string text_;
   bool positionPending_ = false, dropPending_ = false;
+  // The drop's time, and whether the chosen format's own data was asked
+  // for after the drop (see fetchChosenData).
+  unsigned long dropTime_ = 0;
+  bool refetched_ = false;
   int32_t x_ = 0, y_ = 0;
   Atom action_ = 0;
   std::u16string format_;
+  // The scripts' caption for the chosen format ("drop_text"), asked at the
+  // enter as a drag image would show it; the protocol carries no caption
+  // from target to source, so nothing here draws it.
+  std::u16string caption_;
   bool entered_ = false;
 };
 
