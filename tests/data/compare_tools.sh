@@ -94,7 +94,7 @@ c = sqlite3.connect(sys.argv[1], isolation_level=None)
 c.execute("CREATE TABLE t (i)")
 c.execute("BEGIN EXCLUSIVE")
 open(sys.argv[1] + ".held", "w").close()
-time.sleep(6)
+time.sleep(60)  # killed once the engine is done
 P
 holder=$!
 for _ in $(seq 100); do [ -f busy.db.held ] && break; sleep 0.05; done
@@ -104,12 +104,22 @@ INSTANCE database_sqlite db
 END
 db.filename = work + "busy.db"
 db.timeout = 1
+PRINTLN "waiting"
 db.exec("INSERT INTO t VALUES (1)")
 PRINTLN "done"
 Q
+# The wait is timed from the script's line before the statement to its
+# line after it: the engine's own start (slow in a sanitizer build) is not
+# part of it.
+log_has() { grep -q "^$1\$" "$work/sqlite_busy.log" 2>/dev/null; }
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$quarix" --renderer=null --output="$work/sqlite_busy.log" "$work/sqlite_busy.q" "$work" </dev/null >/dev/null 2>&1 &
+busy_engine=$!
+until log_has waiting || ! kill -0 $busy_engine 2>/dev/null; do sleep 0.01; done
 start=$(date +%s%N)
-engine sqlite_busy
+until log_has done || ! kill -0 $busy_engine 2>/dev/null; do sleep 0.01; done
 spent=$((($(date +%s%N) - start) / 1000000))
+wait $busy_engine
+tail -n +2 "$work/sqlite_busy.log" | grep -v '^waiting$' > sqlite_busy.out
 kill $holder 2>/dev/null; wait $holder 2>/dev/null
 printf 'error: unable to execute statement(s): database is locked\ndone\n' > sqlite_busy.expected
 same "a held database" sqlite_busy.expected sqlite_busy.out
