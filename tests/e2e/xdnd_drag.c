@@ -174,7 +174,12 @@ int main(int argc, char** argv) {
   if (argc == 6 && strcmp(argv[1], "--target") == 0) {
     display = XOpenDisplay(NULL);
     if (display == NULL) return 2;
-    return run_target(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    const int status = run_target(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    /* The server may drop what a client sent last if the client is gone
+     * before it was handled: the finish message must arrive. */
+    XSync(display, False);
+    XCloseDisplay(display);
+    return status;
   }
   int vias[MAX_VIAS][2];
   int via_count = 0, leave_anyway = 0;
