@@ -60,6 +60,22 @@ static void serve(const XSelectionRequestEvent* request) {
   XFlush(display);
 }
 
+/* The next event if one comes within 10 ms; otherwise counts one more
+ * idle wait. */
+static int next_event(XEvent* event, int* waits) {
+  if (XPending(display) == 0) {
+    const int fd = ConnectionNumber(display);
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    struct timeval tick = {0, 10000};
+    if (select(fd + 1, &set, NULL, NULL, &tick) == 0) ++*waits;
+    return 0;
+  }
+  XNextEvent(display, event);
+  return 1;
+}
+
 /* Serves requests until the named answer arrives: its second field, or -1
  * after three seconds. */
 static long await(const char* name);
@@ -77,18 +93,9 @@ static long position_at(int x, int y) {
 
 static long await(const char* name) {
   const Atom wanted = XInternAtom(display, name, False);
-  const int fd = ConnectionNumber(display);
+  XEvent event;
   for (int waits = 0; waits < 300;) {
-    if (XPending(display) == 0) {
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(fd, &set);
-      struct timeval tick = {0, 10000};
-      if (select(fd + 1, &set, NULL, NULL, &tick) == 0) ++waits;
-      continue;
-    }
-    XEvent event;
-    XNextEvent(display, &event);
+    if (!next_event(&event, &waits)) continue;
     if (event.type == SelectionRequest) serve(&event.xselectionrequest);
     if (event.type == ClientMessage && event.xclient.message_type == wanted) return event.xclient.data.l[1];
   }
@@ -126,19 +133,10 @@ static int run_target(int x, int y, int width, int height) {
   printf("target ready\n");
   fflush(stdout);
   const Atom copy = XInternAtom(display, "XdndActionCopy", False);
-  const int fd = ConnectionNumber(display);
   Window from = 0;
+  XEvent event;
   for (int waits = 0; waits < 1000;) {
-    if (XPending(display) == 0) {
-      fd_set set;
-      FD_ZERO(&set);
-      FD_SET(fd, &set);
-      struct timeval tick = {0, 10000};
-      if (select(fd + 1, &set, NULL, NULL, &tick) == 0) ++waits;
-      continue;
-    }
-    XEvent event;
-    XNextEvent(display, &event);
+    if (!next_event(&event, &waits)) continue;
     if (event.type == ClientMessage) {
       const XClientMessageEvent* m = &event.xclient;
       from = (Window)m->data.l[0];

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gc/gc.h>
@@ -32,6 +33,25 @@
 #include "support/thread_slots.h"
 
 namespace quarix::test {
+
+// The script text with each placeholder word replaced by its value, so a
+// case can write addresses and folders known only at run time.
+inline std::string withPlaceholders(const std::string& body,
+                                    const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string source;
+  for (size_t at = 0; at < body.size();) {
+    bool replaced = false;
+    for (const auto& [word, value] : values) {
+      if (body.compare(at, word.size(), word) != 0) continue;
+      source += value;
+      at += word.size();
+      replaced = true;
+      break;
+    }
+    if (!replaced) source += body[at++];
+  }
+  return source;
+}
 
 // What start-up does before the first layer loads, once per process.
 inline void prepareEngineOnce() {

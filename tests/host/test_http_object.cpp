@@ -29,18 +29,8 @@ protected:
   // Loads the script with URL standing for the fixture's address and WORK
   // for a scratch folder.
   bool run(const std::string& body) {
-    std::string source;
-    for (size_t at = 0; at < body.size();) {
-      if (body.compare(at, 3, "URL") == 0) {
-        source += "\"http://127.0.0.1:" + std::to_string(server.port());
-        at += 3;
-      } else if (body.compare(at, 4, "WORK") == 0) {
-        source += "\"" + work.path();
-        at += 4;
-      } else {
-        source += body[at++];
-      }
-    }
+    const std::string source = withPlaceholders(
+        body, {{"URL", "\"http://127.0.0.1:" + std::to_string(server.port())}, {"WORK", "\"" + work.path()}});
     if (!pump.load(source)) return false;
     pump.start();
     return true;

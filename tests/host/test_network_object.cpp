@@ -27,15 +27,7 @@ protected:
 
   bool run(const std::string& mode, const std::string& body) {
     writeFile(work.file("mode"), mode);
-    std::string source;
-    for (size_t at = 0; at < body.size();) {
-      if (body.compare(at, 4, "PORT") == 0) {
-        source += std::to_string(peer.port());
-        at += 4;
-      } else {
-        source += body[at++];
-      }
-    }
+    const std::string source = withPlaceholders(body, {{"PORT", std::to_string(peer.port())}});
     if (!pump.load(source)) return false;
     pump.start();
     return true;
