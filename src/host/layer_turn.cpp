@@ -6,8 +6,17 @@
 namespace quarix {
 
 bool runLayerTurn(Layer& layer, int32_t frameRate) {
+  return waitForLayerFrame(layer) && runLayerUpdate(layer, frameRate);
+}
+
+bool waitForLayerFrame(Layer& layer) {
   if (!layer.active) return false;
-  if (layer.tickFrame()) return false;
+  layer.tickFrame();
+  return true;
+}
+
+bool runLayerUpdate(Layer& layer, int32_t frameRate) {
+  if (!layer.active || layer.isPaused()) return false;
   layer.updateTweens();
   layer.update3dObjects(nullptr);
   layer.dispatchEvents();

@@ -212,15 +212,16 @@ public:
     layers.assign(snapshot.begin(), snapshot.end());
   }
   void makeRunning(LayerHandle layer) override { layerOf(layer)->makeRunning(); }
-  // A paused layer still has its clock ticked (runLayerTurn), so only the
-  // inactive ones are left out here.
+  // A paused layer still has its clock ticked (waitForLayerFrame), so only
+  // the inactive ones are left out here.
   bool isLive(LayerHandle layer) override { return layerOf(layer)->active; }
   bool rendersEnabled(LayerHandle layer) override {
     return layerOf(layer)->renderEnabled && !layerOf(layer)->isPaused();
   }
   void renderTree(LayerHandle layer) override { layerOf(layer)->renderTree(nullptr, true, true); }
   void postTick(LayerHandle layer) override { layerOf(layer)->postTick(); }
-  void advance(LayerHandle layer, int32_t frameRate) override { runLayerTurn(*layerOf(layer), frameRate); }
+  void waitForFrame(LayerHandle layer) override { waitForLayerFrame(*layerOf(layer)); }
+  void advance(LayerHandle layer, int32_t frameRate) override { runLayerUpdate(*layerOf(layer), frameRate); }
   int32_t targetFps() override { return systemRecord() != nullptr ? systemRecord()->targetFps : 60; }
   int32_t backgroundFps() override { return systemRecord() != nullptr ? systemRecord()->backgroundFps : 60; }
   void backgroundColors(uint32_t& top, uint32_t& bottom) override {

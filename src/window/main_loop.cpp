@@ -1,6 +1,12 @@
-// The frame loop: draw every visible layer, pump the window, advance every
-// layer on its own clock, age the caches, and switch the collector on once
-// its start-up delay has passed. Pacing comes from the layers' frame clocks.
+// The frame loop: draw every visible layer, wait for every layer's frame,
+// pump the window, run every layer's update pass, age the caches, and switch
+// the collector on once its start-up delay has passed. Pacing comes from the
+// layers' frame clocks.
+//
+// The pump comes after the waits, not before them: input that arrived while
+// the loop drew or waited reaches the scripts in this turn's dispatch rather
+// than after the next frame's wait, which would hold it back by up to a
+// whole frame more.
 #include <atomic>
 
 #include "support/clock.h"
@@ -54,14 +60,27 @@ void WindowManager::runTurn(MainLoopHost& host, FramePresenter* presenter) {
     if (presenter != nullptr && presenter->endFrame() != 0) sleepMilliseconds(kFailedPresentSleepMs);
   }
 
+  // Which layers had their frame waited for in this turn: a layer a script
+  // makes live later in the turn waits for its own frame at its update pass.
+  std::vector<bool> waited(layers.size(), false);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    host.makeRunning(layers[i]);
+    if (!host.isLive(layers[i])) continue;
+    host.waitForFrame(layers[i]);
+    waited[i] = true;
+  }
+
   pumpMessages();
   host.updateAudio();
 
   const int32_t frameRate = isForeground() ? host.targetFps() : host.backgroundFps();
-  for (MainLoopHost::LayerHandle layer : layers) {
-    host.makeRunning(layer);
-    if (!host.isLive(layer)) continue;
-    host.advance(layer, frameRate);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    host.makeRunning(layers[i]);
+    if (!waited[i]) {
+      if (!host.isLive(layers[i])) continue;
+      host.waitForFrame(layers[i]);
+    }
+    host.advance(layers[i], frameRate);
   }
 
   if (!isShown(state)) sleepMilliseconds(kHiddenSleepMs);

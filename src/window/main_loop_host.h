@@ -27,9 +27,14 @@ public:
   // Draws the layer's whole object tree, then posts it "on_tick".
   virtual void renderTree(LayerHandle layer) = 0;
   virtual void postTick(LayerHandle layer) = 0;
-  // The update pass of one layer, in order: tick its frame clock (waiting
-  // for its frame), advance its tweens, update its 3-D objects, drain its
-  // events, fire its timers, then give its clock `frameRate`.
+  // Ticks the layer's frame clock, waiting for its frame. The loop waits
+  // for every live layer's frame, then pumps the window, then runs each
+  // layer's update pass.
+  virtual void waitForFrame(LayerHandle layer) = 0;
+  // The update pass of a layer whose frame was waited for in this turn,
+  // unless it is inactive or paused by now: advance its tweens, update its
+  // 3-D objects, drain its events, fire its timers, then give its clock
+  // `frameRate`.
   virtual void advance(LayerHandle layer, int32_t frameRate) = 0;
 
   // SYSTEM's "target_fps" and "background_fps".

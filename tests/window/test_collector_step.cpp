@@ -21,6 +21,7 @@ public:
   bool rendersEnabled(LayerHandle) override { return false; }
   void renderTree(LayerHandle) override {}
   void postTick(LayerHandle) override {}
+  void waitForFrame(LayerHandle) override {}
   void advance(LayerHandle, int32_t) override {}
   int32_t targetFps() override { return 60; }
   int32_t backgroundFps() override { return 60; }

@@ -1,6 +1,7 @@
 // The main loop's steps, seen through a host that records them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct FakeLayer {
   std::string name;
   bool live = true;
   bool renders = true;
+  // Run when the layer's update pass runs, as its scripts would.
+  std::function<void()> onAdvance;
 };
 
 class RecordingHost : public MainLoopHost {
@@ -35,8 +38,11 @@ public:
   bool rendersEnabled(LayerHandle layer) override { return static_cast<FakeLayer*>(layer)->renders; }
   void renderTree(LayerHandle layer) override { steps.push_back("render " + static_cast<FakeLayer*>(layer)->name); }
   void postTick(LayerHandle layer) override { steps.push_back("tick " + static_cast<FakeLayer*>(layer)->name); }
+  void waitForFrame(LayerHandle layer) override { steps.push_back("wait " + static_cast<FakeLayer*>(layer)->name); }
   void advance(LayerHandle layer, int32_t rate) override {
-    steps.push_back("advance " + static_cast<FakeLayer*>(layer)->name + " " + std::to_string(rate));
+    auto* fake = static_cast<FakeLayer*>(layer);
+    steps.push_back("advance " + fake->name + " " + std::to_string(rate));
+    if (fake->onAdvance) fake->onAdvance();
   }
   int32_t targetFps() override { return 60; }
   int32_t backgroundFps() override { return 10; }
@@ -90,14 +96,19 @@ protected:
   NullWindowManager window{0, 0, 800, 600, 16001};
 };
 
+// The pump is seen through the work it drains: input handed to the window
+// thread (a TUIO frame, say) while the loop drew or waited must reach the
+// layers before their events are dispatched in the same turn, not after
+// the next frame's wait.
 TEST_F(MainLoopTest, OneTurnRunsEveryStepInOrder) {
   host.layers = {{"main"}, {"paused", false}, {"quiet", true, false}};
   host.top = 0xFF0000FF;
   window.state = kStateNormal;
+  window.tasks.post([this] { host.steps.push_back("pump"); });
   runMainLoopTurns(window, 1);
   const std::vector<std::string> expected = {
-      "begin", "quad 4278190335 0", "render main", "tick main", "endframe", "audio",
-      "advance main 10", "advance quiet 10", "caches", "end",
+      "begin", "quad 4278190335 0", "render main", "tick main", "endframe", "wait main", "wait quiet", "pump",
+      "audio", "advance main 10", "advance quiet 10", "caches", "end",
   };
   EXPECT_EQ(host.steps, expected);
 }
@@ -105,8 +116,23 @@ TEST_F(MainLoopTest, OneTurnRunsEveryStepInOrder) {
 TEST_F(MainLoopTest, HiddenWindowDrawsNothingButLayersRun) {
   host.layers = {{"main"}};
   window.state = kStateMinimized;
+  window.tasks.post([this] { host.steps.push_back("pump"); });
   runMainLoopTurns(window, 1);
-  const std::vector<std::string> expected = {"audio", "advance main 10", "caches", "end"};
+  const std::vector<std::string> expected = {"wait main", "pump", "audio", "advance main 10", "caches", "end"};
+  EXPECT_EQ(host.steps, expected);
+}
+
+// A layer a script makes live during the update passes still runs in this
+// turn, as it did when each layer waited just before its own pass; one
+// made inactive after its wait is the host's to skip.
+TEST_F(MainLoopTest, ALayerMadeLiveDuringTheTurnWaitsAtItsOwnPass) {
+  host.layers = {{"main"}, {"late", false}};
+  host.layers[0].onAdvance = [this] { host.layers[1].live = true; };
+  window.state = kStateMinimized;
+  runMainLoopTurns(window, 1);
+  const std::vector<std::string> expected = {
+      "wait main", "audio", "advance main 10", "wait late", "advance late 10", "caches", "end",
+  };
   EXPECT_EQ(host.steps, expected);
 }
 
