@@ -132,11 +132,7 @@ int main(int argc, char** argv) {
   std::atomic<bool> running{true};
   std::thread answering([&] {
     while (running.load()) {
-      if (device.received().empty()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      } else {
-        device.answer(answer);
-      }
+      if (device.waitForReport(50) && !device.received().empty()) device.answer(answer);
     }
   });
 
