@@ -77,11 +77,9 @@ VAR* columnValue(sqlite3_stmt* statement, int column) {
 }
 
 // The rows of one call. The column names become map keys once per
-// statement, not once per row (each key is copied into its row anyway).
+// statement, not once per row, and every row keys on those same strings.
 class RowCollector {
 public:
-  ~RowCollector() { releaseKeys(); }
-
   void collect(sqlite3_stmt* statement) {
     auto* row = static_cast<MapHandle**>(i32IndexCreate(&rows, kNestedMapElement, rowCount_++));
     for (int column = 0; column < static_cast<int>(keys_.size()); ++column) {
@@ -91,22 +89,19 @@ public:
         logPrintf(kLogWarning, "Unsupported type for column '%s'", name ? name : "");
         continue;
       }
-      static_cast<MapCell*>(strIndexCreate(row, kTypeVar, keys_[static_cast<size_t>(column)]))->pointer = value;
+      auto* cell = static_cast<MapCell*>(strIndexCreateOnSharedKey(row, kTypeVar, keys_[static_cast<size_t>(column)]));
+      cell->pointer = value;
     }
     // A row of blobs only is still a row.
     if (*row == nullptr) mapCreate(row, kTypeVar);
   }
 
-  // Before each statement's rows.
+  // Before each statement's rows. The names of an earlier statement belong
+  // to its rows now: they are never released or changed.
   void nameColumns(sqlite3_stmt* statement) {
-    releaseKeys();
+    keys_.clear();
     const int columns = sqlite3_column_count(statement);
     for (int column = 0; column < columns; ++column) keys_.push_back(scriptStringFromUtf8(sqlite3_column_name(statement, column)));
-  }
-
-  void releaseKeys() {
-    for (ScriptString* key : keys_) releaseScriptString(key);
-    keys_.clear();
   }
 
   MapHandle* rows = nullptr;

@@ -106,6 +106,9 @@ ScriptString* scriptStringFromUtf8(const char* text) {
 
 ScriptString* scriptStringFromStdString(std::string_view utf8) {
   if (utf8.empty()) return nullptr;
+  // So are most texts from files and databases: no wide copy in between.
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  if (ascii) return makeStringFromAscii(utf8);
   return makeString(utf8StringToWide(utf8));
 }
 

@@ -7,7 +7,8 @@
 //
 // Boxes come from a locked process-wide pool and return to it only through
 // releaseBoxedVar; a recycled box keeps its old payload, so the taker sets
-// it. The finaliser of a box only counts it.
+// it. Boxes have no finaliser: the collector's sweep counts them as it
+// reclaims them.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,9 @@ namespace quarix {
 
 struct VAR {
   TypeCode type;
+  // Set by newBoxedVar on every box it hands out, never read by compiled
+  // code: it tells a dead box from a free fragment when the sweep counts.
+  uint32_t sweepMark;
   union Payload {
     int64_t integer;
     double real;
@@ -32,6 +36,7 @@ struct VAR {
 // Field order of the 32-bit record, with native alignment: the payload
 // starts at 8. Compiled code addresses the fields by these offsets.
 static_assert(offsetof(VAR, type) == 0);
+static_assert(offsetof(VAR, sweepMark) == 4);
 static_assert(offsetof(VAR, payload) == 8);
 static_assert(sizeof(VAR::Payload) == 8);
 static_assert(sizeof(VAR) == 16);

@@ -3,6 +3,7 @@
 // report descriptor, and a SOCK_SEQPACKET pair standing for the node, so
 // each write is one report and each read takes one whole report.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,6 +65,11 @@ public:
     const ssize_t got = ::recv(device_, report.data(), report.size(), MSG_DONTWAIT);
     report.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return report;
+  }
+  // Waits up to the time given for the host to write; true when a report waits.
+  bool waitForReport(int milliseconds) {
+    pollfd wait{device_, POLLIN, 0};
+    return ::poll(&wait, 1, milliseconds) == 1;
   }
   void answer(const std::vector<uint8_t>& report) {
     [[maybe_unused]] const ssize_t sent = ::send(device_, report.data(), report.size(), 0);

@@ -152,6 +152,8 @@ TEST_F(ScriptStringTest, MakingStrings) {
       {scriptStringFromUtf8("ascii then \xC3\xA9"), false, u"ascii then \u00E9", "ASCII up to a multi-byte character"},
       {scriptStringFromStdString(""), true, u"", "std::string empty"},
       {scriptStringFromStdString("a\0b"s), false, u"a\0b"s, "std::string keeps NULs"},
+      {scriptStringFromStdString("ascii then \xC3\xA9 then \xF0\x9F\x99\x82"), false,
+       u"ascii then \u00E9 then \U0001F642", "std::string decoded past its ASCII start"},
       {scriptStringFromWide(u""), true, u"", "wide empty"},
       {scriptStringFromWide(static_cast<const char16_t*>(nullptr)), true, u"", "wide null"},
       {scriptStringFromWide(std::u16string(u"w")), false, u"w", "wide string"},

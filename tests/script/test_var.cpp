@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include <gc.h>
 #include <gtest/gtest.h>
 
 #include "support/datetime.h"
@@ -99,6 +100,32 @@ TEST_F(VarTest, SecondReleaseOfABoxChangesNothing) {
   EXPECT_NE(newBoxedVar(kTypeInt32), v) << "the box sits in the pool once";
   EXPECT_EQ(newScriptString(), text);
   EXPECT_NE(newScriptString(), text) << "its string was released once";
+}
+
+// Kept out of line so no pointer to these boxes stays on the test's stack.
+// Their payloads are zero: all words but the first are zero, as in a free
+// fragment of the collector's.
+__attribute__((noinline)) void makeUnreferencedBoxes(int count) {
+  static const TypeCode types[] = {kTypeInt32, kTypeReal64, kTypeBool, kTypeString, 30};
+  for (int i = 0; i < count; ++i) newBoxedVar(types[i % 5])->payload.integer = 0;
+}
+
+// Boxes queue no finaliser: a loop that only makes values, with no main
+// loop to run finalisers, has its dead boxes reclaimed and counted by the
+// collector alone, whatever their payload; free memory is never counted.
+TEST_F(VarTest, DeadBoxesAreReclaimedWithoutFinalisers) {
+  drainPools();
+  GC_gcollect();
+  GC_invoke_finalizers();
+  const PoolCounts before = boxedVarPoolCounts();
+  makeUnreferencedBoxes(3000);
+  GC_gcollect();
+  EXPECT_EQ(GC_should_invoke_finalizers(), 0) << "a box queued a finaliser";
+  // New boxes reuse the swept memory.
+  makeUnreferencedBoxes(6000);
+  const PoolCounts after = boxedVarPoolCounts();
+  EXPECT_GT(after.finalized, before.finalized + 1500) << "dead boxes were not reclaimed";
+  EXPECT_LE(after.finalized, after.allocated) << "free memory was counted as boxes";
 }
 
 class LookupForTest : public TypeNameLookup {

@@ -227,22 +227,35 @@ uint64_t StringKeyMap::hash(std::u16string_view text) {
   return mixed(value);
 }
 
-MapCell* StringKeyMap::find(const ScriptString* key) const {
+MapCell* StringKeyMap::find(const ScriptString* key) const { return find(key, hash(stringView(key))); }
+
+MapCell* StringKeyMap::find(const ScriptString* key, uint64_t hash) const {
   const std::u16string_view text = stringView(key);
-  const uintptr_t entry = index_.find(hash(text), [text](uintptr_t candidate) {
+  const uintptr_t entry = index_.find(hash, [text](uintptr_t candidate) {
     return stringView(reinterpret_cast<const value_type*>(candidate)->first) == text;
   });
   return entry == 0 ? nullptr : &reinterpret_cast<value_type*>(entry)->second;
 }
 
-MapCell& StringKeyMap::cell(const ScriptString* key) {
-  if (MapCell* found = find(key)) return *found;
-  // The entry keys on its own copy, so the caller's string may change.
+MapCell& StringKeyMap::add(const ScriptString* stored, uint64_t hash) {
   MapCell zero{};
   zero.integer = 0;
-  auto entry = Tree::emplace(copyScriptString(key), zero).first;
-  index_.add(hash(stringView(key)), reinterpret_cast<uintptr_t>(&*entry));
+  auto entry = Tree::emplace(stored, zero).first;
+  index_.add(hash, reinterpret_cast<uintptr_t>(&*entry));
   return entry->second;
+}
+
+MapCell& StringKeyMap::cell(const ScriptString* key) {
+  const uint64_t keyHash = hash(stringView(key));
+  if (MapCell* found = find(key, keyHash)) return *found;
+  // The entry keys on its own copy, so the caller's string may change.
+  return add(copyScriptString(key), keyHash);
+}
+
+MapCell& StringKeyMap::cellOnSharedKey(const ScriptString* key) {
+  const uint64_t keyHash = hash(stringView(key));
+  if (MapCell* found = find(key, keyHash)) return *found;
+  return add(key, keyHash);
 }
 
 void StringKeyMap::clear() {

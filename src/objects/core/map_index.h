@@ -165,7 +165,7 @@ private:
 };
 
 // String keys by text, in ordinal order; an entry keys on its own copy of
-// the text.
+// the text, or on a string its maker gave up for good.
 class StringKeyMap : private std::map<const ScriptString*, MapCell, ScriptStringKeyLess,
                                       gc_allocator<std::pair<const ScriptString* const, MapCell>>> {
   using Tree = std::map<const ScriptString*, MapCell, ScriptStringKeyLess,
@@ -181,10 +181,16 @@ public:
   MapCell* find(const ScriptString* key) const;
   // The key's cell, made zero (keyed on a copy of the text) when new.
   MapCell& cell(const ScriptString* key);
+  // The same, but a new entry keys on `key` itself: for a caller that never
+  // changes or releases the string afterwards, so that many maps made
+  // together (the rows of a query) share one copy of each key.
+  MapCell& cellOnSharedKey(const ScriptString* key);
   void clear();
 
 private:
   static uint64_t hash(std::u16string_view text);
+  MapCell* find(const ScriptString* key, uint64_t hash) const;
+  MapCell& add(const ScriptString* stored, uint64_t hash);
 
   EntryIndex index_;
 };

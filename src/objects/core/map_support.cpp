@@ -185,6 +185,14 @@ void* strIndexCreate(MapHandle** map, int32_t elementType, const ScriptString* k
   return indexCreate(map, elementType, key);
 }
 
+void* strIndexCreateOnSharedKey(MapHandle** map, int32_t elementType, const ScriptString* key) {
+  MapHandle* handle = mapCreate(map, elementType);
+  if (handle == nullptr) return zeroedDummy(wideValueSize(elementType));
+  StringKeyMap* keys = keyMap(handle->stringMap);
+  if (keys == nullptr) return zeroedDummy(handle->elementSize);
+  return elementAddress(*handle, keys->cellOnSharedKey(key));
+}
+
 void* i32Index(MapHandle** map, int32_t elementType, int32_t key) {
   return indexRead<int32_t>(map, elementType, key);
 }

@@ -72,6 +72,10 @@ void* i32IndexCreate(MapHandle** map, int32_t elementType, int32_t key);
 void* strIndexCreate(MapHandle** map, int32_t elementType, const ScriptString* key);
 void* i32Index(MapHandle** map, int32_t elementType, int32_t key);
 void* strIndex(MapHandle** map, int32_t elementType, const ScriptString* key);
+// strIndexCreate for natives that fill many maps with the same keys: a new
+// entry keys on `key` itself, not on a copy, so the caller must never change
+// or release that string afterwards.
+void* strIndexCreateOnSharedKey(MapHandle** map, int32_t elementType, const ScriptString* key);
 int32_t mapLength(const MapHandle* map);
 void mapClear(MapHandle* map);
 MapHandle* mapKeys(const MapHandle* map);

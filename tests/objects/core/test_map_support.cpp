@@ -281,6 +281,32 @@ TEST_F(MapSupportTest, NewEntriesKeyOnACopy) {
   EXPECT_EQ(*static_cast<int32_t*>(strIndex(&map, kTypeInt32, str("k"))), 4);
 }
 
+// Rows of a query share their key strings: each map finds its own entry by
+// text, a key already present keeps its cell, the order stays ordinal
+// beside copied keys, and the keys a script gets are its own copies.
+TEST_F(MapSupportTest, MapsShareKeysTheirMakerGaveUp) {
+  ScriptString* shared[] = {str("name"), str("id"), nullptr};
+  std::vector<MapHandle*> rows(50, nullptr);
+  for (size_t row = 0; row < rows.size(); ++row) {
+    strIndexCreate(&rows[row], kTypeInt32, str("m"));
+    for (int32_t column = 0; column < 3; ++column) {
+      *static_cast<int32_t*>(strIndexCreateOnSharedKey(&rows[row], kTypeInt32, shared[column])) =
+          static_cast<int32_t>(row) * 10 + column;
+    }
+  }
+  auto* again = static_cast<int32_t*>(strIndexCreateOnSharedKey(&rows[7], kTypeInt32, str("id")));
+  EXPECT_EQ(again, strIndex(&rows[7], kTypeInt32, str("id"))) << "a present key keeps its cell";
+  EXPECT_EQ(mapLength(rows[7]), 4) << "no second entry for a text already present";
+  for (size_t row = 0; row < rows.size(); ++row) {
+    EXPECT_EQ(*static_cast<int32_t*>(strIndex(&rows[row], kTypeInt32, str("id"))), static_cast<int32_t>(row) * 10 + 1);
+    EXPECT_EQ(*static_cast<int32_t*>(strIndex(&rows[row], kTypeInt32, str(""))), static_cast<int32_t>(row) * 10 + 2);
+  }
+  MapHandle* keys = mapKeys(rows[3]);
+  EXPECT_EQ(texts(keys), "[][id][m][name]");
+  static_cast<ScriptString*>(findCell(keys, 3)->pointer)->assign(u"zzz");
+  EXPECT_EQ(texts(mapKeys(rows[4])), "[][id][m][name]") << "a script's copy of a key is not the map's";
+}
+
 TEST_F(MapSupportTest, ValuesByElementType) {
   MapHandle* reals = nullptr;
   *static_cast<double*>(i32IndexCreate(&reals, kTypeReal64, 0)) = 0.1;

@@ -1,8 +1,8 @@
 // database_sqlite and database_mysql from a script: statements separated by
 // ";", rows keyed by column name, NULL as a null string, a 64-bit value
-// kept whole, bound parameters (an injection text stored verbatim), the
-// table list, a database without a file, a failing preparation, and the
-// inert MySQL interface.
+// kept whole, rows of two statements, bound parameters (an injection text
+// stored verbatim), the table list, a database without a file, a failing
+// preparation, and the inert MySQL interface.
 STRING work = program.args[length(program.args) - 1] + "/"
 INSTANCE database_sqlite db
 END
@@ -16,6 +16,16 @@ PRINTLN rows[0]["id"], " ", rows[0]["name"], " ", rows[0]["ratio"]
 PRINTLN rows[1]["id"], " ", rows[1]["name"], " ", rows[1]["ratio"]
 VAR wide[][] = db.select("SELECT 4294967301 AS big")
 PRINTLN "wide: ", wide[0]["big"]
+// The rows of one call share their column names: strings made afterwards
+// must not take over a row's keys, and each statement names its own rows.
+VAR two[][] = db.select("SELECT 1 AS a; SELECT 2 AS b, 'x' AS c")
+STRING churn = ""
+INT i = 0
+LOOP i < 200
+churn = churn + chr(97 + i % 26)
+i += 1
+END LOOP
+PRINTLN "two: ", length(two), " ", two[0]["a"], " ", two[1]["b"], two[1]["c"], " ", join(keys(two[1]), ","), " ", length(churn)
 VAR p[]
 p[0] = 3
 p["name"] = "it's'); DROP TABLE t; --"
