@@ -76,12 +76,28 @@ const Mat4& identityMatrix() {
   return identity;
 }
 
+constexpr float kIdentityElements[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 // The view of the 2-D pass: identity in every element, not only by its flag,
 // so that the world matrix alone moves the corners.
-bool exactIdentity(const Mat4& m) {
-  bool same = true;
-  for (int i = 0; i < 16; ++i) same &= m.m[i] == identityMatrix().m[i];
-  return same;
+bool exactIdentity(const Mat4& m) { return std::memcmp(m.m, kIdentityElements, sizeof m.m) == 0; }
+
+// The same bytes are the same state; otherwise the cache's own comparison
+// decides (it treats -0 and 0 alike).
+bool sameElements(const Mat4& a, const Mat4& b) {
+  return std::memcmp(a.m, b.m, sizeof a.m) == 0 || NullRenderer::sameMatrix(a, b);
+}
+
+// The bytes of a material a batch compares: all but the shaders' extent.
+constexpr size_t kExtentStart = offsetof(Material, texture) + offsetof(TextureRecord, extent);
+constexpr size_t kExtentEnd = kExtentStart + sizeof(Vec4);
+
+bool sameBytesButExtent(const Material& a, const Material& b) {
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  return std::memcmp(x + offsetof(Material, ambient), y + offsetof(Material, ambient),
+                     kExtentStart - offsetof(Material, ambient)) == 0 &&
+         std::memcmp(x + kExtentEnd, y + kExtentEnd, sizeof(Material) - kExtentEnd) == 0;
 }
 
 // Compares one field; when it changed, draws what was gathered under the old
@@ -256,8 +272,11 @@ void NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMat
                               QuadBatch::allVerticesWhite(component);
   const uint32_t stateTint = tintInVertices ? kWhite : tintColor;
   if (!batch_.empty()) {
-    const bool sameState = blendMode == mode && tint == stateTint && sameMatrix(projection, projectionMatrix) &&
-                           materialMatches(next);
+    // Pictures of one page carry copies of one material: equal bytes
+    // settle it without the field by field comparison.
+    const bool sameMaterial = sameBytesButExtent(batchMaterial_, next) || materialMatches(next);
+    const bool sameState =
+        blendMode == mode && tint == stateTint && sameElements(projection, projectionMatrix) && sameMaterial;
     if (!sameState || !batch_.hasRoomFor(component)) flush();
   }
   if (batch_.empty()) {
@@ -268,6 +287,7 @@ void NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMat
     setTint(stateTint);
     setBlendMode(mode);
     setMaterial(next);
+    copyMaterial(batchMaterial_, next);
   }
   batch_.append(component, worldMatrix, tintInVertices ? &tintColor : nullptr);
   primitiveCount += component.indexCount / 3;

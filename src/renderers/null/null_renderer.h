@@ -123,6 +123,7 @@ private:
                   const MeshComponent& component);
   std::array<bool, kDirtyFlagCount> dirty_{};
   QuadBatch batch_;
+  Material batchMaterial_{};  // the material the open batch began with
   bool flushing_ = false;
 };
 
