@@ -458,17 +458,18 @@ void OpenGLRenderer::drawBatch(const QuadBatch& batch) {
   bindArrayBuffer(batchBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount()) * kBatchStride, batch.vertices(),
                GL_STREAM_DRAW);
-  const char* base = nullptr;
-  setClientArray(kVertexArray, kBatchStride, base + offsetof(BatchVertex, position));
+  // Offsets into the bound buffer, passed where GL takes pointers.
+  const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+  setClientArray(kVertexArray, kBatchStride, at(offsetof(BatchVertex, position)));
   for (int32_t unit = 0; unit < 3; ++unit) {
     const ClientArray array = static_cast<ClientArray>(kTexCoord0 + unit);
     if (material.texture[unit].texture != nullptr)
-      setClientArray(array, kBatchStride, base + offsetof(BatchVertex, texcoord));
+      setClientArray(array, kBatchStride, at(offsetof(BatchVertex, texcoord)));
     else
       disableClientArray(array);
   }
   disableClientArray(kNormalArray);
-  setClientArray(kColorArray, kBatchStride, base + offsetof(BatchVertex, colour));
+  setClientArray(kColorArray, kBatchStride, at(offsetof(BatchVertex, colour)));
   applyState();
   glDrawElements(GL_TRIANGLES, batch.indexCount(), GL_UNSIGNED_SHORT, batch.indices());
   if (depthWrite) depthDirty = true;
