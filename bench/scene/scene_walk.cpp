@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     time.advanceNanoseconds(100000);
     runLayerTurn(*layer, 0);
     layer->renderTree(nullptr, true, true);
+    renderer.flush();  // the frame's end draws what is still gathered
     runTurnFinalizers();
   };
   for (int i = 0; i < 3; ++i) frame();

@@ -39,6 +39,8 @@ public:
   virtual int setProjectionMatrix(const Mat4&) { return -1; }
   virtual int setMaterial(const Material&) { return -1; }
   virtual int drawMesh(const Mat4&, const Mat4&, const Mat4&, uint32_t, int32_t, MeshComponent*) { return -1; }
+  // Draws what the back end has gathered so far. Anyone reading the drawing
+  // back other than through the renderer calls it first.
   virtual void flush() {}
   virtual int drawMeshComponent(MeshComponent*) { return -1; }
   // Called when a component is destroyed.

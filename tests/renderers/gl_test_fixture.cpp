@@ -157,6 +157,8 @@ void GlRendererTest::draw(MeshComponent* component, uint32_t tint, int32_t blend
 }
 
 Rgba GlRendererTest::pixel(int32_t x, int32_t y) {
+  // Reading GL directly: what the renderer has gathered is drawn first.
+  renderer_->flush();
   glFinish();
   uint8_t bytes[4] = {};
   glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bytes);

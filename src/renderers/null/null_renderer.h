@@ -2,6 +2,13 @@
 // The state cache every back end builds on: a copy of each setting with a
 // dirty flag, raised only when a setter changes the value. It draws nothing;
 // back ends apply the raised flags just before a draw and clear them.
+//
+// It also gathers runs of unlit 2-D draws into one batch (quad_batch.h):
+// while a batch is open the cache holds the batch's state (its world and
+// view matrices are identities), and every setter that changes a value
+// draws the batch first, so draws keep their order and each its own state.
+// Whoever reads the drawing back without going through the renderer calls
+// flush() first.
 
 #include <array>
 #include <cstdint>
@@ -9,6 +16,7 @@
 
 #include "objects/values/value_types.h"
 #include "renderers/null/dirty_flags.h"
+#include "renderers/null/quad_batch.h"
 #include "renderers/renderer.h"
 #include "scene3d/records/light.h"
 #include "scene3d/records/material.h"
@@ -58,7 +66,15 @@ public:
   int clearLights() override { return 0; }
   int addLight(const Light*) override { return 0; }
   int clearZBuffer() override { return 0; }
+  // Draws the open batch, if any, with the state it was gathered under.
+  void flush() override;
   void forgetTexture(const Texture* texture) override;
+
+  // The draw goes into the batch rather than being drawn on its own.
+  bool batches(const Mat4& view, const Mat4& world, const MeshComponent* component) const;
+  // Nothing setMaterial(next) would raise a flag for.
+  bool materialMatches(const Material& next) const;
+  const QuadBatch& batch() const { return batch_; }
 
   bool isDirty(int32_t flag) const { return dirty_[static_cast<size_t>(flag)]; }
   void setDirty(int32_t flag, bool value = true) { dirty_[static_cast<size_t>(flag)] = value; }
@@ -95,9 +111,20 @@ public:
   Shader* boundShader = nullptr;
   int32_t colorMask = -1;
 
+protected:
+  // The back end's draw of a batch, with the cached state applied.
+  virtual void drawBatch(const QuadBatch&) {}
+  // Whether a vertex colour multiplies into what is drawn, so that a tint
+  // may travel in it.
+  virtual bool vertexColoursModulate() const { return true; }
+
 private:
-  void compareUnit(int32_t unit, const TextureRecord& next);
+  void addToBatch(const Mat4& projection, const Mat4& world, uint32_t tint, int32_t blendMode,
+                  const MeshComponent& component);
   std::array<bool, kDirtyFlagCount> dirty_{};
+  QuadBatch batch_;
+  Material batchMaterial_{};  // the material the open batch began with
+  bool flushing_ = false;
 };
 
 }  // namespace quarix

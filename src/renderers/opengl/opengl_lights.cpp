@@ -58,6 +58,7 @@ void OpenGLRenderer::setLightParameters(uint32_t glLight, const Light& light) {
 }
 
 int OpenGLRenderer::addLight(const Light* light) {
+  flush();
   if (light == nullptr || !ready_) return -1;
   if (lightsAdded + 1 >= maxLights) return -1;
   const uint32_t glLight = GL_LIGHT1 + static_cast<uint32_t>(lightsAdded);
@@ -73,6 +74,7 @@ int OpenGLRenderer::addLight(const Light* light) {
 }
 
 int OpenGLRenderer::clearLights() {
+  flush();
   if (!ready_) return -1;
   for (uint32_t glLight : enabledLights_) glDisable(glLight);
   enabledLights_.clear();
@@ -81,6 +83,7 @@ int OpenGLRenderer::clearLights() {
 }
 
 int OpenGLRenderer::setLights(const std::vector<Light>& next) {
+  flush();
   if (!ready_) return -1;
   const size_t usable = std::min(next.size(), static_cast<size_t>(std::max(maxLights, 0)));
   for (size_t i = 0; i < usable; ++i) {
@@ -116,6 +119,7 @@ int OpenGLRenderer::clearZBuffer() {
 int OpenGLRenderer::setColorMask(int32_t bits) {
   if (!ready_) return -1;
   if (bits == colorMask) return 0;
+  flush();
   colorMask = bits;
   glColorMask((bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0);
   return 0;
@@ -123,6 +127,7 @@ int OpenGLRenderer::setColorMask(int32_t bits) {
 
 int OpenGLRenderer::setStencilMode(int32_t mode) {
   if (!ready_) return -1;
+  flush();
   const int32_t mask = colorMask < 0 ? 0xF : colorMask;
   switch (mode) {
     case 0:

@@ -25,6 +25,7 @@ constexpr FramebufferRequest kFirstFormat{24, 1, 16, 1, 0};
 constexpr FramebufferRequest kMultisampleFormats[] = {{24, 8, 16, 1, 4}, {24, 8, 16, 1, 2}};
 
 constexpr int32_t kVertexStride = static_cast<int32_t>(sizeof(Vertex));
+constexpr int32_t kBatchStride = static_cast<int32_t>(sizeof(BatchVertex));
 
 struct PrimitiveMapping {
   GLenum mode;
@@ -53,7 +54,10 @@ OpenGLRenderer::OpenGLRenderer(WindowManager* windowManager_, RendererSwitches& 
   ready_ = construct(switches);
 }
 
-OpenGLRenderer::~OpenGLRenderer() { surface_.reset(); }
+OpenGLRenderer::~OpenGLRenderer() {
+  if (batchBuffer_ != 0 && isReady()) glDeleteBuffers(1, &batchBuffer_);
+  surface_.reset();
+}
 
 bool OpenGLRenderer::construct(RendererSwitches& switches) {
   if (windowManager == nullptr) {
@@ -254,6 +258,7 @@ int OpenGLRenderer::presentAndShow() {
 }
 
 int OpenGLRenderer::beginFrame() {
+  flush();
   primitiveCount = 0;
   if (!ready_) return -1;
   if (isDirty(kDirtyClearColor)) {
@@ -371,6 +376,8 @@ void OpenGLRenderer::drawElements(uint32_t mode, const MeshComponent& component)
 }
 
 int OpenGLRenderer::drawMeshComponent(MeshComponent* component) {
+  // Drawn after everything gathered before it, with its own matrices.
+  flush();
   // Components without vertices or indices draw nothing.
   if (component == nullptr || component->vertexCount <= 0 || component->indexCount <= 0 ||
       component->vertices == nullptr || component->indices == nullptr)
@@ -440,6 +447,32 @@ int OpenGLRenderer::drawMeshComponent(MeshComponent* component) {
   }
   if (depthWrite) depthDirty = true;
   return 0;
+}
+
+// One draw for the whole batch from a vertex buffer filled anew each time;
+// the arrays the batch does not carry (normals: nothing it draws is lit) are
+// switched off and the next mesh switches them on again.
+void OpenGLRenderer::drawBatch(const QuadBatch& batch) {
+  if (!ready_) return;
+  if (batchBuffer_ == 0) glGenBuffers(1, &batchBuffer_);
+  bindArrayBuffer(batchBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount()) * kBatchStride, batch.vertices(),
+               GL_STREAM_DRAW);
+  // Offsets into the bound buffer, passed where GL takes pointers.
+  const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+  setClientArray(kVertexArray, kBatchStride, at(offsetof(BatchVertex, position)));
+  for (int32_t unit = 0; unit < 3; ++unit) {
+    const ClientArray array = static_cast<ClientArray>(kTexCoord0 + unit);
+    if (material.texture[unit].texture != nullptr)
+      setClientArray(array, kBatchStride, at(offsetof(BatchVertex, texcoord)));
+    else
+      disableClientArray(array);
+  }
+  disableClientArray(kNormalArray);
+  setClientArray(kColorArray, kBatchStride, at(offsetof(BatchVertex, colour)));
+  applyState();
+  glDrawElements(GL_TRIANGLES, batch.indexCount(), GL_UNSIGNED_SHORT, batch.indices());
+  if (depthWrite) depthDirty = true;
 }
 
 }  // namespace quarix

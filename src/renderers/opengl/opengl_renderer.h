@@ -56,6 +56,11 @@ public:
   // "OpenGL <version> <renderer><vendor>"; empty until a context exists.
   const std::string& rendererText() const { return rendererText_; }
 
+protected:
+  void drawBatch(const QuadBatch& batch) override;
+  // Without a second texture unit nothing multiplies the vertex colour in.
+  bool vertexColoursModulate() const override { return multitexture_; }
+
 private:
   enum ClientArray { kVertexArray, kNormalArray, kTexCoord0, kTexCoord1, kTexCoord2, kTexCoord3, kColorArray };
 
@@ -105,6 +110,7 @@ private:
   std::array<bool, 7> clientArrays_{};
   uint32_t matrixMode_ = 0;
   uint32_t arrayBuffer_ = 0;
+  uint32_t batchBuffer_ = 0;  // the streaming vertex buffer of batches
   Texture* renderTarget_ = nullptr;
   std::string rendererText_;
   std::vector<uint32_t> enabledLights_;  // GL lights addLight switched on

@@ -80,6 +80,8 @@ void OpenGLRenderer::specifyLevelZero(OpenGLTexture& texture, const void* pixels
 }
 
 int OpenGLRenderer::textureRecreate(Texture* base) {
+  // Whatever was gathered drawing from the old pixels is drawn first.
+  flush();
   logPrintf(21, "%s:%d", "OpenGLRenderer::textureRecreate", __LINE__);
   if (base == nullptr || !validFormat(base->format) || !ready_) return -1;
   auto& texture = static_cast<OpenGLTexture&>(*base);
@@ -100,6 +102,7 @@ int OpenGLRenderer::textureRecreate(Texture* base) {
 }
 
 int OpenGLRenderer::textureDrop(Texture* base) {
+  flush();
   logPrintf(21, "%s:%d", "OpenGLRenderer::textureDrop", __LINE__);
   if (base == nullptr || !ready_) return -1;
   auto& texture = static_cast<OpenGLTexture&>(*base);
@@ -122,6 +125,7 @@ int OpenGLRenderer::textureDrop(Texture* base) {
 
 int OpenGLRenderer::textureUpdateRect(Texture* base, int32_t x, int32_t y, int32_t width, int32_t height,
                                       const void* pixels) {
+  flush();
   logPrintf(21, "%s:%d", "OpenGLRenderer::textureUpdateRect", __LINE__);
   if (base == nullptr || pixels == nullptr || !ready_) return -1;
   auto& texture = static_cast<OpenGLTexture&>(*base);
@@ -208,6 +212,7 @@ void OpenGLRenderer::endRenderTarget() {
 }
 
 int OpenGLRenderer::setRenderTarget(Texture* target) {
+  flush();
   if (!ready_) return -1;
   raiseAllDirty();
   colorMask = -1;
@@ -229,6 +234,7 @@ int OpenGLRenderer::setRenderTarget(Texture* target) {
 }
 
 int OpenGLRenderer::readTexturePixels(Texture* base, int32_t x, int32_t y, int32_t width, int32_t height, void* out) {
+  flush();
   if (base == nullptr || out == nullptr || !ready_) return -1;
   auto& texture = static_cast<OpenGLTexture&>(*base);
   if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > texture.width || y + height > texture.height) {

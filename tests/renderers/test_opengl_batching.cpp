@@ -1,0 +1,206 @@
+// Gathered 2-D draws on the screen: the order of overlapping quads across
+// pages, blend modes, uploads, meshes drawn alone and render targets, and
+// the very pixels a quad gives when drawn alone.
+#include <GL/glew.h>
+
+#include <vector>
+
+#include "gl_test_fixture.h"
+#include "renderers/texture.h"
+
+namespace quarix {
+namespace {
+
+class OpenGLBatching : public GlRendererTest {
+protected:
+  void TearDown() override {
+    for (Texture* texture : textures_) {
+      renderer_->textureDrop(texture);
+      delete texture;
+    }
+    textures_.clear();
+    GlRendererTest::TearDown();
+  }
+
+  // 2 × 2 RGBA, rows bottom first.
+  Texture* texture(const std::vector<uint8_t>& pixels) {
+    Texture* made = renderer_->textureCreate(kImageRgba, 0, 2, 2);
+    EXPECT_NE(made, nullptr);
+    if (made == nullptr) return nullptr;
+    renderer_->textureUpdateRect(made, 0, 0, 2, 2, pixels.data());
+    textures_.push_back(made);
+    return made;
+  }
+  Texture* solid(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), {r, g, b, 255});
+    return texture(pixels);
+  }
+  MeshComponent* pictured(Texture* page, float x0, float y0, float x1, float y1) {
+    MeshComponent* made = quad(x0, y0, x1, y1);
+    made->material.texture[0].texture = page;
+    return made;
+  }
+  void drawAt(MeshComponent* component, const Mat4& world, uint32_t tint, int32_t mode) {
+    ASSERT_EQ(renderer_->drawMesh(projection_, identity_, world, tint, mode, component), 0);
+  }
+  std::vector<uint8_t> block(int32_t x, int32_t y, int32_t width, int32_t height) {
+    renderer_->flush();
+    glFinish();
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    return bytes;
+  }
+
+  std::vector<Texture*> textures_;
+};
+
+// Red and green pages overlapping red, green, red; below, green, then red
+// added onto it, then blue drawn normally over the red.
+TEST_F(OpenGLBatching, OverlapsKeepTheirOrderAcrossPagesAndBlendModes) {
+  Texture* red = solid(255, 0, 0);
+  Texture* green = solid(0, 255, 0);
+  Texture* blue = solid(0, 0, 255);
+  renderer_->beginFrame();
+  draw(pictured(red, 0, 64, 64, 128), 0xFFFFFFFF, 1);
+  draw(pictured(green, 32, 64, 96, 128), 0xFFFFFFFF, 1);
+  draw(pictured(red, 64, 64, 128, 128), 0xFFFFFFFF, 1);
+  draw(pictured(green, 0, 0, 64, 64), 0xFFFFFFFF, 1);
+  draw(pictured(red, 32, 0, 96, 64), 0xFFFFFFFF, 3);
+  draw(pictured(blue, 80, 0, 128, 64), 0xFFFFFFFF, 1);
+  EXPECT_TRUE(near(pixel(16, 96), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(48, 96), {0, 255, 0, 255})) << "green over the first red";
+  EXPECT_TRUE(near(pixel(72, 96), {255, 0, 0, 255})) << "the second red over green";
+  EXPECT_TRUE(near(pixel(48, 32), {255, 255, 0, 255})) << "red added onto green";
+  EXPECT_TRUE(near(pixel(72, 32), {255, 0, 0, 255})) << "red added onto black";
+  EXPECT_TRUE(near(pixel(88, 32), {0, 0, 255, 255})) << "blue in the normal mode over the added red";
+}
+
+TEST_F(OpenGLBatching, AMeshDrawnAloneKeepsItsPlace) {
+  Texture* red = solid(255, 0, 0);
+  renderer_->beginFrame();
+  draw(pictured(red, 0, 0, 64, kHeight), 0xFFFFFFFF, 1);
+  // A strip never joins a batch.
+  MeshComponent* strip = quad(32, 0, 96, kHeight);
+  strip->primitiveType = kPrimitiveTriangleStrip;
+  strip->indexCount = 4;
+  for (uint16_t i = 0; i < 4; ++i) strip->indices[i] = i;
+  draw(strip, 0x00FF00FF, 1);
+  draw(pictured(red, 64, 0, kWidth, kHeight), 0xFFFFFFFF, 1);
+  EXPECT_TRUE(near(pixel(16, 64), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(48, 64), {0, 255, 0, 255})) << "the strip over the red before it";
+  EXPECT_TRUE(near(pixel(80, 64), {255, 0, 0, 255})) << "the red after it over the strip";
+}
+
+TEST_F(OpenGLBatching, AnUploadBetweenTwoDrawsOfOnePage) {
+  Texture* page = solid(255, 0, 0);
+  renderer_->beginFrame();
+  draw(pictured(page, 0, 0, 64, kHeight), 0xFFFFFFFF, 1);
+  std::vector<uint8_t> green;
+  for (int i = 0; i < 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
+  ASSERT_EQ(renderer_->textureUpdateRect(page, 0, 0, 2, 2, green.data()), 0);
+  draw(pictured(page, 64, 0, kWidth, kHeight), 0xFFFFFFFF, 1);
+  EXPECT_TRUE(near(pixel(32, 64), {255, 0, 0, 255})) << "drawn before the upload";
+  EXPECT_TRUE(near(pixel(96, 64), {0, 255, 0, 255}));
+}
+
+// A target of the window's size, so that both share one viewport.
+TEST_F(OpenGLBatching, ARenderTargetBetweenQuadsOfTheWindow) {
+  Texture* red = solid(255, 0, 0);
+  Texture* green = solid(0, 255, 0);
+  Texture* blue = solid(0, 0, 255);
+  Texture* target = renderer_->textureCreate(kImageRgba, kTextureRenderTarget, kWidth, kHeight);
+  ASSERT_NE(target, nullptr);
+  textures_.push_back(target);
+  renderer_->beginFrame();
+  draw(pictured(red, 0, 0, 32, kHeight), 0xFFFFFFFF, 1);
+  ASSERT_EQ(renderer_->setRenderTarget(target), 0);
+  renderer_->beginFrame();
+  draw(pictured(green, 0, 0, 64, kHeight), 0xFFFFFFFF, 1);
+  renderer_->endFrame();
+  ASSERT_EQ(renderer_->setRenderTarget(nullptr), 0);
+  draw(pictured(blue, 96, 0, kWidth, kHeight), 0xFFFFFFFF, 1);
+  EXPECT_TRUE(near(pixel(16, 64), {255, 0, 0, 255})) << "the window's quad before the target";
+  EXPECT_TRUE(near(pixel(48, 64), {0, 0, 0, 255})) << "the target's quad stays out of the window";
+  EXPECT_TRUE(near(pixel(112, 64), {0, 0, 255, 255})) << "the window's quad after it";
+  uint8_t inside[4] = {}, outside[4] = {}, leftEdge[4] = {};
+  ASSERT_EQ(renderer_->readTexturePixels(target, 48, 64, 1, 1, inside), 0);
+  ASSERT_EQ(renderer_->readTexturePixels(target, 112, 64, 1, 1, outside), 0);
+  ASSERT_EQ(renderer_->readTexturePixels(target, 16, 64, 1, 1, leftEdge), 0);
+  EXPECT_TRUE(near({inside[0], inside[1], inside[2], inside[3]}, {0, 255, 0, 255}));
+  EXPECT_TRUE(near({leftEdge[0], leftEdge[1], leftEdge[2], leftEdge[3]}, {0, 255, 0, 255}))
+      << "the window's red went to the window";
+  EXPECT_TRUE(near({outside[0], outside[1], outside[2], outside[3]}, {0, 0, 0, 255}))
+      << "the window's blue went to the window";
+}
+
+// More quads than one batch holds: every one is drawn, the last included.
+TEST_F(OpenGLBatching, QuadsBeyondAFullBatch) {
+  Texture* white = solid(255, 255, 255);
+  MeshComponent* dot = pictured(white, 0, 0, 1, 1);
+  renderer_->beginFrame();
+  const int32_t count = QuadBatch::kMaxVertices / 4 + 100;
+  for (int32_t i = 0; i < count; ++i) {
+    Mat4 world = identity_;
+    world.m[12] = static_cast<float>(i % kWidth);
+    world.m[13] = static_cast<float>(i / kWidth);
+    world.identity = false;
+    drawAt(dot, world, i % 2 == 0 ? 0xFF0000FF : 0x00FF00FF, 1);
+  }
+  const int32_t last = count - 1;
+  EXPECT_TRUE(near(pixel(0, 0), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(1, 0), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(pixel(last % kWidth, last / kWidth), {0, 255, 0, 255})) << "the last quad";
+  EXPECT_TRUE(near(pixel(last % kWidth + 1, last / kWidth), {0, 0, 0, 255})) << "nothing after it";
+}
+
+// Each row draws one quad gathered into a batch (left) and the same quad
+// through its own vertex buffer, which is always drawn alone (right), over a
+// half-transparent grey: the two halves must match to the byte.
+TEST_F(OpenGLBatching, GatheredQuadsGiveThePixelsOfQuadsDrawnAlone) {
+  // Rows bottom first: red, green half transparent / blue, white a quarter.
+  Texture* page = texture({255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 255, 255, 255, 64});
+  const struct {
+    const char* reason;
+    uint32_t tint;
+    uint32_t cornerColour;  // vertex 3's colour, bytes r, g, b, a in memory order
+    uint32_t diffuse;
+    bool additive;
+    bool alphaChannel;
+    int32_t blendMode;
+  } rows[] = {
+      {"plain", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, false, false, 1},
+      {"tinted", 0x80C040A0, 0xFFFFFFFF, 0xFFFFFFFF, false, false, 1},
+      {"tinted, additive blending", 0x3366CCFF, 0xFFFFFFFF, 0xFFFFFFFF, false, false, 3},
+      {"tinted over coloured vertices", 0x80C040A0, 0x40FF8080, 0xFFFFFFFF, false, false, 1},
+      {"tinted with a grey diffuse", 0xFF8040FF, 0xFFFFFFFF, 0x808080FF, false, false, 1},
+      {"tinted, texture replacing", 0x80C040A0, 0xFFFFFFFF, 0xFFFFFFFF, true, false, 1},
+      {"tinted, vertex colour for the texture's", 0x80C040A0, 0x20408060, 0xFFFFFFFF, false, true, 1},
+  };
+  const Mat4 right = [&] {
+    Mat4 m = identity_;
+    m.m[12] = 64.0f;
+    m.identity = false;
+    return m;
+  }();
+  for (const auto& row : rows) {
+    renderer_->setClearColor(0x80808080);
+    renderer_->beginFrame();
+    uint32_t buffer = 0;
+    MeshComponent* pair[2] = {pictured(page, 0, 0, 64, kHeight), pictured(page, 0, 0, 64, kHeight)};
+    pair[1]->vbo = &buffer;
+    for (MeshComponent* c : pair) {
+      c->vertices[3].diffuse = row.cornerColour;
+      c->material.diffuse = row.diffuse;
+      c->material.additiveColor = row.additive;
+      c->material.transparentAlphaChannel = row.alphaChannel;
+    }
+    drawAt(pair[0], identity_, row.tint, row.blendMode);
+    drawAt(pair[1], right, row.tint, row.blendMode);
+    EXPECT_EQ(block(0, 0, 64, kHeight), block(64, 0, 64, kHeight)) << row.reason;
+    glDeleteBuffers(1, &buffer);
+  }
+}
+
+}  // namespace
+}  // namespace quarix
