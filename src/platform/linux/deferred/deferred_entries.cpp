@@ -1,4 +1,6 @@
-// Entry points of the window, GL and HTTP libraries, bound on first call.
+// Entry points of libraries only some programs need, bound on first call:
+// the window, GL and HTTP libraries, and those of databases, JSON, XML,
+// MIDI files, pictures and compressed packages.
 //
 // A program that opens no window and fetches nothing never needs X11, GL or
 // libcurl, yet the dynamic loader spent a third of an empty program's start
@@ -9,7 +11,7 @@
 // libraries stay on the link line: with --as-needed, a library whose every
 // call the engine makes is listed below is not recorded as needed, and one
 // that a new, unlisted call reaches directly loads at start again
-// (tests/e2e/no_window_libraries.sh notices that).
+// (tests/e2e/deferred_libraries.sh notices that).
 //
 // Only the engine binary links this; tests and tools load the libraries as
 // usual. On other architectures nothing is defined here and the libraries
@@ -306,6 +308,145 @@ asm(R"(
   DEFERRED_ENTRY curl, curl_url_get
   DEFERRED_ENTRY curl, curl_url_set
   DEFERRED_ENTRY curl, curl_url_strerror
+
+  DEFERRED_LIBRARY sqlite, libsqlite3.so.0
+  DEFERRED_ENTRY sqlite, sqlite3_bind_blob
+  DEFERRED_ENTRY sqlite, sqlite3_bind_double
+  DEFERRED_ENTRY sqlite, sqlite3_bind_int
+  DEFERRED_ENTRY sqlite, sqlite3_bind_int64
+  DEFERRED_ENTRY sqlite, sqlite3_bind_null
+  DEFERRED_ENTRY sqlite, sqlite3_bind_parameter_count
+  DEFERRED_ENTRY sqlite, sqlite3_bind_parameter_index
+  DEFERRED_ENTRY sqlite, sqlite3_bind_text
+  DEFERRED_ENTRY sqlite, sqlite3_busy_timeout
+  DEFERRED_ENTRY sqlite, sqlite3_close
+  DEFERRED_ENTRY sqlite, sqlite3_close_v2
+  DEFERRED_ENTRY sqlite, sqlite3_column_blob
+  DEFERRED_ENTRY sqlite, sqlite3_column_bytes
+  DEFERRED_ENTRY sqlite, sqlite3_column_count
+  DEFERRED_ENTRY sqlite, sqlite3_column_double
+  DEFERRED_ENTRY sqlite, sqlite3_column_int
+  DEFERRED_ENTRY sqlite, sqlite3_column_int64
+  DEFERRED_ENTRY sqlite, sqlite3_column_name
+  DEFERRED_ENTRY sqlite, sqlite3_column_text
+  DEFERRED_ENTRY sqlite, sqlite3_column_type
+  DEFERRED_ENTRY sqlite, sqlite3_db_handle
+  DEFERRED_ENTRY sqlite, sqlite3_errmsg
+  DEFERRED_ENTRY sqlite, sqlite3_errstr
+  DEFERRED_ENTRY sqlite, sqlite3_exec
+  DEFERRED_ENTRY sqlite, sqlite3_finalize
+  DEFERRED_ENTRY sqlite, sqlite3_open_v2
+  DEFERRED_ENTRY sqlite, sqlite3_prepare_v2
+  DEFERRED_ENTRY sqlite, sqlite3_step
+
+  DEFERRED_LIBRARY json, libjsoncpp.so.25
+  DEFERRED_ENTRY json, _ZN4Json17CharReaderBuilderC1Ev
+  DEFERRED_ENTRY json, _ZN4Json17CharReaderBuilderD1Ev
+  DEFERRED_ENTRY json, _ZN4Json17CharReaderBuilderixERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE
+  DEFERRED_ENTRY json, _ZN4Json5ValueC1ENS_9ValueTypeE
+  DEFERRED_ENTRY json, _ZN4Json5ValueC1Eb
+  DEFERRED_ENTRY json, _ZN4Json5ValueC1Ei
+  DEFERRED_ENTRY json, _ZN4Json5ValueD1Ev
+  DEFERRED_ENTRY json, _ZN4Json5ValueaSEOS0_
+  DEFERRED_ENTRY json, _ZNK4Json17CharReaderBuilder13newCharReaderEv
+  DEFERRED_ENTRY json, _ZNK4Json5Value14getMemberNamesB5cxx11Ev
+  DEFERRED_ENTRY json, _ZNK4Json5Value4sizeEv
+  DEFERRED_ENTRY json, _ZNK4Json5Value4typeEv
+  DEFERRED_ENTRY json, _ZNK4Json5Value5asIntEv
+  DEFERRED_ENTRY json, _ZNK4Json5Value5isIntEv
+  DEFERRED_ENTRY json, _ZNK4Json5Value6asBoolEv
+  DEFERRED_ENTRY json, _ZNK4Json5Value6asUIntEv
+  DEFERRED_ENTRY json, _ZNK4Json5Value6isUIntEv
+  DEFERRED_ENTRY json, _ZNK4Json5Value8asDoubleEv
+  DEFERRED_ENTRY json, _ZNK4Json5Value8asStringB5cxx11Ev
+  DEFERRED_ENTRY json, _ZNK4Json5ValueixERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE
+  DEFERRED_ENTRY json, _ZNK4Json5ValueixEj
+
+  DEFERRED_LIBRARY expat, libexpat.so.1
+  DEFERRED_ENTRY expat, XML_ErrorString
+  DEFERRED_ENTRY expat, XML_GetCurrentLineNumber
+  DEFERRED_ENTRY expat, XML_GetErrorCode
+  DEFERRED_ENTRY expat, XML_Parse
+  DEFERRED_ENTRY expat, XML_ParserCreate
+  DEFERRED_ENTRY expat, XML_ParserFree
+  DEFERRED_ENTRY expat, XML_SetCharacterDataHandler
+  DEFERRED_ENTRY expat, XML_SetElementHandler
+  DEFERRED_ENTRY expat, XML_SetParamEntityParsing
+  DEFERRED_ENTRY expat, XML_SetUserData
+
+  DEFERRED_LIBRARY smf, libsmf.so.0
+  DEFERRED_ENTRY smf, smf_delete
+  DEFERRED_ENTRY smf, smf_event_is_metadata
+  DEFERRED_ENTRY smf, smf_get_next_event
+  DEFERRED_ENTRY smf, smf_load_from_memory
+  DEFERRED_ENTRY smf, smf_rewind
+
+  DEFERRED_LIBRARY glib, libglib-2.0.so.0
+  DEFERRED_ENTRY glib, g_log_set_handler
+
+  DEFERRED_LIBRARY png, libpng16.so.16
+  DEFERRED_ENTRY png, png_create_info_struct
+  DEFERRED_ENTRY png, png_create_read_struct
+  DEFERRED_ENTRY png, png_create_write_struct
+  DEFERRED_ENTRY png, png_destroy_read_struct
+  DEFERRED_ENTRY png, png_destroy_write_struct
+  DEFERRED_ENTRY png, png_error
+  DEFERRED_ENTRY png, png_get_IHDR
+  DEFERRED_ENTRY png, png_get_io_ptr
+  DEFERRED_ENTRY png, png_get_rowbytes
+  DEFERRED_ENTRY png, png_get_valid
+  DEFERRED_ENTRY png, png_longjmp
+  DEFERRED_ENTRY png, png_read_end
+  DEFERRED_ENTRY png, png_read_image
+  DEFERRED_ENTRY png, png_read_info
+  DEFERRED_ENTRY png, png_read_update_info
+  DEFERRED_ENTRY png, png_set_IHDR
+  DEFERRED_ENTRY png, png_set_expand_gray_1_2_4_to_8
+  DEFERRED_ENTRY png, png_set_gray_to_rgb
+  DEFERRED_ENTRY png, png_set_interlace_handling
+  DEFERRED_ENTRY png, png_set_longjmp_fn
+  DEFERRED_ENTRY png, png_set_packing
+  DEFERRED_ENTRY png, png_set_palette_to_rgb
+  DEFERRED_ENTRY png, png_set_read_fn
+  DEFERRED_ENTRY png, png_set_rows
+  DEFERRED_ENTRY png, png_set_sig_bytes
+  DEFERRED_ENTRY png, png_set_strip_16
+  DEFERRED_ENTRY png, png_set_tRNS_to_alpha
+  DEFERRED_ENTRY png, png_set_user_limits
+  DEFERRED_ENTRY png, png_set_write_fn
+  DEFERRED_ENTRY png, png_sig_cmp
+  DEFERRED_ENTRY png, png_write_png
+
+  DEFERRED_LIBRARY jpeg, libjpeg.so.62
+  DEFERRED_ENTRY jpeg, jpeg_CreateCompress
+  DEFERRED_ENTRY jpeg, jpeg_CreateDecompress
+  DEFERRED_ENTRY jpeg, jpeg_calc_output_dimensions
+  DEFERRED_ENTRY jpeg, jpeg_destroy_compress
+  DEFERRED_ENTRY jpeg, jpeg_destroy_decompress
+  DEFERRED_ENTRY jpeg, jpeg_finish_compress
+  DEFERRED_ENTRY jpeg, jpeg_finish_decompress
+  DEFERRED_ENTRY jpeg, jpeg_read_header
+  DEFERRED_ENTRY jpeg, jpeg_read_scanlines
+  DEFERRED_ENTRY jpeg, jpeg_resync_to_restart
+  DEFERRED_ENTRY jpeg, jpeg_set_defaults
+  DEFERRED_ENTRY jpeg, jpeg_set_quality
+  DEFERRED_ENTRY jpeg, jpeg_start_compress
+  DEFERRED_ENTRY jpeg, jpeg_start_decompress
+  DEFERRED_ENTRY jpeg, jpeg_std_error
+  DEFERRED_ENTRY jpeg, jpeg_stdio_dest
+  DEFERRED_ENTRY jpeg, jpeg_write_scanlines
+
+  DEFERRED_LIBRARY bzip2, libbz2.so.1.0
+  DEFERRED_ENTRY bzip2, BZ2_bzBuffToBuffCompress
+  DEFERRED_ENTRY bzip2, BZ2_bzBuffToBuffDecompress
+
+  DEFERRED_LIBRARY zstd, libzstd.so.1
+  DEFERRED_ENTRY zstd, ZSTD_CCtx_setParameter
+  DEFERRED_ENTRY zstd, ZSTD_compress2
+  DEFERRED_ENTRY zstd, ZSTD_compressBound
+  DEFERRED_ENTRY zstd, ZSTD_createCCtx
+  DEFERRED_ENTRY zstd, ZSTD_freeCCtx
+  DEFERRED_ENTRY zstd, ZSTD_isError
 )");
 
 #endif

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A program that opens no window and fetches nothing loads none of the
-# window, GL or HTTP libraries: they load on their first call.
-#   no_window_libraries.sh QUARIX
+# A program that opens no window, fetches nothing and touches no database,
+# JSON, XML, MIDI, picture or package loads none of the libraries for them:
+# they load on their first call.
+#   deferred_libraries.sh QUARIX
 set -u
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 quarix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -34,9 +35,9 @@ status=0
 grep -q "^records 45$" "$work/log" || { echo "the program's line is missing:"; cat "$work/log"; failed=1; }
 loaded=$(cat "$work"/loader.* 2>/dev/null | grep -oE "calling init: [^ ]+" | sed 's/calling init: //' | sort -u)
 [ -n "$loaded" ] || { echo "the loader reported nothing"; failed=1; }
-unwanted=$(printf '%s\n' "$loaded" | grep -E "/lib(X11|xcb|GL|GLX|GLdispatch|GLEW|Xi|Xtst|Xrandr|Xfixes|Xss|curl|ssl|gnutls|krb5)[.-]" || true)
+unwanted=$(printf '%s\n' "$loaded" | grep -E "/lib(X11|xcb|GL|GLX|GLdispatch|GLEW|Xi|Xtst|Xrandr|Xfixes|Xss|curl|ssl|gnutls|krb5|sqlite3|jsoncpp|expat|smf|glib-2\.0|png16|jpeg|bz2|zstd)[.-]" || true)
 if [ -n "$unwanted" ]; then
-  echo "loaded without a window or a fetch:"
+  echo "loaded by a program that needs none of them:"
   printf '  %s\n' $unwanted
   failed=1
 fi
