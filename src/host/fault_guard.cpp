@@ -1,6 +1,5 @@
 #include "host/fault_guard.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/threads.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -35,14 +35,7 @@ void onFault(int signal, siginfo_t* info, void*) {
   _exit(kFaultExitStatus);
 }
 
-void findStackEnd() {
-  pthread_attr_t attributes;
-  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
-  void* lowest = nullptr;
-  size_t size = 0;
-  if (pthread_attr_getstack(&attributes, &lowest, &size) == 0) stackLowest = reinterpret_cast<uintptr_t>(lowest);
-  pthread_attr_destroy(&attributes);
-}
+void findStackEnd() { stackLowest = platform::callingThreadStackLowest(); }
 
 }  // namespace
 

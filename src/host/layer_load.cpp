@@ -35,6 +35,20 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+// True when the module is broken. A program read from bitcode, or about to
+// be written as bitcode, is checked whole. One compiled here from source to
+// run is checked function by function: its hundreds of declarations are the
+// library's natives, all made by one routine, and checking them took most of
+// a short program's verification.
+bool moduleIsBroken(const llvm::Module& module, bool whole, llvm::raw_ostream& problems) {
+  if (whole) return llvm::verifyModule(module, &problems);
+  bool broken = false;
+  for (const llvm::Function& function : module) {
+    if (!function.isDeclaration() && llvm::verifyFunction(function, &problems)) broken = true;
+  }
+  return broken;
+}
+
 bool isBitcode(const FileCacheEntry& entry) {
   static constexpr uint8_t kMagic[4] = {'B', 'C', 0xC0, 0xDE};
   return entry.size() >= 4 && std::memcmp(entry.data(), kMagic, 4) == 0;
@@ -229,12 +243,13 @@ int Layer::load(const std::u16string& path, bool windowed) {
 
   std::string problems;
   llvm::raw_string_ostream problemStream(problems);
-  if (llvm::verifyModule(*module, &problemStream)) {
+  const bool writesBitcode = !quarixContext().compilePath.empty();
+  if (moduleIsBroken(*module, compiled || writesBitcode, problemStream)) {
     logPrintf(kLogError, "llvm module didn't verify. %s", problemStream.str().c_str());
     return -1;
   }
   if (compiled && !usesOnlyLayerSymbols(*module, *this)) return -1;
-  if (!quarixContext().compilePath.empty()) return writeBitcode(quarixContext().compilePath);
+  if (writesBitcode) return writeBitcode(quarixContext().compilePath);
   return startProgram(windowed);
 }
 

@@ -26,6 +26,11 @@ void setCallingThreadName(const char* name);
 // The kernel's id of the calling thread.
 int32_t callingThreadId();
 
+// The lowest address of the calling thread's stack, or 0 when the system
+// does not say. Asked of the system once per thread: for the main thread it
+// reads the whole memory map of the process.
+uintptr_t callingThreadStackLowest();
+
 // Sets the calling thread's nice value; false when the system refuses
 // (raising priority needs privileges).
 bool setCallingThreadNice(int nice);

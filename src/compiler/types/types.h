@@ -40,6 +40,8 @@ class StructType;
 
 namespace quarix {
 
+class AbsoluteSymbolGenerator;
+
 class OptimizationPipelines;
 struct VarLayout;
 
@@ -659,6 +661,7 @@ private:
   std::unique_ptr<llvm::Module> ownedModule_;
   std::vector<std::unique_ptr<llvm::Module>> keptModules_;  // submitted as copies
   llvm::orc::JITDylib* dylib_ = nullptr;
+  AbsoluteSymbolGenerator* absoluteGenerator_ = nullptr;  // owned by dylib_
   std::map<std::string, const void*> absoluteSymbols_;  // everything defined for this layer
   std::vector<std::string> unboundSymbols_;             // not yet in the dylib
   std::set<std::string> declaredNativeNames_;

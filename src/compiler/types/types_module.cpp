@@ -5,6 +5,7 @@
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Module.h>
 
+#include "compiler/types/absolute_symbol_generator.h"
 #include "compiler/types/jit.h"
 #include "compiler/types/pass_pipelines.h"
 #include "compiler/types/types.h"
@@ -49,6 +50,9 @@ llvm::orc::JITDylib& Types::dylib() {
       std::abort();
     }
     Jit::instance().defineAbsolute(*dylib_, kMissingNativeSymbol, reinterpret_cast<void*>(&quarixMissingNative));
+    auto generator = std::make_unique<AbsoluteSymbolGenerator>(Jit::instance().dataLayout().getGlobalPrefix());
+    absoluteGenerator_ = generator.get();
+    dylib_->addGenerator(std::move(generator));
   }
   return *dylib_;
 }
@@ -74,14 +78,14 @@ void Types::defineAbsoluteSymbol(const std::string& name, const void* address) {
 }
 
 void Types::bindPendingSymbols() {
-  llvm::orc::JITDylib& target = dylib();
+  dylib();
   std::vector<std::pair<std::string, const void*>> bound;
   bound.reserve(unboundSymbols_.size());
   for (const std::string& name : unboundSymbols_) {
     const void* address = absoluteSymbols_[name];
     if (address != nullptr) bound.emplace_back(name, address);
   }
-  Jit::instance().defineAbsolutes(target, bound);
+  absoluteGenerator_->publish(bound);
   unboundSymbols_.clear();
 }
 

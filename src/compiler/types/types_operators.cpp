@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <pthread.h>
 
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/Function.h>
@@ -15,6 +14,7 @@
 #include "compiler/types/jit.h"
 #include "script/operator_code.h"
 #include "compiler/types/types.h"
+#include "platform/threads.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -89,17 +89,7 @@ bool isShiftOrBitwise(int32_t op) {
 constexpr uintptr_t kCodegenStackReserve = 2u << 20;
 
 bool codegenStackLeft() {
-  thread_local uintptr_t lowest = [] {
-    pthread_attr_t attributes;
-    uintptr_t bound = 0;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-      void* start = nullptr;
-      size_t size = 0;
-      if (pthread_attr_getstack(&attributes, &start, &size) == 0) bound = reinterpret_cast<uintptr_t>(start);
-      pthread_attr_destroy(&attributes);
-    }
-    return bound;
-  }();
+  const uintptr_t lowest = platform::callingThreadStackLowest();
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   return lowest == 0 || here > lowest + kCodegenStackReserve;
 }

@@ -50,9 +50,14 @@ const XLibrary& xlib() {
 // An open connection for the length of one query.
 class Connection {
 public:
+  // Without DISPLAY no server can be reached: the library is not even
+  // loaded (loading it and the libraries it needs costs a windowless start
+  // about a millisecond).
   Connection() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return;
     const XLibrary& x = xlib();
-    if (x.loaded && std::getenv("DISPLAY")) display_ = x.openDisplay(nullptr);
+    if (x.loaded) display_ = x.openDisplay(nullptr);
   }
   ~Connection() {
     if (display_) xlib().closeDisplay(display_);

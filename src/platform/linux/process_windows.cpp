@@ -172,8 +172,10 @@ private:
 
   bool connect() {
     if (display_) return true;
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return false;
     const XLibrary& x = xlib();
-    if (!x.loaded || !std::getenv("DISPLAY")) return false;
+    if (!x.loaded) return false;
     display_ = x.openDisplay(nullptr);
     if (!display_) return false;
     ownDisplay = display_;

@@ -40,6 +40,20 @@ void setCallingThreadName(const char* name) {
 
 int32_t callingThreadId() { return static_cast<int32_t>(syscall(SYS_gettid)); }
 
+uintptr_t callingThreadStackLowest() {
+  thread_local const uintptr_t lowest = [] {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return uintptr_t{0};
+    void* start = nullptr;
+    size_t size = 0;
+    uintptr_t bound = 0;
+    if (pthread_attr_getstack(&attributes, &start, &size) == 0) bound = reinterpret_cast<uintptr_t>(start);
+    pthread_attr_destroy(&attributes);
+    return bound;
+  }();
+  return lowest;
+}
+
 // On Linux the nice value of PRIO_PROCESS with a thread id applies to that
 // thread alone.
 bool setCallingThreadNice(int nice) {

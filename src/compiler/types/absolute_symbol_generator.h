@@ -1,0 +1,38 @@
+#pragma once
+// A layer's absolute symbols (natives, constants, per-program globals) are
+// defined in its JIT dylib only when the linker first asks for one. The
+// library declares a thousand-odd natives and a program calls a few dozen;
+// defining all of them at start took a short program several percent of its
+// instructions.
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <llvm/ADT/StringMap.h>
+#include <llvm/ExecutionEngine/Orc/Core.h>
+
+namespace quarix {
+
+class AbsoluteSymbolGenerator final : public llvm::orc::DefinitionGenerator {
+public:
+  // Names as the linker sees them: with the target's global prefix, if any.
+  explicit AbsoluteSymbolGenerator(char globalPrefix) : globalPrefix_(globalPrefix) {}
+
+  // Makes the symbols available to later lookups. A name already published
+  // keeps its first address (the layer's declarations decide which wins).
+  void publish(const std::vector<std::pair<std::string, const void*>>& symbols);
+
+  llvm::Error tryToGenerate(llvm::orc::LookupState& state, llvm::orc::LookupKind kind, llvm::orc::JITDylib& dylib,
+                            llvm::orc::JITDylibLookupFlags flags, const llvm::orc::SymbolLookupSet& names) override;
+
+private:
+  const char globalPrefix_;
+  // Lookups may come from a compile thread while the layer's own thread
+  // publishes an evaluation's natives.
+  std::mutex mutex_;
+  llvm::StringMap<const void*> table_;
+};
+
+}  // namespace quarix
