@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -37,7 +38,9 @@ struct Gtk {
   void (*setProperties)(void*, const char*, ...) = nullptr;
   Widget* (*chooserDialogNew)(const char*, Widget*, int, const char*, ...) = nullptr;
   void (*widgetShow)(Widget*) = nullptr;
-  void (*windowPresent)(Widget*) = nullptr;
+  void* (*widgetWindow)(Widget*) = nullptr;
+  uint32_t (*serverTime)(void*) = nullptr;
+  void (*windowPresentWithTime)(Widget*, uint32_t) = nullptr;
   int (*dialogRun)(Widget*) = nullptr;
   char* (*getFilename)(Widget*) = nullptr;
   int (*setFilename)(Widget*, const char*) = nullptr;
@@ -67,7 +70,9 @@ const Gtk& gtk() {
                so.bind("gtk_disable_setlocale", &g.disableSetlocale) && so.bind("gtk_init_check", &g.initCheck) &&
                so.bind("gtk_settings_get_default", &g.defaultSettings) && so.bind("g_object_set", &g.setProperties) &&
                so.bind("gtk_file_chooser_dialog_new", &g.chooserDialogNew) &&
-               so.bind("gtk_widget_show", &g.widgetShow) && so.bind("gtk_window_present", &g.windowPresent) &&
+               so.bind("gtk_widget_show", &g.widgetShow) && so.bind("gtk_widget_get_window", &g.widgetWindow) &&
+               so.bind("gdk_x11_get_server_time", &g.serverTime) &&
+               so.bind("gtk_window_present_with_time", &g.windowPresentWithTime) &&
                so.bind("gtk_dialog_run", &g.dialogRun) && so.bind("gtk_file_chooser_get_filename", &g.getFilename) &&
                so.bind("gtk_file_chooser_set_filename", &g.setFilename) &&
                so.bind("gtk_file_chooser_set_current_folder", &g.setCurrentFolder) &&
@@ -169,9 +174,12 @@ public:
     addFilters(dialog, request.filter);
     placeInitialFile(dialog, request.initialFile, request.save);
     // Shown, then raised and given the keyboard: without a window manager
-    // nobody else moves the focus off the engine's window.
+    // nobody else moves the focus off the engine's window. The request
+    // carries the server's time now: the toolkit's own last time (from an
+    // earlier dialog) is older than the engine's latest focus change, and
+    // the server would ignore it.
     g.widgetShow(dialog);
-    g.windowPresent(dialog);
+    g.windowPresentWithTime(dialog, g.serverTime(g.widgetWindow(dialog)));
     FileDialogOutcome outcome = FileDialogOutcome::cancelled;
     if (g.dialogRun(dialog) == kResponseAccept) {
       if (char* chosen = g.getFilename(dialog)) {
