@@ -179,7 +179,8 @@ public:
     // earlier dialog) is older than the engine's latest focus change, and
     // the server would ignore it.
     g.widgetShow(dialog);
-    g.windowPresentWithTime(dialog, g.serverTime(g.widgetWindow(dialog)));
+    void* shown = g.widgetWindow(dialog);
+    g.windowPresentWithTime(dialog, shown ? g.serverTime(shown) : 0);
     FileDialogOutcome outcome = FileDialogOutcome::cancelled;
     if (g.dialogRun(dialog) == kResponseAccept) {
       if (char* chosen = g.getFilename(dialog)) {
