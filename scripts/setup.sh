@@ -18,7 +18,7 @@ packages=(
   xvfb xdotool x11-utils x11-apps openbox xauth libgl1-mesa-dri xclip
   libgl-dev libglx-dev libglew-dev mesa-utils
   libexpat1-dev libsmf-dev sqlite3 expat libxml2-utils midicsv python3-mido iso-codes
-  binutils-mingw-w64 pev libcups2-dev cups
+  binutils-mingw-w64 pev libcups2-dev cups libgtk-3-0
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.

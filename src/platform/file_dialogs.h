@@ -23,8 +23,8 @@ public:
   virtual FileDialogOutcome run(const FileDialogRequest& request, std::string* path) = 0;
 };
 
-// The system's dialogs. No toolkit back end is built yet, so it answers
-// unavailable, as on a machine without a display.
+// The desktop toolkit's dialogs; unavailable when the toolkit is not
+// installed or finds no display.
 FileDialogs& systemFileDialogs();
 FileDialogs& nullFileDialogs();
 

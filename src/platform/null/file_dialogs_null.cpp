@@ -16,6 +16,4 @@ FileDialogs& nullFileDialogs() {
   return service;
 }
 
-FileDialogs& systemFileDialogs() { return nullFileDialogs(); }
-
 }  // namespace quarix::platform
