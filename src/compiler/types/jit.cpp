@@ -5,6 +5,7 @@
 #include <llvm/ExecutionEngine/Orc/RTDyldObjectLinkingLayer.h>
 #include <llvm/Support/TargetSelect.h>
 
+#include "compiler/types/code_cache_marks.h"
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
@@ -68,7 +69,10 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   // The optimisation that waited for the JIT runs on each part it compiles.
   jit_->getIRTransformLayer().setTransform(
       [](llvm::orc::ThreadSafeModule part, llvm::orc::MaterializationResponsibility&) {
-        part.withModuleDo([](llvm::Module& module) { OptimizationPipelines::optimizeForCompile(module); });
+        part.withModuleDo([](llvm::Module& module) {
+          dumpPartIfAsked(module);
+          OptimizationPipelines::optimizeForCompile(module);
+        });
         return llvm::Expected<llvm::orc::ThreadSafeModule>(std::move(part));
       });
   builder_ = std::make_unique<llvm::IRBuilder<>>(context());
