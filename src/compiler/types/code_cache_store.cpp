@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,21 +133,27 @@ bool CodeCacheStore::save(const CodeCacheKey& key, std::string_view body) {
   std::lock_guard hold(busy_);
   if (!writable_) return false;
   const std::string entry = encodeCodeCacheEntry(key, body);
+  // Unique among the engines sharing the folder, even across pid namespaces.
+  if (temporaryCount_ == 0 && ::getrandom(&temporaryTag_, sizeof temporaryTag_, 0) != sizeof temporaryTag_) {
+    temporaryTag_ = static_cast<uint64_t>(std::time(nullptr));
+  }
   const std::string temporary = std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
-                                std::to_string(++temporaryCount_);
+                                std::to_string(temporaryTag_) + "-" + std::to_string(++temporaryCount_);
   const int file =
       ::openat(descriptor_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool written = file >= 0 && writeAll(file, entry);
-  const int failure = errno;
-  if (file >= 0 && ::close(file) != 0) written = false;
-  if (written && ::renameat(descriptor_, temporary.c_str(), descriptor_, entryName(key).c_str()) != 0) {
-    written = false;
+  int failure = file < 0 ? errno : 0;
+  if (file >= 0) {
+    if (!writeAll(file, entry)) failure = errno != 0 ? errno : EIO;
+    if (::close(file) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && ::renameat(descriptor_, temporary.c_str(), descriptor_, entryName(key).c_str()) != 0) {
+      failure = errno;
+    }
+    if (failure != 0) ::unlinkat(descriptor_, temporary.c_str(), 0);
   }
-  if (!written) {
-    if (file >= 0) ::unlinkat(descriptor_, temporary.c_str(), 0);
+  if (failure != 0) {
     writable_ = false;
     logPrintf(kLogWarning, "code cache: cannot write to '%s' (%s); compiled code is not kept.", folder_.c_str(),
-              std::strerror(failure != 0 ? failure : errno));
+              std::strerror(failure));
     return false;
   }
   if (!bytes_) bytes_ = measure();

@@ -51,6 +51,7 @@ private:
   std::optional<uint64_t> bytes_;  // the entries' total, once measured
   bool writable_ = true;
   unsigned temporaryCount_ = 0;
+  uint64_t temporaryTag_ = 0;
   std::mutex busy_;
 };
 
