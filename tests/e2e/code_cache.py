@@ -90,6 +90,10 @@ def whole_entry(name, data):
             and key.hex() == name[:-4] and hashlib.sha256(body).digest() == digest)
 
 
+def report(what, failed_before):
+    print(("ok   " if len(failures) == failed_before else "FAIL ") + what)
+
+
 def cache_lines(log):
     return [line for line in log.splitlines() if "code cache" in line]
 
@@ -106,6 +110,7 @@ def age_entries(folder):
 def hit_and_miss(work):
     """A miss stores whole 0600 entries in a 0700 folder; the next run is all hits and prints the same."""
     for script in SCRIPTS:
+        failed_before = len(failures)
         name = os.path.basename(script)
         home = tempfile.mkdtemp(dir=work)
         folder = home + "/.cache/quarix"
@@ -131,11 +136,12 @@ def hit_and_miss(work):
         status, log = run(script, home, options=["--not-fast"])
         check(status == 0 and log == expected_log(script), name + ": a run with full selection logs right")
         check(len(entries(folder)) > len(stored), name + ": full selection does not take the fast code")
-        print("ok   hit and miss: " + name)
+        report("hit and miss: " + name, failed_before)
 
 
 def damaged_entries(work):
     """A damaged, cut, foreign or stale entry is ignored and written again whole."""
+    failed_before = len(failures)
     script = SCRIPTS[0]
     home = tempfile.mkdtemp(dir=work)
     folder = home + "/.cache/quarix"
@@ -187,11 +193,12 @@ def damaged_entries(work):
     status, log = run(script, home)
     check(status == 0 and log == expected_log(script), "damage (a link): the run logs as it should")
     check(not os.path.islink(path) and entries(folder)[target][2] == good, "damage (a link): a file replaces it")
-    print("ok   damaged entries: %d cases" % (len(cases) + 1))
+    report("damaged entries: %d cases" % (len(cases) + 1), failed_before)
 
 
 def engines_at_once(work):
     """Engines starting together on one empty cache all run right and leave only whole entries."""
+    failed_before = len(failures)
     script = max(SCRIPTS, key=os.path.getsize)
     home = tempfile.mkdtemp(dir=work)
     folder = home + "/.cache/quarix"
@@ -210,11 +217,12 @@ def engines_at_once(work):
     status, log = run(script, tempfile.mkdtemp(dir=work), {"XDG_CACHE_HOME": home + "/.cache"})
     check(status == 0 and log == expected_log(script) and entries(folder).keys() == stored.keys(),
           "at once: a later engine uses what they stored")
-    print("ok   engines at once")
+    report("engines at once", failed_before)
 
 
 def unusable_folders(work):
     """A folder that cannot be used or written leaves the engine working, with one log line."""
+    failed_before = len(failures)
     script = SCRIPTS[0]
     root = os.geteuid() == 0
 
@@ -270,17 +278,18 @@ def unusable_folders(work):
     status, log = run(home + "/script.q", home, {"XDG_CACHE_HOME": home + "/cache"}, user)
     check(status == 0 and without_cache_lines(log) == expected_log(script), "read-only folder: the run logs right")
     check(len(cache_lines(log)) == 1 and "cannot write" in log, "read-only folder: one log line, got %r" % cache_lines(log))
-    print("ok   unusable folders: %d cases" % (len(cases) + 1))
+    report("unusable folders: %d cases" % (len(cases) + 1), failed_before)
 
 
 def turned_off(work):
     """QUARIX_CODE_CACHE=off keeps the engine away from the folder."""
+    failed_before = len(failures)
     script = SCRIPTS[0]
     home = tempfile.mkdtemp(dir=work)
     status, log = run(script, home, {"QUARIX_CODE_CACHE": "off"})
     check(status == 0 and log == expected_log(script), "turned off: the run logs right")
     check(not os.path.exists(home + "/.cache/quarix"), "turned off: no folder is made")
-    print("ok   turned off")
+    report("turned off", failed_before)
 
 
 def main():
