@@ -1,8 +1,14 @@
 #include "host/llvm_options.h"
 
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
 #include <llvm/Support/CommandLine.h>
 #include <llvm/Support/raw_ostream.h>
 
+#include "compiler/types/code_cache_store.h"
 #include "compiler/types/jit.h"
 #include "support/log.h"
 
@@ -23,6 +29,15 @@ void applyLlvmOptions(const std::vector<std::string>& arguments, bool fastInstru
                                          "quarix2 llvm modular optimizer\n", &problemStream)) {
     logPrintf(kLogWarning, "LLVM refused its options: %s", problemStream.str().c_str());
   }
+}
+
+void applyCodeCacheSetting() {
+  const char* setting = std::getenv("QUARIX_CODE_CACHE");
+  if (setting != nullptr && (strcasecmp(setting, "off") == 0 || strcasecmp(setting, "no") == 0 ||
+                             std::strcmp(setting, "0") == 0)) {
+    return;
+  }
+  Jit::setCodeCacheFolder(defaultCodeCacheFolder());
 }
 
 }  // namespace quarix

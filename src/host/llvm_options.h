@@ -11,4 +11,9 @@ namespace quarix {
 // Call once, before the first compilation. Unknown options are logged.
 void applyLlvmOptions(const std::vector<std::string>& arguments, bool fastInstructionSelection);
 
+// Gives the JIT its compiled-code cache folder, unless the environment
+// variable QUARIX_CODE_CACHE is "off" (or "0" or "no"). Call before the
+// first compilation.
+void applyCodeCacheSetting();
+
 }  // namespace quarix

@@ -115,6 +115,7 @@ int runEngine(int argc, char** argv) {
 
   logPrintf(kLogInfo, "%s version %s", "glimmerdesk", wideStringToUtf8(context.versionText).c_str());
   applyLlvmOptions(llvmArguments(words.empty() ? std::string() : words[0], options), !options.notFast);
+  applyCodeCacheSetting();
   context.scriptPath = resolveStartScript(words, options);
 
   if (isPackagePath(context.scriptPath)) {

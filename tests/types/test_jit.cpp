@@ -1,9 +1,12 @@
 // The JIT: natives as absolute symbols, stubs for missing natives, one dylib
 // per layer, one tracker per unit, and the inline emitters run as code.
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include <llvm/IR/Function.h>
+#include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Instructions.h>
 #include <llvm/IR/Module.h>
@@ -235,6 +238,42 @@ TEST_F(BuiltinTypesTest, PointerConstantsOfTwoClassesKeepTheirOwnAddresses) {
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_EQ(entry(), value) << name;
   }
+}
+
+// Address constants made while a unit is built are named by what they stand
+// for, never by the address (which differs from process to process), and
+// each is still bound to its own address: alike texts at two addresses, the
+// same text twice, and two cells of one untyped kind.
+TEST_F(BuiltinTypesTest, AddressConstantsAreNamedByMeaningAndKeepTheirOwnAddresses) {
+  static const char first[] = "same text";
+  static const char second[] = "same text";
+  static const char other[] = "other text";
+  static int32_t cells[2] = {};
+  const void* addresses[] = {first, second, other, first, &cells[0], &cells[1]};
+  std::vector<TypedValue*> values;
+  for (int i = 0; i < 4; ++i) values.push_back(types.cstrConstant(addresses[i]));
+  values.push_back(types.pointerConstant(&cells[0], kTypeUntypedPointer));
+  values.push_back(types.pointerConstant(&cells[1], kTypeUntypedPointer));
+  EXPECT_EQ(values[0]->value, values[3]->value) << "one address, one global";
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto* global = llvm::dyn_cast<llvm::GlobalVariable>(values[i]->value);
+    ASSERT_NE(global, nullptr) << i;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%" PRIxPTR, reinterpret_cast<uintptr_t>(addresses[i]));
+    EXPECT_EQ(global->getName().find(hex), llvm::StringRef::npos) << global->getName().str();
+  }
+  auto* pointer = llvm::PointerType::get(types.context(), 0);
+  llvm::Function* run = beginFunction(types, "run", llvm::FunctionType::get(builder().getVoidTy(), {pointer}, false));
+  for (size_t i = 0; i < values.size(); ++i) {
+    builder().CreateStore(values[i]->value, builder().CreateConstGEP1_64(pointer, run->getArg(0), i));
+  }
+  builder().CreateRetVoid();
+  ASSERT_TRUE(types.submitModule());
+  auto* entry = reinterpret_cast<void (*)(const void**)>(types.lookupSymbol("run"));
+  ASSERT_NE(entry, nullptr);
+  const void* seen[6] = {};
+  entry(seen);
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(seen[i], addresses[i]) << i;
 }
 
 struct ColorCase {

@@ -5,6 +5,7 @@
 #include <llvm/ExecutionEngine/Orc/RTDyldObjectLinkingLayer.h>
 #include <llvm/Support/TargetSelect.h>
 
+#include "compiler/types/code_cache.h"
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
@@ -15,6 +16,7 @@ namespace quarix {
 namespace {
 
 bool fastSelection = true;
+std::string codeCacheFolder;
 
 template <typename T>
 T exitOnError(llvm::Expected<T> value, const char* what) {
@@ -27,6 +29,7 @@ T exitOnError(llvm::Expected<T> value, const char* what) {
 
 void Jit::setFastInstructionSelection(bool enabled) { fastSelection = enabled; }
 bool Jit::fastInstructionSelection() { return fastSelection; }
+void Jit::setCodeCacheFolder(const std::string& folder) { codeCacheFolder = folder; }
 
 Jit& Jit::instance() {
   static Jit* jit = new Jit;  // lives to the end of the process
@@ -49,14 +52,21 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   std::unique_ptr<llvm::TargetMachine> first = exitOnError(machine.createTargetMachine(), "JIT target machine");
   OptimizationPipelines::setCompileTarget(first.get());
   const llvm::DataLayout layout = first->createDataLayout();
+  if (!codeCacheFolder.empty()) {
+    cache_ = CodeCache::open(codeCacheFolder, machine.getTargetTriple().str() + " " + machine.getCPU() + " " +
+                                                  machine.getFeatures().getString() +
+                                                  (fastSelection ? " fast" : " full"));
+  }
 
   jit_ = exitOnError(
       llvm::orc::LLJITBuilder()
           .setJITTargetMachineBuilder(machine)
           .setDataLayout(layout)
-          .setCompileFunctionCreator([&first](llvm::orc::JITTargetMachineBuilder builder)
+          .setCompileFunctionCreator([&first, this](llvm::orc::JITTargetMachineBuilder builder)
                                          -> llvm::Expected<std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler>> {
-            return std::make_unique<PartCompiler>(std::move(builder), std::move(first), fastSelection);
+            auto compiler = std::make_unique<PartCompiler>(std::move(builder), std::move(first), fastSelection);
+            if (cache_ == nullptr) return compiler;
+            return cache_->compiler(std::move(compiler));
           })
           .setObjectLinkingLayerCreator([](llvm::orc::ExecutionSession& session, const llvm::Triple&)
                                             -> llvm::Expected<std::unique_ptr<llvm::orc::ObjectLayer>> {
@@ -65,10 +75,14 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
           })
           .create(),
       "JIT creation");
-  // The optimisation that waited for the JIT runs on each part it compiles.
+  // The optimisation that waited for the JIT runs on each part it compiles,
+  // unless the part's machine code is in the cache.
   jit_->getIRTransformLayer().setTransform(
-      [](llvm::orc::ThreadSafeModule part, llvm::orc::MaterializationResponsibility&) {
-        part.withModuleDo([](llvm::Module& module) { OptimizationPipelines::optimizeForCompile(module); });
+      [cache = cache_.get()](llvm::orc::ThreadSafeModule part, llvm::orc::MaterializationResponsibility&) {
+        part.withModuleDo([cache](llvm::Module& module) {
+          if (CodeCache::beforeOptimisation(cache, module)) return;
+          OptimizationPipelines::optimizeForCompile(module);
+        });
         return llvm::Expected<llvm::orc::ThreadSafeModule>(std::move(part));
       });
   builder_ = std::make_unique<llvm::IRBuilder<>>(context());

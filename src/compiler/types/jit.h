@@ -21,6 +21,7 @@
 
 namespace quarix {
 
+class CodeCache;
 class LazyModuleUnit;
 
 // What a `ModuleTracker` holds: the unit's resource tracker in the JIT.
@@ -41,6 +42,9 @@ public:
   // PartCompiler); only effective before the first instance() call.
   static void setFastInstructionSelection(bool enabled);
   static bool fastInstructionSelection();
+  // The folder of the compiled-code cache (see code_cache.h); empty, the
+  // default, for none. Only effective before the first instance() call.
+  static void setCodeCacheFolder(const std::string& folder);
 
   // The process JIT, made on first use; never destroyed.
   static Jit& instance();
@@ -88,6 +92,7 @@ private:
 
   llvm::orc::ThreadSafeContext context_;
   std::unique_ptr<llvm::IRBuilder<>> builder_;
+  std::unique_ptr<CodeCache> cache_;  // null without a cache
   std::unique_ptr<llvm::orc::LLJIT> jit_;
   int layerCount_ = 0;
   int unitCount_ = 0;

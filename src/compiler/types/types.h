@@ -621,7 +621,7 @@ private:
   std::vector<TypeCode> parameterList(std::initializer_list<TypeCode> codes, bool& variadic) const;
   llvm::FunctionType* functorLlvmType(bool variadic, TypeCode returnCode,
                                       const std::vector<TypeCode>& paramCodes) const;
-  llvm::GlobalVariable* addressGlobal(const void* address, llvm::Type* type);
+  llvm::GlobalVariable* addressGlobal(const void* address, llvm::Type* type, const std::string& meaning);
   void declareBasicTypes();
   void declareBuiltinClasses();
   void declareLateBasicTypes();

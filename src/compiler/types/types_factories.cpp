@@ -2,13 +2,16 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include <llvm/ADT/APInt.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/Module.h>
+#include <llvm/Support/SHA256.h>
 
+#include "compiler/types/code_cache_marks.h"
 #include "compiler/types/jit.h"
 #include "script/name_table.h"
 #include "compiler/types/pass_pipelines.h"
@@ -213,10 +216,18 @@ TypedValue* Types::integerLiteral(const llvm::APInt& integer) {
   return makeValue(kTypeUint64, llvm::ConstantInt::get(context(), integer.zextOrTrunc(64)));
 }
 
-llvm::GlobalVariable* Types::addressGlobal(const void* address, llvm::Type* type) {
-  char name[48];
-  std::snprintf(name, sizeof name, "quarix.address.%" PRIxPTR, reinterpret_cast<uintptr_t>(address));
+llvm::GlobalVariable* Types::addressGlobal(const void* address, llvm::Type* type, const std::string& meaning) {
   if (module == nullptr) return nullptr;
+  // Named by what the address stands for, so that a unit compiles to the
+  // same code in every process; the name is bound to this process's address
+  // in the layer's dylib. Two addresses that stand for alike things get a
+  // counted name each.
+  std::string name = "quarix." + meaning;
+  for (size_t count = 1;; ++count) {
+    auto bound = absoluteSymbols_.find(name);
+    if (bound == absoluteSymbols_.end() || bound->second == address) break;
+    name = "quarix." + meaning + "." + std::to_string(count);
+  }
   if (llvm::GlobalVariable* existing = module->getNamedGlobal(name)) return existing;
   auto* global = new llvm::GlobalVariable(*module, type, false, llvm::GlobalValue::ExternalLinkage, nullptr, name);
   defineAbsoluteSymbol(name, address);
@@ -225,22 +236,49 @@ llvm::GlobalVariable* Types::addressGlobal(const void* address, llvm::Type* type
 
 TypedValue* Types::cstrConstant(const void* address) { return pointerConstant(address, kTypeCstr); }
 
+namespace {
+
+// A short digest of a text: names the text's global.
+std::string textDigest(const char* text) {
+  const auto digest = llvm::SHA256::hash(
+      llvm::ArrayRef<uint8_t>(reinterpret_cast<const uint8_t*>(text), std::strlen(text)));
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < 12; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0xf];
+  }
+  return hex;
+}
+
+}  // namespace
+
 TypedValue* Types::pointerConstant(const void* address, TypeCode code) {
   auto* pointer = llvm::PointerType::get(context(), 0);
   if (address == nullptr) return makeValue(code, llvm::ConstantPointerNull::get(pointer));
-  if (module == nullptr) {
-    // At run time (a native raising an event) no unit is being built: the
-    // constant carries the address itself, as the run-time arguments do.
+  if (module == nullptr || isUncached(*module)) {
+    // At run time (a native raising an event, a call stub) the constant
+    // carries the address itself, as the run-time arguments do: such code
+    // runs in this process only and is never cached.
     llvm::Constant* bits =
         llvm::ConstantInt::get(llvm::Type::getInt64Ty(context()), reinterpret_cast<uintptr_t>(address));
     return makeValue(code, llvm::ConstantExpr::getIntToPtr(bits, pointer));
   }
   llvm::Type* pointee = llvm::Type::getInt8Ty(context());
-  if (const TypeDescriptor* target = typeDescriptor(componentType(code, 0)); target && target->llvmType &&
-      !target->llvmType->isVoidTy() && !target->llvmType->isFunctionTy()) {
+  const TypeDescriptor* target = typeDescriptor(componentType(code, 0));
+  if (target && target->llvmType && !target->llvmType->isVoidTy() && !target->llvmType->isFunctionTy()) {
     pointee = target->llvmType;
   }
-  llvm::GlobalVariable* global = addressGlobal(address, pointee);
+  std::string meaning;
+  if (code == kTypeCstr) {
+    meaning = "text." + textDigest(static_cast<const char*>(address));
+  } else if (target != nullptr && target->kind == TypeKind::klass) {
+    const int32_t nameRef = static_cast<const ObjectHeaderLayout*>(address)->nameRef;
+    meaning = "record." + target->name + "." + (nameRef > 0 ? internedName(nameRef) : std::string("unnamed"));
+  } else {
+    meaning = "pointer." + (target != nullptr ? target->name : std::string("untyped"));
+  }
+  llvm::GlobalVariable* global = addressGlobal(address, pointee, meaning);
   if (global == nullptr) return nullptr;
   return makeValue(code, global);
 }

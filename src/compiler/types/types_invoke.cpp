@@ -18,6 +18,7 @@
 #include <llvm/IR/Verifier.h>
 #include <llvm/Support/raw_ostream.h>
 
+#include "compiler/types/code_cache_marks.h"
 #include "compiler/types/jit.h"
 #include "script/name_table.h"
 #include "script/record_layouts.h"
@@ -425,6 +426,8 @@ CompiledResult Types::callViaStub(const TypeDescriptor* functor, TypedValue* fun
   const std::string name = "quarix.stub." + std::to_string(serial()) + "." + std::to_string(++stubCounter);
   ownedModule_ = Jit::instance().newModule(name);
   module = ownedModule_.get();
+  // Its arguments are this process's addresses, and it runs once.
+  markUncached(*module);
   auto* pointer = llvm::PointerType::get(ctx, 0);
   llvm::Function* stub = llvm::Function::Create(llvm::FunctionType::get(llvm::Type::getVoidTy(ctx), {pointer}, false),
                                                 llvm::GlobalValue::ExternalLinkage, name, module);

@@ -1,0 +1,178 @@
+#include "compiler/types/code_cache.h"
+
+#include <elf.h>
+#include <link.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <llvm/ADT/SmallVector.h>
+#include <llvm/Bitcode/BitcodeWriter.h>
+#include <llvm/Config/llvm-config.h>
+#include <llvm/IR/Metadata.h>
+#include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/SHA256.h>
+#include <llvm/Support/raw_ostream.h>
+
+#include "compiler/types/code_cache_marks.h"
+
+namespace quarix {
+namespace {
+
+constexpr const char* kKeyNode = "quarix.code_cache_key";
+
+std::optional<CodeCacheKey> keyFromText(llvm::StringRef text) {
+  if (text.size() != 64) return std::nullopt;
+  CodeCacheKey key{};
+  for (size_t i = 0; i < key.size(); ++i) {
+    unsigned value = 0;
+    if (text.substr(2 * i, 2).getAsInteger(16, value)) return std::nullopt;
+    key[i] = static_cast<uint8_t>(value);
+  }
+  return key;
+}
+
+std::optional<CodeCacheKey> markedKey(const llvm::Module& part) {
+  const llvm::NamedMDNode* node = part.getNamedMetadata(kKeyNode);
+  if (node == nullptr || node->getNumOperands() != 1 || node->getOperand(0)->getNumOperands() != 1) {
+    return std::nullopt;
+  }
+  const auto* text = llvm::dyn_cast<llvm::MDString>(node->getOperand(0)->getOperand(0));
+  return text != nullptr ? keyFromText(text->getString()) : std::nullopt;
+}
+
+void markKey(llvm::Module& part, const CodeCacheKey& key) {
+  llvm::LLVMContext& context = part.getContext();
+  llvm::NamedMDNode* node = part.getOrInsertNamedMetadata(kKeyNode);
+  node->clearOperands();
+  node->addOperand(llvm::MDNode::get(context, {llvm::MDString::get(context, codeCacheKeyText(key))}));
+}
+
+// The build id note of the running program (the first object listed).
+int findBuildId(dl_phdr_info* info, size_t, void* data) {
+  auto* text = static_cast<std::string*>(data);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& header = info->dlpi_phdr[i];
+    if (header.p_type != PT_NOTE) continue;
+    const auto* at = reinterpret_cast<const uint8_t*>(info->dlpi_addr + header.p_vaddr);
+    const uint8_t* end = at + header.p_memsz;
+    while (at + sizeof(ElfW(Nhdr)) <= end) {
+      const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
+      const uint8_t* name = at + sizeof(ElfW(Nhdr));
+      const uint8_t* descriptor = name + ((note->n_namesz + 3) & ~3U);
+      const uint8_t* next = descriptor + ((note->n_descsz + 3) & ~3U);
+      if (next > end) break;
+      if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+        text->assign("build-id:");
+        for (uint32_t b = 0; b < note->n_descsz; ++b) {
+          char digits[3];
+          std::snprintf(digits, sizeof digits, "%02x", descriptor[b]);
+          text->append(digits);
+        }
+        return 1;
+      }
+      at = next;
+    }
+  }
+  return 1;  // only the program itself
+}
+
+std::string describeBuild() {
+  std::string text;
+  dl_iterate_phdr(findBuildId, &text);
+  if (!text.empty()) return text;
+  // Without a build id, a program file changed in any way is another build.
+  struct stat status{};
+  if (::stat("/proc/self/exe", &status) != 0) return "unknown";
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "file:%llu:%llu:%lld:%lld.%09ld", static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino), static_cast<long long>(status.st_size),
+                static_cast<long long>(status.st_mtim.tv_sec), status.st_mtim.tv_nsec);
+  return buffer;
+}
+
+}  // namespace
+
+std::string engineBuildText() {
+  static const std::string text = describeBuild();
+  return text;
+}
+
+class CodeCache::Compiler : public llvm::orc::IRCompileLayer::IRCompiler {
+public:
+  Compiler(CodeCache& cache, std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> inner)
+      : IRCompiler(inner->getManglingOptions()), cache_(cache), inner_(std::move(inner)) {}
+
+  llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> operator()(llvm::Module& part) override {
+    const std::optional<CodeCacheKey> key = markedKey(part);
+    if (!key) return (*inner_)(part);
+    if (std::optional<std::string> stored = cache_.takeFound(*key)) {
+      return llvm::MemoryBuffer::getMemBufferCopy(*stored, part.getModuleIdentifier());
+    }
+    auto object = (*inner_)(part);
+    if (object) cache_.store_->save(*key, (*object)->getBuffer());
+    return object;
+  }
+
+private:
+  CodeCache& cache_;
+  std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> inner_;
+};
+
+std::unique_ptr<CodeCache> CodeCache::open(const std::string& folder, const std::string& machine) {
+  std::unique_ptr<CodeCacheStore> store = CodeCacheStore::open(folder);
+  if (store == nullptr) return nullptr;
+  std::string salt = "quarix code cache ";
+  salt += std::to_string(kCodeCacheFormatVersion);
+  salt += '\0';
+  salt += engineBuildText();
+  salt += '\0';
+  salt += LLVM_VERSION_STRING;
+  salt += '\0';
+  salt += machine;
+  salt += '\0';
+  return std::unique_ptr<CodeCache>(new CodeCache(std::move(store), std::move(salt)));
+}
+
+CodeCache::CodeCache(std::unique_ptr<CodeCacheStore> store, std::string salt)
+    : store_(std::move(store)), salt_(std::move(salt)) {}
+
+CodeCacheKey CodeCache::keyOf(const llvm::Module& part) const {
+  llvm::SmallVector<char, 0> bitcode;
+  llvm::raw_svector_ostream stream(bitcode);
+  llvm::WriteBitcodeToFile(part, stream);
+  llvm::SHA256 hash;
+  hash.update(llvm::StringRef(salt_));
+  hash.update(llvm::StringRef(bitcode.data(), bitcode.size()));
+  return hash.final();
+}
+
+bool CodeCache::beforeOptimisation(CodeCache* cache, llvm::Module& part) {
+  dumpPartIfAsked(part);
+  if (cache == nullptr || isUncached(part)) return false;
+  const CodeCacheKey key = cache->keyOf(part);
+  markKey(part, key);
+  std::optional<std::string> stored = cache->store_->load(key);
+  if (!stored) return false;
+  std::lock_guard hold(cache->busy_);
+  cache->found_[key] = std::move(*stored);
+  return true;
+}
+
+std::optional<std::string> CodeCache::takeFound(const CodeCacheKey& key) {
+  std::lock_guard hold(busy_);
+  auto found = found_.find(key);
+  if (found == found_.end()) return std::nullopt;
+  std::string body = std::move(found->second);
+  found_.erase(found);
+  return body;
+}
+
+std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> CodeCache::compiler(
+    std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> inner) {
+  return std::make_unique<Compiler>(*this, std::move(inner));
+}
+
+}  // namespace quarix

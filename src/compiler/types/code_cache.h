@@ -1,0 +1,67 @@
+#pragma once
+// The compiled-code cache between the JIT's optimisation and its machine
+// code: before a part is optimised, its unoptimised bitcode is hashed with
+// what else decides its machine code (the engine build, the target and its
+// CPU features, the selection options); when the store holds machine code
+// for that key, optimisation and code generation are skipped and the stored
+// object file is linked instead. Otherwise the part is compiled as usual and
+// its object file stored under the key.
+//
+// Cached code is only right if everything the part refers to is named in
+// its bitcode: host addresses reach a part as absolute symbols bound by
+// name in the layer's dylib, never as numbers. Units that embed this
+// process's addresses (the call stubs of the invoke paths) are marked and
+// never cached.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <llvm/ExecutionEngine/Orc/IRCompileLayer.h>
+#include <llvm/IR/Module.h>
+
+#include "compiler/types/code_cache_entry.h"
+#include "compiler/types/code_cache_store.h"
+
+namespace quarix {
+
+class CodeCache {
+public:
+  // A cache in `folder` for code made for `machine` (a text that names the
+  // target, its CPU and features and the code options); null when the
+  // folder cannot be used (logged).
+  static std::unique_ptr<CodeCache> open(const std::string& folder, const std::string& machine);
+
+  // Called on each part before its optimisation (the cache may be null):
+  // true when its machine code was found, so the part is compiled from the
+  // store and must not be optimised. A part is marked with its key either
+  // way, so that `compiler()` stores what is compiled for it.
+  static bool beforeOptimisation(CodeCache* cache, llvm::Module& part);
+
+  // Wraps the JIT's compiler: stored code for parts found by
+  // beforeOptimisation, else `inner`'s, which is then stored.
+  std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> compiler(
+      std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> inner);
+
+  // The key of a part's unoptimised code for this engine and machine.
+  CodeCacheKey keyOf(const llvm::Module& part) const;
+
+private:
+  class Compiler;
+  CodeCache(std::unique_ptr<CodeCacheStore> store, std::string salt);
+
+  std::optional<std::string> takeFound(const CodeCacheKey& key);
+
+  std::unique_ptr<CodeCacheStore> store_;
+  std::string salt_;  // the engine build and machine, hashed before each part
+  std::mutex busy_;
+  std::map<CodeCacheKey, std::string> found_;  // read, not yet linked
+};
+
+// The text that names the running engine's build: the ELF build id of the
+// program, else its file's identity and time.
+std::string engineBuildText();
+
+}  // namespace quarix

@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""The compiled-code cache, end to end, on real engines and real files.
+
+    code_cache.py QUARIX SCRIPT.q...
+
+Each script's expected log is its NAME.log beside it (without the version
+line). The entries are read here from their layout alone (a 88-byte header:
+magic, version, reserved, body length, key, SHA-256 of the body), not
+through the engine's reader.
+"""
+import hashlib
+import os
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+
+QUARIX = os.path.abspath(sys.argv[1])
+SCRIPTS = [os.path.abspath(path) for path in sys.argv[2:]]
+HEADER = struct.Struct("<8sIIQ32s32s")
+MAGIC = b"QXCODE\r\n"
+NOBODY = 65534
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL " + what)
+    return condition
+
+
+def expected_log(script):
+    with open(script[:-2] + ".log", encoding="utf-8", errors="replace") as log:
+        return log.read()
+
+
+def run(script, work, environment=None, user=None, options=()):
+    """Runs the engine on the script; its status and log without the version line."""
+    env = {k: v for k, v in os.environ.items() if k not in ("XDG_CACHE_HOME", "QUARIX_CODE_CACHE")}
+    env.update({"HOME": work, "XDG_CONFIG_HOME": work + "/.config", "XDG_DATA_HOME": work + "/.local/share",
+                "XDG_RUNTIME_DIR": work + "/run", "ASAN_OPTIONS": "detect_leaks=0"})
+    env.update(environment or {})
+    os.makedirs(work + "/run", mode=0o700, exist_ok=True)
+    log = os.path.join(work, "log")
+    if os.path.exists(log):
+        os.unlink(log)
+    command = [QUARIX, "--renderer=null", "--output=" + log] + list(options) + [script]
+    if user is not None:
+        command = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + command
+    status = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, timeout=120, cwd=work).returncode
+    text = ""
+    if os.path.exists(log):
+        with open(log, encoding="utf-8", errors="replace") as handle:
+            text = handle.read()
+    return status, text.split("\n", 1)[1] if "\n" in text else ""
+
+
+def start(script, work, environment):
+    env = {k: v for k, v in os.environ.items() if k not in ("XDG_CACHE_HOME", "QUARIX_CODE_CACHE")}
+    env.update({"HOME": work, "ASAN_OPTIONS": "detect_leaks=0", "XDG_RUNTIME_DIR": work + "/run"})
+    env.update(environment)
+    os.makedirs(work + "/run", mode=0o700, exist_ok=True)
+    return subprocess.Popen([QUARIX, "--renderer=null", "--output=" + work + "/log", script], env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=work)
+
+
+def entries(folder):
+    """name -> (inode, mtime, bytes) of the cache files."""
+    found = {}
+    if os.path.isdir(folder):
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            status = os.lstat(path)
+            with open(path, "rb") as handle:
+                found[name] = (status.st_ino, status.st_mtime, handle.read())
+    return found
+
+
+def whole_entry(name, data):
+    """True when the bytes are one whole entry written for the key its name gives."""
+    if len(data) < HEADER.size or not name.endswith(".qxo"):
+        return False
+    magic, version, reserved, length, key, digest = HEADER.unpack_from(data)
+    body = data[HEADER.size:]
+    return (magic == MAGIC and version == 1 and reserved == 0 and length == len(body)
+            and key.hex() == name[:-4] and hashlib.sha256(body).digest() == digest)
+
+
+def report(what, failed_before):
+    print(("ok   " if len(failures) == failed_before else "FAIL ") + what)
+
+
+def cache_lines(log):
+    return [line for line in log.splitlines() if "code cache" in line]
+
+
+def without_cache_lines(log):
+    return "".join(line + "\n" for line in log.splitlines() if "code cache" not in line)
+
+
+def age_entries(folder):
+    for name in os.listdir(folder):
+        os.utime(os.path.join(folder, name), (978307200, 978307200), follow_symlinks=False)
+
+
+def hit_and_miss(work):
+    """A miss stores whole 0600 entries in a 0700 folder; the next run is all hits and prints the same."""
+    for script in SCRIPTS:
+        failed_before = len(failures)
+        name = os.path.basename(script)
+        home = tempfile.mkdtemp(dir=work)
+        folder = home + "/.cache/quarix"
+        status, log = run(script, home)
+        check(status == 0 and log == expected_log(script), name + ": a cold run logs as without the cache")
+        stored = entries(folder)
+        if not check(stored, name + ": the cold run stored its code"):
+            continue
+        check(stat.S_IMODE(os.stat(folder).st_mode) == 0o700, name + ": the folder is 0700")
+        for entry, (_, _, data) in stored.items():
+            check(stat.S_IMODE(os.stat(os.path.join(folder, entry)).st_mode) == 0o600, name + ": " + entry + " is 0600")
+            check(whole_entry(entry, data), name + ": " + entry + " is a whole entry")
+        age_entries(folder)
+        status, log = run(script, home)
+        check(status == 0 and log == expected_log(script), name + ": a warm run logs as a cold one")
+        again = entries(folder)
+        check(again.keys() == stored.keys(), name + ": the warm run stored nothing new")
+        for entry in stored.keys() & again.keys():
+            inode, mtime, _ = again[entry]
+            # Read as a whole entry (its time renewed), not written again.
+            check(inode == stored[entry][0] and mtime > 978307200, name + ": " + entry + " was used as it was")
+        # Full selection makes other code of the same parts: other keys.
+        status, log = run(script, home, options=["--not-fast"])
+        check(status == 0 and log == expected_log(script), name + ": a run with full selection logs right")
+        check(len(entries(folder)) > len(stored), name + ": full selection does not take the fast code")
+        report("hit and miss: " + name, failed_before)
+
+
+def damaged_entries(work):
+    """A damaged, cut, foreign or stale entry is ignored and written again whole."""
+    failed_before = len(failures)
+    script = SCRIPTS[0]
+    home = tempfile.mkdtemp(dir=work)
+    folder = home + "/.cache/quarix"
+    run(script, home)
+    pristine = entries(folder)
+    if not check(len(pristine) >= 2, "damage: the script stores two entries or more"):
+        return
+    names = sorted(pristine, key=lambda entry: -len(pristine[entry][2]))
+    target, other = names[0], names[1]
+    good = pristine[target][2]
+    body = HEADER.size + (len(good) - HEADER.size) // 2
+
+    def flipped(at):
+        return good[:at] + bytes([good[at] ^ 0x40]) + good[at + 1:]
+
+    def restamped(version):
+        fields = list(HEADER.unpack_from(good))
+        fields[1] = version
+        return HEADER.pack(*fields) + good[HEADER.size:]
+
+    cases = [
+        ("a byte of the code changed", flipped(body)),
+        ("a byte of the digest changed", flipped(HEADER.size - 1)),
+        ("a byte of the magic changed", flipped(0)),
+        ("cut in half", good[:len(good) // 2]),
+        ("cut after the header", good[:HEADER.size]),
+        ("empty", b""),
+        ("one byte longer", good + b"\0"),
+        ("another key's entry", pristine[other][2]),
+        ("another format version", restamped(2)),
+        ("no entry at all", os.urandom(len(good))),
+    ]
+    for what, data in cases:
+        path = os.path.join(folder, target)
+        os.unlink(path)
+        with open(path, "wb") as handle:
+            handle.write(data)
+        os.chmod(path, 0o600)
+        before = os.stat(path).st_ino
+        status, log = run(script, home)
+        check(status == 0 and log == expected_log(script), "damage (%s): the run logs as it should" % what)
+        with open(path, "rb") as handle:
+            now = handle.read()
+        check(now == good and os.stat(path).st_ino != before, "damage (%s): the entry is written again" % what)
+    # A link in the entry's place is not followed, and is replaced by a file.
+    path = os.path.join(folder, target)
+    os.unlink(path)
+    os.symlink(os.path.join(folder, other), path)
+    status, log = run(script, home)
+    check(status == 0 and log == expected_log(script), "damage (a link): the run logs as it should")
+    check(not os.path.islink(path) and entries(folder)[target][2] == good, "damage (a link): a file replaces it")
+    report("damaged entries: %d cases" % (len(cases) + 1), failed_before)
+
+
+def engines_at_once(work):
+    """Engines starting together on one empty cache all run right and leave only whole entries."""
+    failed_before = len(failures)
+    script = max(SCRIPTS, key=os.path.getsize)
+    home = tempfile.mkdtemp(dir=work)
+    folder = home + "/.cache/quarix"
+    for round_ in range(3):
+        shutil.rmtree(folder, ignore_errors=True)
+        homes = [tempfile.mkdtemp(dir=work) for _ in range(6)]
+        engines = [start(script, h, {"XDG_CACHE_HOME": home + "/.cache"}) for h in homes]
+        statuses = [engine.wait(timeout=120) for engine in engines]
+        for h, status in zip(homes, statuses):
+            with open(h + "/log", encoding="utf-8", errors="replace") as handle:
+                log = handle.read().split("\n", 1)[1]
+            check(status == 0 and log == expected_log(script), "at once (round %d): an engine logs right" % round_)
+        stored = entries(folder)
+        check(stored and all(whole_entry(name, data) for name, (_, _, data) in stored.items()),
+              "at once (round %d): only whole entries are left" % round_)
+    status, log = run(script, tempfile.mkdtemp(dir=work), {"XDG_CACHE_HOME": home + "/.cache"})
+    check(status == 0 and log == expected_log(script) and entries(folder).keys() == stored.keys(),
+          "at once: a later engine uses what they stored")
+    report("engines at once", failed_before)
+
+
+def unusable_folders(work):
+    """A folder that cannot be used or written leaves the engine working, with one log line."""
+    failed_before = len(failures)
+    script = SCRIPTS[0]
+    root = os.geteuid() == 0
+
+    def plain_file(home):
+        with open(home + "/cache", "w") as handle:
+            handle.write("not a folder")
+
+    def mode(bits):
+        def make(home):
+            os.makedirs(home + "/cache/quarix")
+            os.chmod(home + "/cache/quarix", bits)
+        return make
+
+    def linked(home):
+        os.makedirs(home + "/elsewhere", mode=0o700)
+        os.makedirs(home + "/cache")
+        os.symlink(home + "/elsewhere", home + "/cache/quarix")
+
+    def foreign(home):
+        os.makedirs(home + "/cache/quarix", mode=0o700)
+        os.chown(home + "/cache/quarix", NOBODY, NOBODY)
+
+    cases = [
+        ("a file where the folder goes", plain_file, None),
+        ("a folder others may write", mode(0o777), None),
+        ("a folder its group may write", mode(0o770), None),
+        ("a link to a folder", linked, None),
+    ]
+    if root:
+        cases.append(("a folder of another user", foreign, None))
+    for what, make, _ in cases:
+        home = tempfile.mkdtemp(dir=work)
+        make(home)
+        status, log = run(script, home, {"XDG_CACHE_HOME": home + "/cache"})
+        check(status == 0 and without_cache_lines(log) == expected_log(script), "unusable (%s): the run logs right" % what)
+        check(len(cache_lines(log)) == 1, "unusable (%s): one log line, got %r" % (what, cache_lines(log)))
+        for folder in (home + "/cache/quarix", home + "/elsewhere"):
+            if os.path.isdir(folder) and not os.path.islink(folder):
+                check(not os.listdir(folder), "unusable (%s): nothing is written into it" % what)
+    # A folder of ours that cannot be written: as root, an engine run as
+    # another user in that user's read-only folder.
+    home = tempfile.mkdtemp(dir=work)
+    os.chmod(home, 0o755)
+    os.makedirs(home + "/cache/quarix")
+    os.makedirs(home + "/run", mode=0o700)
+    shutil.copy(script, home + "/script.q")
+    user = None
+    if root:
+        user = NOBODY
+        for path in (home, home + "/cache", home + "/cache/quarix", home + "/script.q", home + "/run"):
+            os.chown(path, NOBODY, NOBODY)
+    os.chmod(home + "/cache/quarix", 0o500)
+    status, log = run(home + "/script.q", home, {"XDG_CACHE_HOME": home + "/cache"}, user)
+    check(status == 0 and without_cache_lines(log) == expected_log(script), "read-only folder: the run logs right")
+    check(len(cache_lines(log)) == 1 and "cannot write" in log, "read-only folder: one log line, got %r" % cache_lines(log))
+    report("unusable folders: %d cases" % (len(cases) + 1), failed_before)
+
+
+def turned_off(work):
+    """QUARIX_CODE_CACHE=off keeps the engine away from the folder."""
+    failed_before = len(failures)
+    script = SCRIPTS[0]
+    home = tempfile.mkdtemp(dir=work)
+    status, log = run(script, home, {"QUARIX_CODE_CACHE": "off"})
+    check(status == 0 and log == expected_log(script), "turned off: the run logs right")
+    check(not os.path.exists(home + "/.cache/quarix"), "turned off: no folder is made")
+    report("turned off", failed_before)
+
+
+def main():
+    work = tempfile.mkdtemp()
+    os.chmod(work, 0o755)
+    try:
+        for case in (hit_and_miss, damaged_entries, engines_at_once, unusable_folders, turned_off):
+            case(work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

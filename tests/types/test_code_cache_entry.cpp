@@ -1,0 +1,54 @@
+// The cache entry format: only a whole, unchanged entry for the asked key
+// gives its body back.
+#include <gtest/gtest.h>
+
+#include "compiler/types/code_cache_entry.h"
+
+namespace quarix {
+namespace {
+
+CodeCacheKey keyOf(uint8_t seed) {
+  CodeCacheKey key{};
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(seed + 7 * i);
+  return key;
+}
+
+TEST(CodeCacheEntry, AWholeEntryGivesItsBodyBack) {
+  const std::string bodies[] = {"", std::string(1, '\0'), "\x7f" "ELF object bytes", std::string(70000, 'x')};
+  for (const std::string& body : bodies) {
+    const std::string entry = encodeCodeCacheEntry(keyOf(1), body);
+    EXPECT_EQ(entry.size(), kCodeCacheHeaderSize + body.size());
+    auto decoded = decodeCodeCacheEntry(entry, keyOf(1));
+    ASSERT_TRUE(decoded.has_value()) << body.size();
+    EXPECT_EQ(*decoded, body);
+  }
+}
+
+// Every cut, every changed byte (header and body alike), one byte more and
+// another key are refused.
+TEST(CodeCacheEntry, ACutChangedLongerOrForeignEntryIsRefused) {
+  const std::string entry = encodeCodeCacheEntry(keyOf(1), "machine code of one part");
+  for (size_t length = 0; length < entry.size(); ++length) {
+    EXPECT_FALSE(decodeCodeCacheEntry(entry.substr(0, length), keyOf(1))) << "cut to " << length;
+  }
+  for (size_t at = 0; at < entry.size(); ++at) {
+    std::string changed = entry;
+    changed[at] = static_cast<char>(changed[at] ^ 0x01);
+    EXPECT_FALSE(decodeCodeCacheEntry(changed, keyOf(1))) << "byte " << at;
+  }
+  EXPECT_FALSE(decodeCodeCacheEntry(entry + '\0', keyOf(1)));
+  EXPECT_FALSE(decodeCodeCacheEntry(entry, keyOf(2)));
+}
+
+TEST(CodeCacheEntry, KeysAreNamedByTheirHexDigits) {
+  CodeCacheKey key{};
+  key[0] = 0xab;
+  key[31] = 0x09;
+  const std::string text = codeCacheKeyText(key);
+  EXPECT_EQ(text.size(), 64u);
+  EXPECT_EQ(text.substr(0, 4), "ab00");
+  EXPECT_EQ(text.substr(60), "0009");
+}
+
+}  // namespace
+}  // namespace quarix
