@@ -9,6 +9,7 @@
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
+#include "compiler/types/tiering.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -71,6 +72,8 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
         part.withModuleDo([](llvm::Module& module) { OptimizationPipelines::optimizeForCompile(module); });
         return llvm::Expected<llvm::orc::ThreadSafeModule>(std::move(part));
       });
+  Tiering::install(*jit_);
+  Tiering::defineReportSymbol(*jit_, jit_->getMainJITDylib());
   builder_ = std::make_unique<llvm::IRBuilder<>>(context());
 }
 
@@ -87,6 +90,7 @@ llvm::orc::JITDylib* Jit::createLayerDylib() {
     logPrintf(kLogError, "createLayerDylib: %s", llvm::toString(dylib.takeError()).c_str());
     return nullptr;
   }
+  Tiering::defineReportSymbol(*jit_, *dylib);
   return &*dylib;
 }
 
@@ -148,6 +152,7 @@ std::string Jit::nextUnitPrefix() {
 // Compiled part by part, each when first wanted (see LazyModuleUnit).
 llvm::orc::ResourceTrackerSP Jit::define(llvm::orc::JITDylib& dylib, std::unique_ptr<LazyModuleUnit> unit) {
   auto tracker = dylib.createResourceTracker();
+  unit->setTracker(tracker);
   if (auto error = dylib.define(std::move(unit), tracker)) {
     logPrintf(kLogError, "addModule: %s", llvm::toString(std::move(error)).c_str());
     return nullptr;
