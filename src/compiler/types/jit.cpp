@@ -96,6 +96,7 @@ llvm::orc::JITDylib* Jit::createLayerDylib() {
 
 void Jit::removeLayerDylib(llvm::orc::JITDylib* dylib) {
   if (dylib == nullptr) return;
+  std::lock_guard removing(Tiering::removalLock());
   if (auto error = jit_->getExecutionSession().removeJITDylib(*dylib)) {
     logPrintf(kLogError, "removeLayerDylib: %s", llvm::toString(std::move(error)).c_str());
   }
@@ -162,6 +163,7 @@ llvm::orc::ResourceTrackerSP Jit::define(llvm::orc::JITDylib& dylib, std::unique
 
 bool Jit::removeModule(const llvm::orc::ResourceTrackerSP& tracker) {
   if (!tracker) return false;
+  std::lock_guard removing(Tiering::removalLock());
   if (auto error = tracker->remove()) {
     logPrintf(kLogError, "removeModule: %s", llvm::toString(std::move(error)).c_str());
     return false;

@@ -186,6 +186,7 @@ private:
   // The function a slot belongs to, placing the functions whose slots are
   // not known yet (their parts were compiled since the last look).
   std::shared_ptr<HotFunction> take(void* slot) {
+    std::lock_guard linking(Tiering::removalLock());
     std::vector<std::shared_ptr<HotFunction>> unplaced;
     {
       std::lock_guard hold(mutex_);
@@ -265,6 +266,8 @@ private:
       logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(object.takeError()).c_str());
       return;
     }
+    std::lock_guard linking(Tiering::removalLock());
+    if (tracker->isDefunct()) return;
     if (llvm::Error error = jit_->addObjectFile(tracker, std::move(*object))) {
       logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(std::move(error)).c_str());
       return;
@@ -346,6 +349,11 @@ void Tiering::addPart(std::string bitcode, llvm::orc::JITDylib& dylib, llvm::orc
   part->key = tracker->getKeyUnsafe();
   part->tracker = std::move(tracker);
   registry().addPart(std::move(part), std::move(functions));
+}
+
+std::mutex& Tiering::removalLock() {
+  static std::mutex* lock = new std::mutex;  // lives to the end of the process
+  return *lock;
 }
 
 void Tiering::waitUntilIdle() { registry().waitUntilIdle(); }

@@ -10,6 +10,7 @@
 // loop optimised fully at once. Without fast selection there are no tiers.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
   // compiled into `dylib` under `tracker`; the hot versions go there too.
   static void addPart(std::string bitcode, llvm::orc::JITDylib& dylib, llvm::orc::ResourceTrackerSP tracker,
                       std::vector<TieredFunction> functions);
+
+  // Held while code is removed from the JIT, and by the recompiling thread
+  // while it links and looks up: a unit never goes half-way through either.
+  static std::mutex& removalLock();
 
   // Blocks until no reported function is waiting or being recompiled.
   static void waitUntilIdle();
