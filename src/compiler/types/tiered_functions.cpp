@@ -1,5 +1,7 @@
 #include "compiler/types/tiered_functions.h"
 
+#include <algorithm>
+
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/IRBuilder.h>
@@ -162,6 +164,8 @@ void tierFunction(llvm::Module& part, llvm::Function& function, const Counting& 
   }
 }
 
+bool finishHotPart(llvm::Module& part, const std::vector<llvm::Function*>& made);
+
 bool onlyForInlining(llvm::Function& function) {
   if (function.isDeclaration()) return false;
   function.setComdat(nullptr);
@@ -211,20 +215,30 @@ std::vector<TieredFunction> makeCheapTier(llvm::Module& part, uint64_t threshold
   return tiered;
 }
 
-bool makeHotVersion(llvm::Module& part, const TieredFunction& tiered, std::vector<bool>& entriesMade) {
+bool makeHotVersion(llvm::Module& part, const TieredFunction& tiered, HotVersion version,
+                    std::vector<bool>& entriesMade) {
   entriesMade.clear();
   if (!part.alias_empty() || !part.ifunc_empty()) return false;
   llvm::Function* function = part.getFunction(tiered.name);
   if (function == nullptr || function->isDeclaration()) return false;
 
-  std::vector<llvm::Function*> made{function};
-  for (size_t k = 0; k < tiered.entryHeads.size(); ++k) {
-    llvm::BasicBlock* head = blockAt(*function, tiered.entryHeads[k]);
-    llvm::Function* entry = head != nullptr ? makeLoopEntry(*function, head, hotEntryName(tiered.name, k)) : nullptr;
-    entriesMade.push_back(entry != nullptr);
-    if (entry != nullptr) made.push_back(entry);
+  std::vector<llvm::Function*> made;
+  if (version == HotVersion::Entries) {
+    for (unsigned index : tiered.entryHeads) {
+      llvm::BasicBlock* head = blockAt(*function, index);
+      llvm::Function* entry =
+          head != nullptr ? makeLoopEntry(*function, head, hotEntryName(tiered.name, entriesMade.size())) : nullptr;
+      entriesMade.push_back(entry != nullptr);
+      if (entry != nullptr) made.push_back(entry);
+    }
+    // Later calls keep going through the stub until the whole version comes.
+    function->deleteBody();
+    if (made.empty()) return false;
+  } else {
+    made.push_back(function);
   }
 
+  if (version == HotVersion::Entries) return finishHotPart(part, made);
   // Calls run the new version directly; the address stays the stub's.
   const llvm::GlobalValue::VisibilityTypes visibility = function->getVisibility();
   function->setName(hotVersionName(tiered.name));
@@ -241,9 +255,16 @@ bool makeHotVersion(llvm::Module& part, const TieredFunction& tiered, std::vecto
     return call == nullptr || !call->isCallee(&use);
   });
 
+  return finishHotPart(part, made);
+}
+
+namespace {
+
+bool finishHotPart(llvm::Module& part, const std::vector<llvm::Function*>& made) {
   for (llvm::Function& other : part) {
     if (std::find(made.begin(), made.end(), &other) == made.end()) onlyForInlining(other);
   }
+  const llvm::DataLayout& layout = part.getDataLayout();
   for (auto variable = part.global_begin(); variable != part.global_end();) {
     llvm::GlobalVariable& current = *variable++;
     if (current.hasAppendingLinkage()) {
@@ -256,11 +277,15 @@ bool makeHotVersion(llvm::Module& part, const TieredFunction& tiered, std::vecto
       current.setLinkage(llvm::GlobalValue::AvailableExternallyLinkage);
       current.setVisibility(llvm::GlobalValue::DefaultVisibility);
     } else {
+      // The alignment its definition is given: the optimiser may rely on it.
+      current.setAlignment(layout.getPreferredAlign(&current));
       current.setInitializer(nullptr);
       current.setLinkage(llvm::GlobalValue::ExternalLinkage);
     }
   }
   return !llvm::verifyModule(part);
 }
+
+}  // namespace
 
 }  // namespace quarix

@@ -44,12 +44,19 @@ std::vector<TieredFunction> makeCheapTier(llvm::Module& part, uint64_t threshold
 void markCheapTier(llvm::Module& part);
 bool isCheapTier(const llvm::Module& part);
 
-// In `part`, a copy of the part before makeCheapTier, makes the optimised
-// versions of `function`: its whole body as hotVersionName, an entry per
-// head as hotEntryName (a head whose entry cannot be made gets none). The
-// other functions become bodies only for inlining and the variables
-// declarations, so the part defines nothing else. False when the function
-// is missing or the part cannot be taken apart this way.
-bool makeHotVersion(llvm::Module& part, const TieredFunction& function, std::vector<bool>& entriesMade);
+// What one recompilation makes: the entries at the loop heads (what a
+// running cheap version needs first), or the whole function (what later
+// calls run).
+enum class HotVersion { Entries, Whole };
+
+// In `part`, a copy of the part before makeCheapTier, makes an optimised
+// version of `function`: an entry per head as hotEntryName (a head whose
+// entry cannot be made gets none; entriesMade says which were), or its whole
+// body as hotVersionName. The other functions become bodies only for
+// inlining and the variables declarations, so the part defines nothing
+// else. False when the function is missing, no entry could be made, or the
+// part cannot be taken apart this way.
+bool makeHotVersion(llvm::Module& part, const TieredFunction& function, HotVersion version,
+                    std::vector<bool>& entriesMade);
 
 }  // namespace quarix

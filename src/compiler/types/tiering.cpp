@@ -68,8 +68,14 @@ struct TieredPart {
 struct HotFunction {
   std::shared_ptr<TieredPart> part;
   TieredFunction names;
-  bool taken = false;  // recompiled or being recompiled: once only
+  // The next version to make: the entries first when the function has
+  // loop heads (the running cheap version waits for them), then the whole.
+  int nextVersion = 0;  // 0 entries, 1 whole, 2 nothing more
 };
+
+constexpr int kEntriesNext = 0;
+constexpr int kWholeNext = 1;
+constexpr int kNothingNext = 2;
 
 std::atomic<void*>* atomicAt(uint64_t address) {
   return reinterpret_cast<std::atomic<void*>*>(static_cast<uintptr_t>(address));
@@ -185,7 +191,7 @@ public:
 private:
   // The function a slot belongs to, placing the functions whose slots are
   // not known yet (their parts were compiled since the last look).
-  std::shared_ptr<HotFunction> take(void* slot) {
+  std::shared_ptr<HotFunction> take(void* slot, HotVersion& version) {
     std::lock_guard linking(Tiering::removalLock());
     std::vector<std::shared_ptr<HotFunction>> unplaced;
     {
@@ -210,8 +216,11 @@ private:
       bySlot_[address] = function;
     }
     auto found = bySlot_.find(slot);
-    if (found == bySlot_.end() || found->second->taken) return nullptr;
-    found->second->taken = true;
+    if (found == bySlot_.end() || found->second->nextVersion == kNothingNext) return nullptr;
+    HotFunction& function = *found->second;
+    if (function.nextVersion == kEntriesNext && function.names.entryHeads.empty()) function.nextVersion = kWholeNext;
+    version = function.nextVersion == kEntriesNext ? HotVersion::Entries : HotVersion::Whole;
+    ++function.nextVersion;
     return found->second;
   }
 
@@ -234,7 +243,8 @@ private:
   }
 
   void recompile(void* slot) {
-    std::shared_ptr<HotFunction> function = take(slot);
+    HotVersion version = HotVersion::Whole;
+    std::shared_ptr<HotFunction> function = take(slot, version);
     if (function == nullptr) return;
     const TieredFunction& names = function->names;
     std::shared_ptr<TieredPart> part = function->part;
@@ -255,7 +265,9 @@ private:
       return;
     }
     std::vector<bool> entriesMade;
-    if (!makeHotVersion(**module, names, entriesMade)) {
+    if (!makeHotVersion(**module, names, version, entriesMade)) {
+      // Without entries the whole version still comes.
+      if (version == HotVersion::Entries) requeue(slot);
       logPrintf(kLogVerbose, "tiering '%s': no optimised version", names.name.c_str());
       return;
     }
@@ -272,10 +284,14 @@ private:
       logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(std::move(error)).c_str());
       return;
     }
-    auto hot = jit_->lookup(*part->dylib, hotVersionName(names.name));
-    if (!hot) {
-      logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(hot.takeError()).c_str());
-      return;
+    void* whole = nullptr;
+    if (version == HotVersion::Whole) {
+      auto hot = jit_->lookup(*part->dylib, hotVersionName(names.name));
+      if (!hot) {
+        logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(hot.takeError()).c_str());
+        return;
+      }
+      whole = hot->toPtr<void*>();
     }
     std::vector<std::pair<uint64_t, uint64_t>> entries;  // slot, entry
     for (size_t k = 0; k < entriesMade.size() && k < names.entrySlots.size(); ++k) {
@@ -296,8 +312,18 @@ private:
     for (auto [entrySlot, entry] : entries) {
       atomicAt(entrySlot)->store(reinterpret_cast<void*>(static_cast<uintptr_t>(entry)), std::memory_order_release);
     }
-    static_cast<std::atomic<void*>*>(slot)->store(hot->toPtr<void*>(), std::memory_order_release);
+    if (whole == nullptr) {
+      // The running loops are served; later calls get the whole version next.
+      reported_.push_back(slot);
+      return;
+    }
+    static_cast<std::atomic<void*>*>(slot)->store(whole, std::memory_order_release);
     ++swapped_;
+  }
+
+  void requeue(void* slot) {
+    std::lock_guard hold(mutex_);
+    reported_.push_back(slot);
   }
 
   llvm::orc::LLJIT* jit_ = nullptr;
