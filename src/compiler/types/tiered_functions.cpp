@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include <llvm/ADT/SmallPtrSet.h>
 #include <llvm/IR/Constants.h>
+#include <llvm/IR/InstIterator.h>
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/Instructions.h>
 #include <llvm/IR/Verifier.h>
 
 #include "compiler/types/loop_entries.h"
+#include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
 
 namespace quarix {
@@ -260,9 +263,36 @@ bool makeHotVersion(llvm::Module& part, const TieredFunction& tiered, HotVersion
 
 namespace {
 
+// What the optimiser may inline into the new version: the functions it
+// calls directly, and theirs, but not past one that loops (those are never
+// inlined). The others' bodies would only cost optimisation time.
+llvm::SmallPtrSet<const llvm::Function*, 32> inlinableFrom(const std::vector<llvm::Function*>& made) {
+  llvm::SmallPtrSet<const llvm::Function*, 32> inlinable;
+  std::vector<const llvm::Function*> pending(made.begin(), made.end());
+  while (!pending.empty()) {
+    const llvm::Function* function = pending.back();
+    pending.pop_back();
+    for (const llvm::Instruction& instruction : llvm::instructions(*function)) {
+      const auto* call = llvm::dyn_cast<llvm::CallBase>(&instruction);
+      const llvm::Function* callee = call != nullptr ? call->getCalledFunction() : nullptr;
+      if (callee == nullptr || callee->isDeclaration() || PartCompiler::hasLoop(*callee)) continue;
+      if (std::find(made.begin(), made.end(), callee) != made.end()) continue;
+      if (inlinable.insert(callee).second) pending.push_back(callee);
+    }
+  }
+  return inlinable;
+}
+
 bool finishHotPart(llvm::Module& part, const std::vector<llvm::Function*>& made) {
+  const llvm::SmallPtrSet<const llvm::Function*, 32> inlinable = inlinableFrom(made);
   for (llvm::Function& other : part) {
-    if (std::find(made.begin(), made.end(), &other) == made.end()) onlyForInlining(other);
+    if (std::find(made.begin(), made.end(), &other) != made.end()) continue;
+    if (inlinable.count(&other) != 0) {
+      onlyForInlining(other);
+    } else if (!other.isDeclaration()) {
+      other.setComdat(nullptr);
+      other.deleteBody();
+    }
   }
   const llvm::DataLayout& layout = part.getDataLayout();
   for (auto variable = part.global_begin(); variable != part.global_end();) {
