@@ -10,6 +10,7 @@
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
+#include "compiler/types/tiering.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -85,6 +86,8 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
         });
         return llvm::Expected<llvm::orc::ThreadSafeModule>(std::move(part));
       });
+  Tiering::install(*jit_);
+  Tiering::defineReportSymbol(*jit_, jit_->getMainJITDylib());
   builder_ = std::make_unique<llvm::IRBuilder<>>(context());
 }
 
@@ -101,11 +104,13 @@ llvm::orc::JITDylib* Jit::createLayerDylib() {
     logPrintf(kLogError, "createLayerDylib: %s", llvm::toString(dylib.takeError()).c_str());
     return nullptr;
   }
+  Tiering::defineReportSymbol(*jit_, *dylib);
   return &*dylib;
 }
 
 void Jit::removeLayerDylib(llvm::orc::JITDylib* dylib) {
   if (dylib == nullptr) return;
+  std::lock_guard removing(Tiering::removalLock());
   if (auto error = jit_->getExecutionSession().removeJITDylib(*dylib)) {
     logPrintf(kLogError, "removeLayerDylib: %s", llvm::toString(std::move(error)).c_str());
   }
@@ -162,6 +167,7 @@ std::string Jit::nextUnitPrefix() {
 // Compiled part by part, each when first wanted (see LazyModuleUnit).
 llvm::orc::ResourceTrackerSP Jit::define(llvm::orc::JITDylib& dylib, std::unique_ptr<LazyModuleUnit> unit) {
   auto tracker = dylib.createResourceTracker();
+  unit->setTracker(tracker);
   if (auto error = dylib.define(std::move(unit), tracker)) {
     logPrintf(kLogError, "addModule: %s", llvm::toString(std::move(error)).c_str());
     return nullptr;
@@ -171,6 +177,7 @@ llvm::orc::ResourceTrackerSP Jit::define(llvm::orc::JITDylib& dylib, std::unique
 
 bool Jit::removeModule(const llvm::orc::ResourceTrackerSP& tracker) {
   if (!tracker) return false;
+  std::lock_guard removing(Tiering::removalLock());
   if (auto error = tracker->remove()) {
     logPrintf(kLogError, "removeModule: %s", llvm::toString(std::move(error)).c_str());
     return false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <llvm/ADT/SmallPtrSet.h>
+#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/ExecutionEngine/Orc/Mangling.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/GlobalAlias.h>
@@ -13,7 +14,9 @@
 #include <llvm/Transforms/Utils/Cloning.h>
 #include <llvm/Transforms/Utils/ValueMapper.h>
 
+#include "compiler/types/part_compiler.h"
 #include "compiler/types/run_once_functions.h"
+#include "compiler/types/tiering.h"
 
 namespace quarix {
 namespace {
@@ -144,6 +147,8 @@ LazyModuleUnit::LazyModuleUnit(Interface symbols, std::shared_ptr<Source> source
 
 llvm::StringRef LazyModuleUnit::getName() const { return source_->name; }
 
+void LazyModuleUnit::setTracker(llvm::orc::ResourceTrackerSP tracker) { source_->tracker = std::move(tracker); }
+
 void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility) {
   auto lock = source_->context.getLock();
   std::map<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr> names;
@@ -218,7 +223,54 @@ void LazyModuleUnit::emitPart(std::unique_ptr<llvm::orc::MaterializationResponsi
     base_.emit(std::move(*onceResponsibility), llvm::orc::ThreadSafeModule(std::move(once), source_->context));
   }
   dropUnusedDeclarations(*part);
+  if (PartCompiler::loops(*part) && !makeFirstTier(*responsibility, *part)) return;
   base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(part), source_->context));
+}
+
+bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& responsibility, llvm::Module& part) {
+  switch (Tiering::mode()) {
+    case TieringMode::Off:
+      return true;
+    case TieringMode::CheapOnly:
+      markCheapTier(part);
+      return true;
+    case TieringMode::Tiered:
+      break;
+  }
+  // The hot versions join the unit's code, so they go when it goes.
+  llvm::orc::ResourceKey key = 0;
+  if (llvm::Error error = responsibility.withResourceKeyDo([&key](llvm::orc::ResourceKey found) { key = found; })) {
+    llvm::consumeError(std::move(error));
+    return true;
+  }
+  if (source_->tracker == nullptr || source_->tracker->getKeyUnsafe() != key) return true;
+
+  std::string before;
+  llvm::raw_string_ostream out(before);
+  llvm::WriteBitcodeToFile(part, out);
+  out.flush();
+  std::vector<TieredFunction> functions = makeCheapTier(part, Tiering::threshold());
+  if (functions.empty()) return true;
+
+  // The stubs keep the names; what came with them is claimed here.
+  llvm::orc::MangleAndInterner mangle(responsibility.getExecutionSession(), part.getDataLayout());
+  const llvm::orc::SymbolFlagsMap& claimed = responsibility.getSymbols();
+  llvm::orc::SymbolFlagsMap made;
+  for (const llvm::GlobalValue& value : part.global_values()) {
+    if (value.isDeclaration() || !value.hasName() || value.hasLocalLinkage() ||
+        value.hasAvailableExternallyLinkage() || value.hasAppendingLinkage()) {
+      continue;
+    }
+    llvm::orc::SymbolStringPtr name = mangle(value.getName());
+    if (claimed.count(name) == 0) made[name] = llvm::JITSymbolFlags::fromGlobalValue(value);
+  }
+  if (llvm::Error error = responsibility.defineMaterializing(std::move(made))) {
+    responsibility.getExecutionSession().reportError(std::move(error));
+    responsibility.failMaterialization();
+    return false;
+  }
+  Tiering::addPart(std::move(before), responsibility.getTargetJITDylib(), source_->tracker, std::move(functions));
+  return true;
 }
 
 void LazyModuleUnit::discard(const llvm::orc::JITDylib&, const llvm::orc::SymbolStringPtr& name) {

@@ -31,6 +31,10 @@ public:
                                                    llvm::orc::ThreadSafeContext context, const std::string& prefix,
                                                    llvm::orc::IRLayer& base);
 
+  // The tracker the unit is defined under: the optimised versions of its
+  // functions that run hot go there too (see tiering.h).
+  void setTracker(llvm::orc::ResourceTrackerSP tracker);
+
   llvm::StringRef getName() const override;
   void materialize(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility) override;
 
@@ -43,6 +47,7 @@ private:
     std::string name;
     bool variablesPlaced = false;  // the first part took the variables
     bool partsTaken = false;       // a part was compiled or a definition dropped
+    llvm::orc::ResourceTrackerSP tracker;
   };
   using Definitions = std::map<llvm::orc::SymbolStringPtr, llvm::GlobalValue*>;
 
@@ -53,9 +58,14 @@ private:
 
   void discard(const llvm::orc::JITDylib& dylib, const llvm::orc::SymbolStringPtr& name) override;
   // Hands a part to the base layer: its code outside loops as a part of its
-  // own (see run_once_functions.h), the rest as it is.
+  // own (see run_once_functions.h), the rest as it is or, with tiers, made
+  // cheap first.
   void emitPart(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
                 std::unique_ptr<llvm::Module> part);
+
+  // Makes a part that loops cheap for its first tier; false (reported)
+  // when the part can no longer be compiled.
+  bool makeFirstTier(llvm::orc::MaterializationResponsibility& responsibility, llvm::Module& part);
 
   std::shared_ptr<Source> source_;
   Definitions definitions_;  // not yet compiled

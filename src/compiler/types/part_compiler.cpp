@@ -1,5 +1,7 @@
 #include "compiler/types/part_compiler.h"
 
+#include "compiler/types/tiered_functions.h"
+
 #include <vector>
 
 #include <llvm/ADT/SmallPtrSet.h>
@@ -89,7 +91,7 @@ bool PartCompiler::loops(const llvm::Module& part) {
 }
 
 llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> PartCompiler::operator()(llvm::Module& part) {
-  if (fast_ != nullptr && !loops(part)) return (*fast_)(part);
+  if (fast_ != nullptr && (!loops(part) || isCheapTier(part))) return (*fast_)(part);
   auto full = fullCompiler();
   if (!full) return full.takeError();
   return (**full)(part);

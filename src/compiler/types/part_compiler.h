@@ -6,7 +6,9 @@
 // fast selection on, a part whose code loops (a loop, or a function calling
 // itself) still gets the full machine: that is where a program spends its
 // time, and the code of a part outside its loops is compiled apart (see
-// run_once_functions.h). With fast selection off, every part gets the full
+// run_once_functions.h). A part marked for the cheap tier gets the fast
+// machine although it loops: its hot functions are compiled again later
+// (see tiering.h). With fast selection off, every part gets the full
 // machine.
 
 #include <memory>

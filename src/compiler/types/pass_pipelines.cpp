@@ -2,6 +2,7 @@
 
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/recursion_inlining.h"
+#include "compiler/types/tiered_functions.h"
 
 #include <mutex>
 
@@ -80,13 +81,18 @@ void keepLoopingFunctionsOutOfLine(llvm::Module& part) {
 // merging, interprocedural constant propagation, instruction combining)
 // when the unit was marked. Functions compiled without optimisation are
 // left as they are and are not inlined anywhere.
+//
+// A part marked for the cheap tier gets the function list even though it
+// loops; a function recompiled hot gets the standard optimisation whatever
+// its part.
 class CompilePipeline {
 public:
-  CompilePipeline() : optNone_(false), passBuilder_(compileTarget, llvm::PipelineTuningOptions(), std::nullopt, &callbacks_) {
+  explicit CompilePipeline(llvm::TargetMachine* target)
+      : optNone_(false), passBuilder_(target, llvm::PipelineTuningOptions(), std::nullopt, &callbacks_) {
     optNone_.registerCallbacks(callbacks_);
   }
 
-  void run(llvm::Module& part) {
+  void run(llvm::Module& part, bool hot) {
     bool marked = false;
     for (llvm::Function& function : part) {
       if (function.isDeclaration()) continue;
@@ -112,7 +118,7 @@ public:
     passBuilder_.registerLoopAnalyses(loopAnalyses);
     passBuilder_.crossRegisterProxies(loopAnalyses, functionAnalyses, cgsccAnalyses, moduleAnalyses);
     llvm::ModulePassManager passes;
-    if (marked && PartCompiler::loops(part)) {
+    if (marked && (hot || (!isCheapTier(part) && PartCompiler::loops(part)))) {
       keepLoopingFunctionsOutOfLine(part);
       inlineRecursionOnce(part, [](const llvm::Function& function) {
         return function.hasFnAttribute(kOptimizeMark) && !PartCompiler::hasLoop(function);
@@ -149,6 +155,8 @@ private:
 
 }  // namespace
 
+bool OptimizationPipelines::marked(const llvm::Function& function) { return function.hasFnAttribute(kOptimizeMark); }
+
 void OptimizationPipelines::setCompileTarget(llvm::TargetMachine* target) { compileTarget = target; }
 
 OptimizationPipelines::OptimizationPipelines() {
@@ -177,9 +185,14 @@ void OptimizationPipelines::runOnModule(llvm::Module& module) {
 
 void OptimizationPipelines::optimizeForCompile(llvm::Module& part) {
   static std::mutex busy;
-  static CompilePipeline* pipeline = new CompilePipeline;  // lives to the end of the process
+  static CompilePipeline* pipeline = new CompilePipeline(compileTarget);  // lives to the end of the process
   std::lock_guard hold(busy);
-  pipeline->run(part);
+  pipeline->run(part, false);
+}
+
+void OptimizationPipelines::optimizeHot(llvm::Module& part, llvm::TargetMachine* target) {
+  CompilePipeline pipeline(target);
+  pipeline.run(part, true);
 }
 
 }  // namespace quarix

@@ -31,6 +31,12 @@ public:
   // What the JIT runs on a part before compiling it. Safe to call from any
   // thread; parts are optimised one at a time.
   static void optimizeForCompile(llvm::Module& part);
+  // The optimisation of a function recompiled because it runs hot (see
+  // tiered_functions.h): the standard pipeline, tuned for `target`, which
+  // belongs to the calling thread. Runs beside optimizeForCompile.
+  static void optimizeHot(llvm::Module& part, llvm::TargetMachine* target);
+  // True when the function was marked for the optimisation that waits.
+  static bool marked(const llvm::Function& function);
   // The target the compile-time optimisation tunes for; set by the JIT
   // before it compiles anything.
   static void setCompileTarget(llvm::TargetMachine* target);
