@@ -4,6 +4,7 @@
 // library stays loaded for the life of the process: the entry points taken
 // from it are kept in tables that never go away.
 
+#include <mutex>
 #include <string>
 
 namespace quarix::platform {
@@ -28,5 +29,20 @@ public:
 private:
   void* handle_ = nullptr;
 };
+
+// The process-wide table of one library's entry points, filled on first
+// use: bind fills it from the loaded library and answers whether all that is
+// needed was there, which the table keeps in its `loaded` member (false when
+// the library is missing). Each call site has a table of its own.
+template <typename Table, typename Bind>
+const Table& bindOnce(const char* fileName, Bind bind) {
+  static Table table;
+  static std::once_flag once;
+  std::call_once(once, [&] {
+    const DynamicLibrary library(fileName);
+    if (library.loaded()) table.loaded = bind(library, table);
+  });
+  return table;
+}
 
 }  // namespace quarix::platform

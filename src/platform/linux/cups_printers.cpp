@@ -38,24 +38,18 @@ struct CupsLibrary {
 };
 
 const CupsLibrary& cups() {
-  static CupsLibrary library;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const DynamicLibrary so("libcups.so.2");
-    if (!so.loaded()) return;
-    CupsLibrary& c = library;
-    c.loaded = so.bind("cupsGetDefault2", &c.getDefault) && so.bind("cupsGetDests2", &c.getDests) &&
-               so.bind("cupsFreeDests", &c.freeDests) && so.bind("ippNewRequest", &c.newRequest) &&
-               so.bind("ippAddString", &c.addString) && so.bind("ippAddStrings", &c.addStrings) &&
-               so.bind("cupsDoRequest", &c.doRequest) && so.bind("ippGetStatusCode", &c.statusCode) &&
-               so.bind("ippFirstAttribute", &c.firstAttribute) && so.bind("ippNextAttribute", &c.nextAttribute) &&
-               so.bind("ippGetName", &c.attributeName) && so.bind("ippGetCount", &c.attributeCount) &&
-               so.bind("ippGetInteger", &c.attributeInteger) && so.bind("ippGetString", &c.attributeString) &&
-               so.bind("ippDelete", &c.deleteMessage) && so.bind("httpAssembleURIf", &c.assembleUri) &&
-               so.bind("cupsCreateJob", &c.createJob) && so.bind("cupsStartDocument", &c.startDocument) &&
-               so.bind("cupsWriteRequestData", &c.writeData) && so.bind("cupsFinishDocument", &c.finishDocument);
+  return bindOnce<CupsLibrary>("libcups.so.2", [](const DynamicLibrary& so, CupsLibrary& c) {
+    return so.bind("cupsGetDefault2", &c.getDefault) && so.bind("cupsGetDests2", &c.getDests) &&
+           so.bind("cupsFreeDests", &c.freeDests) && so.bind("ippNewRequest", &c.newRequest) &&
+           so.bind("ippAddString", &c.addString) && so.bind("ippAddStrings", &c.addStrings) &&
+           so.bind("cupsDoRequest", &c.doRequest) && so.bind("ippGetStatusCode", &c.statusCode) &&
+           so.bind("ippFirstAttribute", &c.firstAttribute) && so.bind("ippNextAttribute", &c.nextAttribute) &&
+           so.bind("ippGetName", &c.attributeName) && so.bind("ippGetCount", &c.attributeCount) &&
+           so.bind("ippGetInteger", &c.attributeInteger) && so.bind("ippGetString", &c.attributeString) &&
+           so.bind("ippDelete", &c.deleteMessage) && so.bind("httpAssembleURIf", &c.assembleUri) &&
+           so.bind("cupsCreateJob", &c.createJob) && so.bind("cupsStartDocument", &c.startDocument) &&
+           so.bind("cupsWriteRequestData", &c.writeData) && so.bind("cupsFinishDocument", &c.finishDocument);
   });
-  return library;
 }
 
 // The queue's address as the server knows it; the name is escaped, so no

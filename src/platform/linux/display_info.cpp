@@ -32,19 +32,13 @@ struct XLibrary {
 };
 
 const XLibrary& xlib() {
-  static XLibrary library;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const DynamicLibrary so("libX11.so.6");
-    if (!so.loaded()) return;
-    XLibrary& x = library;
-    x.loaded = so.bind("XOpenDisplay", &x.openDisplay) && so.bind("XCloseDisplay", &x.closeDisplay) &&
-               so.bind("XDefaultRootWindow", &x.defaultRootWindow) && so.bind("XInternAtom", &x.internAtom) &&
-               so.bind("XGetWindowProperty", &x.getWindowProperty) && so.bind("XFree", &x.freeMemory) &&
-               so.bind("XScreenCount", &x.screenCount) && so.bind("XDisplayWidth", &x.displayWidth) &&
-               so.bind("XDisplayHeight", &x.displayHeight) && so.bind("XDisplayString", &x.displayString);
+  return bindOnce<XLibrary>("libX11.so.6", [](const DynamicLibrary& so, XLibrary& x) {
+    return so.bind("XOpenDisplay", &x.openDisplay) && so.bind("XCloseDisplay", &x.closeDisplay) &&
+           so.bind("XDefaultRootWindow", &x.defaultRootWindow) && so.bind("XInternAtom", &x.internAtom) &&
+           so.bind("XGetWindowProperty", &x.getWindowProperty) && so.bind("XFree", &x.freeMemory) &&
+           so.bind("XScreenCount", &x.screenCount) && so.bind("XDisplayWidth", &x.displayWidth) &&
+           so.bind("XDisplayHeight", &x.displayHeight) && so.bind("XDisplayString", &x.displayString);
   });
-  return library;
 }
 
 // An open connection for the length of one query.

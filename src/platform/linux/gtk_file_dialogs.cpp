@@ -59,32 +59,25 @@ struct Gtk {
 };
 
 const Gtk& gtk() {
-  static Gtk library;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const DynamicLibrary so("libgtk-3.so.0");
-    if (!so.loaded()) return;
-    Gtk& g = library;
+  return bindOnce<Gtk>("libgtk-3.so.0", [](const DynamicLibrary& so, Gtk& g) {
     // GDK's and GLib's entry points come through GTK's own dependencies.
-    g.loaded = so.bind("gdk_set_allowed_backends", &g.allowBackends) &&
-               so.bind("gtk_disable_setlocale", &g.disableSetlocale) && so.bind("gtk_init_check", &g.initCheck) &&
-               so.bind("gtk_settings_get_default", &g.defaultSettings) && so.bind("g_object_set", &g.setProperties) &&
-               so.bind("gtk_file_chooser_dialog_new", &g.chooserDialogNew) &&
-               so.bind("gtk_widget_show", &g.widgetShow) && so.bind("gtk_widget_get_window", &g.widgetWindow) &&
-               so.bind("gdk_x11_get_server_time", &g.serverTime) &&
-               so.bind("gtk_window_present_with_time", &g.windowPresentWithTime) &&
-               so.bind("gtk_dialog_run", &g.dialogRun) && so.bind("gtk_file_chooser_get_filename", &g.getFilename) &&
-               so.bind("gtk_file_chooser_set_filename", &g.setFilename) &&
-               so.bind("gtk_file_chooser_set_current_folder", &g.setCurrentFolder) &&
-               so.bind("gtk_file_chooser_set_current_name", &g.setCurrentName) &&
-               so.bind("gtk_file_chooser_set_do_overwrite_confirmation", &g.setOverwriteConfirmation) &&
-               so.bind("gtk_file_filter_new", &g.filterNew) && so.bind("gtk_file_filter_set_name", &g.filterSetName) &&
-               so.bind("gtk_file_filter_add_pattern", &g.filterAddPattern) &&
-               so.bind("gtk_file_chooser_add_filter", &g.addFilter) && so.bind("gtk_widget_destroy", &g.widgetDestroy) &&
-               so.bind("gtk_events_pending", &g.eventsPending) && so.bind("gtk_main_iteration", &g.mainIteration) &&
-               so.bind("g_free", &g.freeText);
+    return so.bind("gdk_set_allowed_backends", &g.allowBackends) &&
+           so.bind("gtk_disable_setlocale", &g.disableSetlocale) && so.bind("gtk_init_check", &g.initCheck) &&
+           so.bind("gtk_settings_get_default", &g.defaultSettings) && so.bind("g_object_set", &g.setProperties) &&
+           so.bind("gtk_file_chooser_dialog_new", &g.chooserDialogNew) && so.bind("gtk_widget_show", &g.widgetShow) &&
+           so.bind("gtk_widget_get_window", &g.widgetWindow) && so.bind("gdk_x11_get_server_time", &g.serverTime) &&
+           so.bind("gtk_window_present_with_time", &g.windowPresentWithTime) &&
+           so.bind("gtk_dialog_run", &g.dialogRun) && so.bind("gtk_file_chooser_get_filename", &g.getFilename) &&
+           so.bind("gtk_file_chooser_set_filename", &g.setFilename) &&
+           so.bind("gtk_file_chooser_set_current_folder", &g.setCurrentFolder) &&
+           so.bind("gtk_file_chooser_set_current_name", &g.setCurrentName) &&
+           so.bind("gtk_file_chooser_set_do_overwrite_confirmation", &g.setOverwriteConfirmation) &&
+           so.bind("gtk_file_filter_new", &g.filterNew) && so.bind("gtk_file_filter_set_name", &g.filterSetName) &&
+           so.bind("gtk_file_filter_add_pattern", &g.filterAddPattern) &&
+           so.bind("gtk_file_chooser_add_filter", &g.addFilter) && so.bind("gtk_widget_destroy", &g.widgetDestroy) &&
+           so.bind("gtk_events_pending", &g.eventsPending) && so.bind("gtk_main_iteration", &g.mainIteration) &&
+           so.bind("g_free", &g.freeText);
   });
-  return library;
 }
 
 // Started once, and only when an X display answers.

@@ -30,17 +30,11 @@ struct BusLibrary {
 };
 
 const BusLibrary& busLibrary() {
-  static BusLibrary library;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const DynamicLibrary so("libsystemd.so.0");
-    if (!so.loaded()) return;
-    BusLibrary& b = library;
-    b.loaded = so.bind("sd_bus_open_system", &b.openSystem) && so.bind("sd_bus_unref", &b.unref) &&
-               so.bind("sd_bus_call_method", &b.callMethod) && so.bind("sd_bus_message_read", &b.readMessage) &&
-               so.bind("sd_bus_message_unref", &b.unrefMessage) && so.bind("sd_bus_error_free", &b.freeError);
+  return bindOnce<BusLibrary>("libsystemd.so.0", [](const DynamicLibrary& so, BusLibrary& b) {
+    return so.bind("sd_bus_open_system", &b.openSystem) && so.bind("sd_bus_unref", &b.unref) &&
+           so.bind("sd_bus_call_method", &b.callMethod) && so.bind("sd_bus_message_read", &b.readMessage) &&
+           so.bind("sd_bus_message_unref", &b.unrefMessage) && so.bind("sd_bus_error_free", &b.freeError);
   });
-  return library;
 }
 
 constexpr const char* kService = "org.freedesktop.login1";

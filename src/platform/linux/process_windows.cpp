@@ -38,23 +38,20 @@ struct XLibrary {
 };
 
 const XLibrary& xlib() {
-  static XLibrary library;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const DynamicLibrary so("libX11.so.6");
+  return bindOnce<XLibrary>("libX11.so.6", [](const DynamicLibrary& so, XLibrary& x) {
+    const bool bound = so.bind("XOpenDisplay", &x.openDisplay) && so.bind("XDefaultRootWindow", &x.defaultRootWindow) &&
+                       so.bind("XDefaultScreen", &x.defaultScreen) && so.bind("XInternAtom", &x.internAtom) &&
+                       so.bind("XGetWindowProperty", &x.getWindowProperty) && so.bind("XQueryTree", &x.queryTree) &&
+                       so.bind("XFree", &x.freeMemory) && so.bind("XSendEvent", &x.sendEvent) &&
+                       so.bind("XSync", &x.sync) && so.bind("XIconifyWindow", &x.iconifyWindow) &&
+                       so.bind("XMapRaised", &x.mapRaised) && so.bind("XSetInputFocus", &x.setInputFocus) &&
+                       so.bind("XKeysymToKeycode", &x.keysymToKeycode) &&
+                       so.bind("XSetErrorHandler", &x.setErrorHandler);
+    // XTest is optional: without it key_press sends nothing.
     const DynamicLibrary test("libXtst.so.6");
-    if (!so.loaded()) return;
-    XLibrary& x = library;
-    x.loaded = so.bind("XOpenDisplay", &x.openDisplay) && so.bind("XDefaultRootWindow", &x.defaultRootWindow) &&
-               so.bind("XDefaultScreen", &x.defaultScreen) && so.bind("XInternAtom", &x.internAtom) &&
-               so.bind("XGetWindowProperty", &x.getWindowProperty) && so.bind("XQueryTree", &x.queryTree) &&
-               so.bind("XFree", &x.freeMemory) && so.bind("XSendEvent", &x.sendEvent) && so.bind("XSync", &x.sync) &&
-               so.bind("XIconifyWindow", &x.iconifyWindow) && so.bind("XMapRaised", &x.mapRaised) &&
-               so.bind("XSetInputFocus", &x.setInputFocus) && so.bind("XKeysymToKeycode", &x.keysymToKeycode) &&
-               so.bind("XSetErrorHandler", &x.setErrorHandler);
     if (test.loaded()) test.bind("XTestFakeKeyEvent", &x.fakeKeyEvent);
+    return bound;
   });
-  return library;
 }
 
 // Windows of other programs come and go under us: errors about our own
