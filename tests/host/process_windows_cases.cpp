@@ -79,7 +79,8 @@ TEST_F(ProcessWindowsTest, MinimiseKeysAndClose) {
   EXPECT_EQ(readFile(keys), "Q1") << "shift held around the first key; key 0 presses nothing";
 
   EXPECT_TRUE(processClose(record("shown")));
-  EXPECT_EQ(record("shown")->state, kProcessCloseRequested);
+  // Asked to close, or already ended and reset.
+  EXPECT_TRUE(record("shown")->state == kProcessCloseRequested || record("shown")->state == kProcessIdle);
   log = pump.turnUntilPrinted("complete ");
   EXPECT_NE(log.find("complete 0\n"), std::string::npos) << "the window was asked to close and the program ended\n" << log;
   EXPECT_NE(record("other")->pid, 0) << "the other program still runs";

@@ -135,11 +135,19 @@ bool startCompletionThread(ProcessRecord* record, const platform::Child& child) 
   return true;
 }
 
+// The program may end while a request is on its way to it, and then its
+// completion thread has already reset the record: a state set after that
+// would leave an ended program's record busy for good (open refuses it).
+void publishWhileRunning(ProcessRecord* record, int32_t state) {
+  std::lock_guard<std::mutex> guard(descriptorLock());
+  if (observe(record->state) != kProcessIdle) publish(record->state, state);
+}
+
 bool changeShow(ProcessRecord* record, platform::WindowShow how, int32_t state) {
   if (record == nullptr || observe(record->state) == kProcessIdle) return false;
   const int32_t window = observe(record->processHwnd);
   if (window != 0) processWindows().show(static_cast<uint32_t>(window), how);
-  publish(record->state, state);
+  publishWhileRunning(record, state);
   return true;
 }
 
@@ -212,7 +220,7 @@ bool processClose(ProcessRecord* record) {
       childProcesses().terminate(child);
     }
   }
-  publish(record->state, kProcessCloseRequested);
+  publishWhileRunning(record, kProcessCloseRequested);
   unwatchProcessWindows(record);
   record->hook = nullptr;
   return true;
