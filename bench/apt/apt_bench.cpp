@@ -18,19 +18,13 @@
 
 #include "images/apt/apt.h"
 #include "images/image.h"
+#include "tools/image_bench_support.h"
 
 namespace {
 
-std::vector<uint8_t> readAll(const char* path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return bytes;
-  uint8_t buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  std::fclose(file);
-  return bytes;
-}
+using quarix::bench::millisecondsSince;
+using quarix::bench::readAll;
+using quarix::bench::sampledChecksum;
 
 bool writeAll(const char* path, const void* bytes, size_t length, const std::string& prefix = {}) {
   std::FILE* file = std::fopen(path, "wb");
@@ -121,17 +115,6 @@ void drawSynthetic(quarix::Image& image) {
       pixel[2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
     }
   }
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Summing every byte would cost more than some of the work being timed.
-unsigned long long sampledChecksum(const quarix::Image& image) {
-  uint64_t checksum = 0;
-  for (int64_t i = 0; i < image.byteSize; i += 4093) checksum = checksum * 31 + image.pixels[i];
-  return static_cast<unsigned long long>(checksum);
 }
 
 int usage() {

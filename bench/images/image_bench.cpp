@@ -13,23 +13,13 @@
 
 #include "images/image.h"
 #include "images/image_files.h"
+#include "tools/image_bench_support.h"
 
 namespace {
 
-std::vector<uint8_t> readAll(const char* path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return bytes;
-  uint8_t buffer[1 << 16];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-  std::fclose(file);
-  return bytes;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+using quarix::bench::millisecondsSince;
+using quarix::bench::readAll;
+using quarix::bench::sampledChecksum;
 
 int usage() {
   std::fprintf(stderr, "usage: quarix_image_bench decode FILE | encode FILE OUT [QUALITY] | resize FILE W H [MODE]\n");
@@ -64,11 +54,7 @@ int main(int argc, char** argv) {
   } else if (operation != "decode") {
     return usage();
   }
-  // A sampled checksum: summing every byte would cost more than some of
-  // the work being timed.
-  uint64_t checksum = 0;
-  for (int64_t i = 0; i < image->byteSize; i += 4093) checksum = checksum * 31 + image->pixels[i];
-  std::printf("%.1f ms, checksum %llu\n", elapsed, static_cast<unsigned long long>(checksum));
+  std::printf("%.1f ms, checksum %llu\n", elapsed, sampledChecksum(*image));
   delete image;
   return 0;
 }

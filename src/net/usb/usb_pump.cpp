@@ -16,6 +16,7 @@
 #include "net/usb/hid_report_descriptor.h"
 #include "net/usb/hidraw_devices.h"
 #include "support/log.h"
+#include "support/shared_member.h"
 #include "support/thread_slots.h"
 #include "support/threads.h"
 
@@ -26,15 +27,6 @@ namespace {
 constexpr int32_t kNoTimer = 0xFFFF;
 constexpr int32_t kNoHandle = -1;
 constexpr uint8_t kAnswerPending = 0x11;
-
-template <typename T>
-void publish(T& member, T value) {
-  std::atomic_ref<T>(member).store(value, std::memory_order_release);
-}
-template <typename T>
-T observe(T& member) {
-  return std::atomic_ref<T>(member).load(std::memory_order_acquire);
-}
 
 void initRing(UsbRing& ring) {
   ring.head = 0;

@@ -18,6 +18,7 @@
 #include "support/memory.h"
 #include "objects/io/io_paths.h"
 #include "support/service_registry.h"
+#include "support/shared_member.h"
 #include "support/thread_slots.h"
 #include "support/threads.h"
 
@@ -27,16 +28,6 @@ namespace {
 platform::ChildProcesses& childProcesses() {
   platform::ChildProcesses* installed = services().find<platform::ChildProcesses>();
   return installed ? *installed : platform::systemChildProcesses();
-}
-
-// The completion thread writes members while scripts read them.
-template <typename T>
-void publish(T& member, T value) {
-  std::atomic_ref<T>(member).store(value, std::memory_order_release);
-}
-template <typename T>
-T observe(T& member) {
-  return std::atomic_ref<T>(member).load(std::memory_order_acquire);
 }
 
 int pidfdOf(ProcessRecord* record) {
