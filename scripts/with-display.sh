@@ -16,12 +16,19 @@ if [ "${1:-}" = "--wm" ]; then with_wm=1; shift; fi
 command -v Xvfb >/dev/null || missing Xvfb
 [ $with_wm -eq 0 ] || command -v openbox >/dev/null || missing openbox
 
+# What the server says goes to a file of its own, shown when the command
+# fails or the server ends before it.
+server_log=$(mktemp)
+trap 'rm -f "$server_log"' EXIT
+
 # A display number nobody uses: Xvfb picks it and writes it to a pipe.
 # Servers started at the same moment can race for one number; the loser
-# exits and is started again.
+# exits and is started again. Auto-repeat is off ("-r"): on a loaded
+# machine a key held a moment too long between XTest's press and release
+# would otherwise repeat, and tests compare every key event.
 start_xvfb() {
   exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset -r >>"$server_log" 2>&1 &
   xvfb_pid=$!
   number=
   for _ in $(seq 1 100); do
@@ -56,6 +63,15 @@ if [ $with_wm -eq 1 ]; then
 fi
 status=0
 "$@" || status=$?
+server_gone=0
+kill -0 "$xvfb_pid" 2>/dev/null || server_gone=1
+if [ $server_gone -eq 1 ] || [ $status -ne 0 ]; then
+  [ $server_gone -eq 1 ] && echo "with-display: the X server on $DISPLAY ended before the command did" >&2
+  if [ -s "$server_log" ]; then
+    echo "--- X server output:" >&2
+    tail -n 40 "$server_log" >&2
+  fi
+fi
 [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
 kill "$xvfb_pid" 2>/dev/null
 wait "$xvfb_pid" 2>/dev/null

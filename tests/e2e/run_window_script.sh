@@ -46,8 +46,11 @@ if [ -f "$base.args" ]; then
 fi
 args+=("$base.q")
 
+# Waits are bounded by time, not by turns: under a loaded sanitizer run a
+# turn of the loop itself can take far longer than its sleep.
 wait_log() {
-  for _ in $(seq 1 200); do
+  local deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
     grep -qF -- "$1" "$work/log" 2>/dev/null && return 0
     sleep 0.05
   done
@@ -60,7 +63,8 @@ engine=$!
 failed=0
 if [ -f "$base.input" ]; then
   WINDOW=
-  for _ in $(seq 1 200); do
+  deadline=$((SECONDS + 60))
+  while [ $SECONDS -lt $deadline ]; do
     WINDOW=$(xdotool search --onlyvisible --pid "$engine" --class glimmerdesk 2>/dev/null | head -n 1)
     [ -n "$WINDOW" ] && break
     kill -0 "$engine" 2>/dev/null || break
@@ -77,7 +81,8 @@ fi
 
 # The script ends itself (a quit after its last check); a hung engine fails.
 status=
-for _ in $(seq 1 400); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
   if ! kill -0 "$engine" 2>/dev/null; then
     wait "$engine"
     status=$?
