@@ -178,8 +178,13 @@ TypedValue* Types::declareFunction(void* definition, void* native, const std::st
     functor->mangledName.append(".").append(std::to_string(functor->code));
     scriptSymbols_.insert(functor->mangledName);
   }
+  // A bound native or an inline method is declared in a module only when
+  // code first calls it (calleeInCurrentModule): a program uses a few of the
+  // library's natives, and declaring them all made every module carry a
+  // thousand declarations that each compile copied and dropped again.
+  const bool declaredOnCall = native != nullptr || inlineEmitter != nullptr;
   llvm::Function* function = nullptr;
-  if (module != nullptr) {
+  if (module != nullptr && !declaredOnCall) {
     auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
     function = module->getFunction(functor->mangledName);
     if (function == nullptr) {
