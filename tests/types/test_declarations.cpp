@@ -146,6 +146,16 @@ TypeDescriptor* declareGlobals(Declarations&) {
   return nullptr;
 }
 
+TypeDescriptor* declareMoreGlobals(Declarations&) {
+  runLog.push_back("more globals");
+  return nullptr;
+}
+
+TypeDescriptor* declareStray(Declarations&) {
+  runLog.push_back("stray");
+  return nullptr;
+}
+
 class RegistryTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -182,6 +192,17 @@ TEST_F(RegistryTest, DeclarersRunInTableOrderOncePerTypes) {
   EXPECT_EQ(second.typeCodeByName("xml_node"), xml);
 }
 
+TEST_F(RegistryTest, SharedSlotsKeepRegistrationOrderAndUnknownSlotsRunLast) {
+  registerDeclarer("not in the table", declareStray);
+  registerDeclarer("globals:runtime", declareMoreGlobals);
+  registerDeclarer("audio_3d", declareStray);
+  Types types;
+  types.beginModule("shared");
+  types.declareBuiltinTypes();
+  EXPECT_EQ(runLog, (std::vector<std::string>{"audio_3d", "visobj", "stray", "globals", "more globals", "xml_node",
+                                               "stray"}));
+}
+
 TEST_F(RegistryTest, CacheIsKeyedByInstanceNotAddress) {
   TypeDescriptor* made = nullptr;
   {
@@ -203,6 +224,10 @@ TEST_F(RegistryTest, TableHasAPlaceForEveryRegistration) {
   EXPECT_EQ(declarerPosition("xml_node"), 122);
   EXPECT_EQ(declarerPosition("PROGRAM"), 62);
   EXPECT_EQ(declarerPosition("unknown"), -1);
+  // A registrar's slot is found while compiling.
+  static_assert(DeclarerSlot{"PROGRAM"}.position == 62);
+  static_assert(DeclarerSlot{"xml_node"}.position == 122);
+  static_assert(DeclarerSlot{"no such slot"}.position == -1);
   EXPECT_EQ(registeredDeclarerCount(), 5u) << "null entries are kept (and skipped)";
 }
 

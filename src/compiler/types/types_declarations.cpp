@@ -41,8 +41,7 @@ TypeDescriptor* Types::declareClassWithList(void* owner, const std::string& name
 }
 
 MemberRecord* Types::newMember(TypeDescriptor* owner, const std::string& name, TypeCode code, bool asField) {
-  memberStore_.push_back(std::make_unique<MemberRecord>());
-  MemberRecord* member = memberStore_.back().get();
+  MemberRecord* member = memberStore_.make();
   member->name = name;
   member->nameId = internName(name);
   member->code = code;
@@ -103,8 +102,7 @@ MemberRecord* Types::declareInstanceMember(TypeDescriptor* owner, const std::str
 
 ConstantRecord* Types::declareConstantValue(TypeDescriptor* owner, const std::string& name, TypeCode code,
                                             llvm::Constant* value) {
-  constantStore_.push_back(std::make_unique<ConstantRecord>());
-  ConstantRecord* constant = constantStore_.back().get();
+  ConstantRecord* constant = constantStore_.make();
   constant->name = name;
   constant->nameId = internName(name);
   constant->code = code;
