@@ -142,12 +142,15 @@ TypeCode Types::functorTypeOf(const std::string& name, bool variadic, TypeCode r
 
 std::string Types::mangleName(const std::string& name, bool variadic, TypeCode returnCode,
                               const std::vector<TypeCode>& paramCodes) const {
-  auto mangled = [this](TypeCode code) -> std::string {
-    const TypeDescriptor* descriptor = typeDescriptor(code);
-    return descriptor ? descriptor->mangledName : std::string();
+  std::string result;
+  result.reserve(name.size() + 32);
+  auto append = [this, &result](TypeCode code) {
+    if (const TypeDescriptor* descriptor = typeDescriptor(code)) result += descriptor->mangledName;
   };
-  std::string result = name + "__" + mangled(returnCode) + "__";
-  for (TypeCode code : paramCodes) result += mangled(code);
+  result.append(name).append("__");
+  append(returnCode);
+  result.append("__");
+  for (TypeCode code : paramCodes) append(code);
   if (paramCodes.empty()) {
     result += variadic ? "z" : "v";
   } else if (variadic) {
