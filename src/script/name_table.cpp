@@ -14,7 +14,13 @@ struct NameTable {
 };
 
 NameTable& nameTable() {
-  static NameTable* table = new NameTable;  // lives to the end of the process
+  // Lives to the end of the process; sized for the names the library's
+  // declarations intern at start, so that start never rehashes it.
+  static NameTable* table = [] {
+    auto* made = new NameTable;
+    made->ids.reserve(8192);
+    return made;
+  }();
   return *table;
 }
 

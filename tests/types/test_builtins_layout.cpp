@@ -58,11 +58,11 @@ TEST_F(BuiltinTypesTest, BuiltinClassesHaveTheirCodesAndBases) {
 TEST_F(BuiltinTypesTest, RuntimeFunctionsAreDeclared) {
   EXPECT_EQ(llvm::cast<llvm::Function>(types.mainFunction->value)->getName(), "main__i__v");
   EXPECT_EQ(llvm::cast<llvm::Function>(types.evalFunction->value)->getName(), "eval__i__v");
-  EXPECT_EQ(llvm::cast<llvm::Function>(types.gcmallocFunction->value)->getName(), "gcmalloc__Pc__i");
-  EXPECT_EQ(llvm::cast<llvm::Function>(types.gcrootFunction->value)->getName(), "gcroot__v__Pci");
-  EXPECT_EQ(llvm::cast<llvm::Function>(types.gcfreeFunction->value)->getName(), "gcfree__v__PPc");
-  EXPECT_EQ(llvm::cast<llvm::Function>(types.untypedMapNatives.at("i32_ix")->value)->getName(), "i32_ix__Pv__PPZ3mapii");
-  EXPECT_EQ(llvm::cast<llvm::Function>(types.untypedMapNatives.at("length")->value)->getName(), "length__i__PZ3map");
+  EXPECT_EQ(calleeOf(types.gcmallocFunction)->getName(), "gcmalloc__Pc__i");
+  EXPECT_EQ(calleeOf(types.gcrootFunction)->getName(), "gcroot__v__Pci");
+  EXPECT_EQ(calleeOf(types.gcfreeFunction)->getName(), "gcfree__v__PPc");
+  EXPECT_EQ(calleeOf(types.untypedMapNatives.at("i32_ix"))->getName(), "i32_ix__Pv__PPZ3mapii");
+  EXPECT_EQ(calleeOf(types.untypedMapNatives.at("length"))->getName(), "length__i__PZ3map");
 }
 
 TEST_F(BuiltinTypesTest, MapAndArrayTypesAreMadeOncePerElement) {

@@ -16,13 +16,16 @@ void nativeB() {}
 TEST_F(BuiltinTypesTest, NativesAreModuleFunctionsUnderTheirMangledNames) {
   TypedValue* abs = types.declareNative(nativeAddress(&nativeA), "abs", kTypeInt32, {kTypeInt32, kEndOfCodes});
   TypedValue* print = types.declareNative(nativeAddress(&nativeB), "printf", kTypeVoid, {kTypeCstr, kVariadicMarker});
-  EXPECT_EQ(llvm::cast<llvm::Function>(abs->value)->getName(), "abs__i__i");
-  EXPECT_EQ(llvm::cast<llvm::Function>(print->value)->getName(), "printf__v__PKcz");
-  EXPECT_NE(types.currentModule()->getFunction("abs__i__i"), nullptr);
+  // A module declares a native only once code calls it.
+  EXPECT_EQ(types.currentModule()->getFunction("abs__i__i"), nullptr);
+  EXPECT_EQ(calleeOf(abs)->getName(), "abs__i__i");
+  EXPECT_EQ(calleeOf(print)->getName(), "printf__v__PKcz");
+  EXPECT_EQ(types.currentModule()->getFunction("abs__i__i"), calleeOf(abs)) << "declared once";
   const TypeDescriptor* functor = types.typeDescriptor(abs->code);
   EXPECT_EQ(functor->kind, TypeKind::functor);
   EXPECT_EQ(functor->nativeAddress, nativeAddress(&nativeA));
-  EXPECT_TRUE(llvm::cast<llvm::Function>(abs->value)->doesNotThrow());
+  EXPECT_TRUE(calleeOf(abs)->doesNotThrow());
+  EXPECT_TRUE(calleeOf(print)->isVarArg());
 }
 
 TEST_F(BuiltinTypesTest, PropertyCallbacksAreNativesOnTheClassPointer) {
@@ -30,9 +33,9 @@ TEST_F(BuiltinTypesTest, PropertyCallbacksAreNativesOnTheClassPointer) {
   MemberRecord* x = types.declareProperty(ball, "x", kTypeReal32, nativeAddress(&nativeA), nullptr);
   ASSERT_NE(x->onSet, nullptr);
   EXPECT_EQ(x->onGet, nullptr);
-  EXPECT_EQ(llvm::cast<llvm::Function>(x->onSet->value)->getName(), "on_set_x__v__PZ4ball");
+  EXPECT_EQ(calleeOf(x->onSet)->getName(), "on_set_x__v__PZ4ball");
   MemberRecord* y = types.declareProperty(ball, "y", kTypeReal32, nullptr, nativeAddress(&nativeB));
-  EXPECT_EQ(llvm::cast<llvm::Function>(y->onGet->value)->getName(), "on_get_y__v__PZ4ball");
+  EXPECT_EQ(calleeOf(y->onGet)->getName(), "on_get_y__v__PZ4ball");
   ASSERT_EQ(ball->members.size(), 2u);
   EXPECT_EQ(ball->members[0], x);
 }
@@ -143,6 +146,16 @@ TypeDescriptor* declareGlobals(Declarations&) {
   return nullptr;
 }
 
+TypeDescriptor* declareMoreGlobals(Declarations&) {
+  runLog.push_back("more globals");
+  return nullptr;
+}
+
+TypeDescriptor* declareStray(Declarations&) {
+  runLog.push_back("stray");
+  return nullptr;
+}
+
 class RegistryTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -179,6 +192,17 @@ TEST_F(RegistryTest, DeclarersRunInTableOrderOncePerTypes) {
   EXPECT_EQ(second.typeCodeByName("xml_node"), xml);
 }
 
+TEST_F(RegistryTest, SharedSlotsKeepRegistrationOrderAndUnknownSlotsRunLast) {
+  registerDeclarer("not in the table", declareStray);
+  registerDeclarer("globals:runtime", declareMoreGlobals);
+  registerDeclarer("audio_3d", declareStray);
+  Types types;
+  types.beginModule("shared");
+  types.declareBuiltinTypes();
+  EXPECT_EQ(runLog, (std::vector<std::string>{"audio_3d", "visobj", "stray", "globals", "more globals", "xml_node",
+                                               "stray"}));
+}
+
 TEST_F(RegistryTest, CacheIsKeyedByInstanceNotAddress) {
   TypeDescriptor* made = nullptr;
   {
@@ -200,6 +224,10 @@ TEST_F(RegistryTest, TableHasAPlaceForEveryRegistration) {
   EXPECT_EQ(declarerPosition("xml_node"), 122);
   EXPECT_EQ(declarerPosition("PROGRAM"), 62);
   EXPECT_EQ(declarerPosition("unknown"), -1);
+  // A registrar's slot is found while compiling.
+  static_assert(DeclarerSlot{"PROGRAM"}.position == 62);
+  static_assert(DeclarerSlot{"xml_node"}.position == 122);
+  static_assert(DeclarerSlot{"no such slot"}.position == -1);
   EXPECT_EQ(registeredDeclarerCount(), 5u) << "null entries are kept (and skipped)";
 }
 

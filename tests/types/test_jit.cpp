@@ -42,7 +42,7 @@ int32_t twice(int32_t v) { return 2 * v; }
 TEST_F(BuiltinTypesTest, JitCodeCallsADeclaredNative) {
   TypedValue* native = types.declareNative(nativeAddress(&twice), "twice", kTypeInt32, {kTypeInt32, kEndOfCodes});
   llvm::Function* run = beginFunction(types, "run", intOfInt(types));
-  auto* callee = llvm::cast<llvm::Function>(native->value);
+  llvm::Function* callee = calleeOf(native);
   builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
   ASSERT_TRUE(types.submitModule());
   auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
@@ -55,7 +55,7 @@ TEST_F(BuiltinTypesTest, MissingNativeGetsALoggingStub) {
   setLogFilePath(dir.file("log.txt"));
   TypedValue* absent = types.declareNative(nullptr, "absent", kTypeInt32, {kTypeInt32, kEndOfCodes});
   llvm::Function* run = beginFunction(types, "run", intOfInt(types));
-  auto* callee = llvm::cast<llvm::Function>(absent->value);
+  llvm::Function* callee = calleeOf(absent);
   builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
   ASSERT_TRUE(types.submitModule());
   auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
@@ -69,7 +69,7 @@ TEST_F(BuiltinTypesTest, LaterDeclarationWithAnImplementationReplacesAMissingOne
   types.declareNative(nullptr, "twice", kTypeInt32, {kTypeInt32, kEndOfCodes});
   TypedValue* real = types.declareNative(nativeAddress(&twice), "twice", kTypeInt32, {kTypeInt32, kEndOfCodes});
   llvm::Function* run = beginFunction(types, "run", intOfInt(types));
-  auto* callee = llvm::cast<llvm::Function>(real->value);
+  llvm::Function* callee = calleeOf(real);
   builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));
   ASSERT_TRUE(types.submitModule());
   auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
@@ -121,7 +121,7 @@ TEST_F(BuiltinTypesTest, OptimisedMathGivesTheLibraryResults) {
   for (const Native& native : natives) {
     TypedValue* declared =
         types.declareNative(nativeAddress(native.library), native.name, kTypeReal64, {kTypeReal64, kEndOfCodes});
-    auto* callee = llvm::cast<llvm::Function>(declared->value);
+    llvm::Function* callee = calleeOf(declared);
     llvm::Function* run = beginFunction(types, std::string("run_") + native.name,
                                         llvm::FunctionType::get(real64, {real64}, false));
     builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {run->getArg(0)}));

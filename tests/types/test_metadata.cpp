@@ -226,9 +226,10 @@ int32_t plusOne(int32_t v) { return v + 1; }
 int32_t timesTen(int32_t v) { return v * 10; }
 
 // The program: main returns native(counter).
-void declareBindings(Types& types, void* native, int32_t* counter) {
-  types.declareNative(native, "step", kTypeInt32, {kTypeInt32, kEndOfCodes});
+TypedValue* declareBindings(Types& types, void* native, int32_t* counter) {
+  TypedValue* step = types.declareNative(native, "step", kTypeInt32, {kTypeInt32, kEndOfCodes});
   types.defineModuleGlobal("counter", kTypeInt32, counter);
+  return step;
 }
 
 TEST(CompiledPrograms, BitcodeIsBoundToTheLoadingLayersNativesAndGlobals) {
@@ -237,11 +238,11 @@ TEST(CompiledPrograms, BitcodeIsBoundToTheLoadingLayersNativesAndGlobals) {
   writer.beginModule("program");
   writer.pushScope();
   writer.declareBuiltinTypes();
-  declareBindings(writer, nativeAddress(&plusOne), &writerCounter);
+  TypedValue* declaredStep = declareBindings(writer, nativeAddress(&plusOne), &writerCounter);
   auto& builder = Jit::instance().builder();
   auto* main = llvm::cast<llvm::Function>(writer.mainFunction->value);
   builder.SetInsertPoint(llvm::BasicBlock::Create(writer.context(), "entry", main));
-  llvm::Function* step = writer.currentModule()->getFunction("step__i__i");
+  llvm::Function* step = writer.calleeInCurrentModule(writer.typeDescriptor(declaredStep->code));
   llvm::Value* counter = builder.CreateLoad(writer.llvmType(kTypeInt32), writer.lookupInnermostScope("counter")->value);
   builder.CreateRet(builder.CreateCall(step->getFunctionType(), step, {counter}));
   writer.emitTypesMetadata();

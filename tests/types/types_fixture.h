@@ -15,6 +15,12 @@ protected:
     types.declareBuiltinTypes();
   }
 
+  // The module function of a declared function: a native's is made on its
+  // first call.
+  llvm::Function* calleeOf(const TypedValue* function) {
+    return types.calleeInCurrentModule(types.typeDescriptor(function->code));
+  }
+
   Types types;
 };
 

@@ -2,13 +2,13 @@
 
 namespace quarix {
 
-void AbsoluteSymbolGenerator::publish(const std::vector<std::pair<std::string, const void*>>& symbols) {
+void AbsoluteSymbolGenerator::publish(const std::vector<Symbol>& symbols) {
   std::lock_guard<std::mutex> hold(mutex_);
   for (const auto& [name, address] : symbols) {
     if (globalPrefix_ == '\0') {
       table_.try_emplace(name, address);
     } else {
-      table_.try_emplace(std::string(1, globalPrefix_) + name, address);
+      table_.try_emplace(std::string(1, globalPrefix_).append(name), address);
     }
   }
 }

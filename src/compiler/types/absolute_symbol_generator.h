@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,9 +21,11 @@ public:
   // Names as the linker sees them: with the target's global prefix, if any.
   explicit AbsoluteSymbolGenerator(char globalPrefix) : globalPrefix_(globalPrefix) {}
 
+  using Symbol = std::pair<std::string_view, const void*>;
+
   // Makes the symbols available to later lookups. A name already published
   // keeps its first address (the layer's declarations decide which wins).
-  void publish(const std::vector<std::pair<std::string, const void*>>& symbols);
+  void publish(const std::vector<Symbol>& symbols);
 
   llvm::Error tryToGenerate(llvm::orc::LookupState& state, llvm::orc::LookupKind kind, llvm::orc::JITDylib& dylib,
                             llvm::orc::JITDylibLookupFlags flags, const llvm::orc::SymbolLookupSet& names) override;

@@ -1,6 +1,6 @@
 #include "compiler/types/declarer_registry.h"
 
-#include <string>
+#include <algorithm>
 #include <vector>
 
 #include "compiler/types/types.h"
@@ -11,7 +11,7 @@ namespace {
 
 struct Registration {
   int32_t position;  // -1: not in the table
-  std::string slot;
+  const char* slot;
   Declarer declarer;
 };
 
@@ -22,31 +22,31 @@ std::vector<Registration>& registrations() {
   return *list;
 }
 
-}  // namespace
-
-int32_t declarerPosition(std::string_view slot) {
-  for (size_t i = 0; i < std::size(kDeclarerOrder); ++i) {
-    if (slot == kDeclarerOrder[i]) return static_cast<int32_t>(i);
-  }
-  return -1;
+void addRegistration(int32_t position, const char* slot, Declarer declarer) {
+  if (position < 0) logPrintf(kLogWarning, "registerDeclarer: '%s' has no place in the declaration order", slot);
+  registrations().push_back({position, slot, declarer});
 }
 
+}  // namespace
+
+void registerDeclarerAt(DeclarerSlot slot, Declarer declarer) { addRegistration(slot.position, slot.name, declarer); }
+
 void registerDeclarer(const char* slot, Declarer declarer) {
-  const std::string name = slot ? slot : "";
-  const int32_t position = declarerPosition(name);
-  if (position < 0) logPrintf(kLogWarning, "registerDeclarer: '%s' has no place in the declaration order", name.c_str());
-  registrations().push_back({position, name, declarer});
+  const char* name = slot ? slot : "";
+  addRegistration(declarerPosition(name), name, declarer);
 }
 
 void runDeclarers(Types& types) {
-  const std::vector<Registration>& list = registrations();
-  for (int32_t position = 0; position < static_cast<int32_t>(std::size(kDeclarerOrder)); ++position) {
-    for (const Registration& entry : list) {
-      if (entry.position == position && entry.declarer != nullptr) entry.declarer(types);
-    }
-  }
-  for (const Registration& entry : list) {
-    if (entry.position < 0 && entry.declarer != nullptr) entry.declarer(types);
+  // One pass to order them: registrations sorted by position, stable, the
+  // unknown slots (-1) last.
+  std::vector<Registration> ordered = registrations();
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Registration& a, const Registration& b) {
+    const uint32_t left = static_cast<uint32_t>(a.position);  // -1 sorts last
+    const uint32_t right = static_cast<uint32_t>(b.position);
+    return left < right;
+  });
+  for (const Registration& entry : ordered) {
+    if (entry.declarer != nullptr) entry.declarer(types);
   }
 }
 

@@ -42,13 +42,29 @@ inline constexpr const char* kDeclarerOrder[] = {
 static_assert(std::size(kDeclarerOrder) == 123);
 
 // Position of a slot name in kDeclarerOrder, or -1.
-int32_t declarerPosition(std::string_view slot);
+constexpr int32_t declarerPosition(std::string_view slot) {
+  for (size_t i = 0; i < std::size(kDeclarerOrder); ++i) {
+    if (slot == kDeclarerOrder[i]) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+// A slot of kDeclarerOrder named by a literal, found while compiling: the
+// registrars run before `main`, and a search of the table for each of them
+// cost every start.
+struct DeclarerSlot {
+  consteval DeclarerSlot(const char* slotName) : name(slotName), position(declarerPosition(slotName)) {}
+  const char* name;
+  int32_t position;
+};
 
 // Adds a Declarer under a slot of kDeclarerOrder. Several may share a slot
 // (they run in registration order); a slot the table does not know is
 // logged and runs after the table, in registration order. A null declarer is
-// kept and skipped. Meant for static initialisation; takes no lock.
+// kept and skipped. Meant for static initialisation; takes no lock. The
+// slot's name must outlive the registration (a literal).
 void registerDeclarer(const char* slot, Declarer declarer);
+void registerDeclarerAt(DeclarerSlot slot, Declarer declarer);
 
 // Runs every registered Declarer on `types`, in table order.
 void runDeclarers(Types& types);
@@ -61,7 +77,7 @@ void clearDeclarersForTesting();
 
 // A file-level static whose construction registers one Declarer.
 struct DeclarerRegistrar {
-  DeclarerRegistrar(const char* slot, Declarer declarer) { registerDeclarer(slot, declarer); }
+  DeclarerRegistrar(DeclarerSlot slot, Declarer declarer) { registerDeclarerAt(slot, declarer); }
 };
 
 // The static slot of a class Declarer: the descriptor it made last, valid

@@ -19,6 +19,7 @@
 
 #include "compiler/types/compiled_call.h"
 #include "compiler/types/declarations.h"
+#include "compiler/types/stable_store.h"
 #include "script/type_code.h"
 #include "compiler/types/type_descriptor.h"
 
@@ -639,9 +640,9 @@ private:
   void bindPendingSymbols();
 
   uint64_t serial_;
-  std::deque<std::unique_ptr<TypeDescriptor>> descriptorStore_;
-  std::deque<std::unique_ptr<MemberRecord>> memberStore_;
-  std::deque<std::unique_ptr<ConstantRecord>> constantStore_;
+  StableStore<TypeDescriptor> descriptorStore_;
+  StableStore<MemberRecord> memberStore_;
+  StableStore<ConstantRecord> constantStore_;
   // Values never move once made (a deque grows at its end in place).
   std::deque<TypedValue> valueStore_;
   // One value per (LLVM value, type code): makeValue hands out the same one.
@@ -662,8 +663,9 @@ private:
   std::vector<std::unique_ptr<llvm::Module>> keptModules_;  // submitted as copies
   llvm::orc::JITDylib* dylib_ = nullptr;
   AbsoluteSymbolGenerator* absoluteGenerator_ = nullptr;  // owned by dylib_
-  std::map<std::string, const void*> absoluteSymbols_;  // everything defined for this layer
-  std::vector<std::string> unboundSymbols_;             // not yet in the dylib
+  using AbsoluteSymbols = std::map<std::string, const void*>;
+  AbsoluteSymbols absoluteSymbols_;                     // everything defined for this layer
+  std::vector<AbsoluteSymbols::iterator> unboundSymbols_;  // not yet in the dylib
   std::set<std::string> declaredNativeNames_;
   std::set<std::string> scriptSymbols_;  // the symbols of every script function declared
   std::set<std::string> moduleTypeNames_;               // type names this program uses           // functions that must be defined

@@ -46,7 +46,7 @@ constexpr MemberEmitter kColorAddressEmitters[] = {colorAddressEmitter<3>, color
 // ---- map and array methods ----
 TypedValue* callNative(Types& types, const char* name, TypeCode resultCode, std::vector<llvm::Value*> arguments) {
   TypedValue* native = types.untypedMapNatives.at(name);
-  auto* function = llvm::cast<llvm::Function>(native->value);
+  llvm::Function* function = types.calleeInCurrentModule(types.typeDescriptor(native->code));
   llvm::Value* result = builder().CreateCall(function->getFunctionType(), function, arguments);
   return types.makeValue(resultCode, result);
 }

@@ -41,8 +41,7 @@ TypeDescriptor* Types::declareClassWithList(void* owner, const std::string& name
 }
 
 MemberRecord* Types::newMember(TypeDescriptor* owner, const std::string& name, TypeCode code, bool asField) {
-  memberStore_.push_back(std::make_unique<MemberRecord>());
-  MemberRecord* member = memberStore_.back().get();
+  MemberRecord* member = memberStore_.make();
   member->name = name;
   member->nameId = internName(name);
   member->code = code;
@@ -103,8 +102,7 @@ MemberRecord* Types::declareInstanceMember(TypeDescriptor* owner, const std::str
 
 ConstantRecord* Types::declareConstantValue(TypeDescriptor* owner, const std::string& name, TypeCode code,
                                             llvm::Constant* value) {
-  constantStore_.push_back(std::make_unique<ConstantRecord>());
-  ConstantRecord* constant = constantStore_.back().get();
+  ConstantRecord* constant = constantStore_.make();
   constant->name = name;
   constant->nameId = internName(name);
   constant->code = code;
@@ -178,8 +176,13 @@ TypedValue* Types::declareFunction(void* definition, void* native, const std::st
     functor->mangledName.append(".").append(std::to_string(functor->code));
     scriptSymbols_.insert(functor->mangledName);
   }
+  // A bound native or an inline method is declared in a module only when
+  // code first calls it (calleeInCurrentModule): a program uses a few of the
+  // library's natives, and declaring them all made every module carry a
+  // thousand declarations that each compile copied and dropped again.
+  const bool declaredOnCall = native != nullptr || inlineEmitter != nullptr;
   llvm::Function* function = nullptr;
-  if (module != nullptr) {
+  if (module != nullptr && !declaredOnCall) {
     auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
     function = module->getFunction(functor->mangledName);
     if (function == nullptr) {

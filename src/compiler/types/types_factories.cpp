@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <llvm/ADT/APInt.h>
+#include <llvm/ADT/SmallVector.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/GlobalVariable.h>
@@ -33,8 +34,7 @@ Types::~Types() {
 llvm::LLVMContext& Types::context() const { return Jit::instance().context(); }
 
 TypeDescriptor* Types::newDescriptor(TypeKind kind) {
-  descriptorStore_.push_back(std::make_unique<TypeDescriptor>());
-  TypeDescriptor* descriptor = descriptorStore_.back().get();
+  TypeDescriptor* descriptor = descriptorStore_.make();
   descriptor->kind = kind;
   descriptor->owner = this;
   descriptor->ownerSerial = serial_;
@@ -74,7 +74,7 @@ TypeDescriptor* Types::newPointerType(TypeDescriptor* target) {
 llvm::FunctionType* Types::functorLlvmType(bool variadic, TypeCode returnCode,
                                            const std::vector<TypeCode>& paramCodes) const {
   llvm::Type* result = typeDescriptor(returnCode) ? llvmType(returnCode) : llvm::Type::getVoidTy(context());
-  std::vector<llvm::Type*> params;
+  llvm::SmallVector<llvm::Type*, 8> params;
   if (variadic) params.push_back(llvm::Type::getInt32Ty(context()));  // the count of variable arguments
   for (TypeCode code : paramCodes) {
     if (typeDescriptor(code) != nullptr) params.push_back(llvmType(code));
@@ -87,7 +87,9 @@ TypeDescriptor* Types::newFunctorType(const std::string& name, bool variadic, Ty
   TypeDescriptor* descriptor = appendUserType(TypeKind::functor);
   descriptor->name = name;
   descriptor->mangledName = mangleName(name, variadic, returnCode, paramCodes);
-  descriptor->nameId = internName(descriptor->mangledName);
+  // A functor is found by its name (functionNames), never by its mangled
+  // one: its nameId stays unset, which spares interning a thousand unique
+  // names at start.
   descriptor->variadic = variadic;
   descriptor->returnCode = returnCode;
   descriptor->paramCodes = paramCodes;
@@ -140,12 +142,15 @@ TypeCode Types::functorTypeOf(const std::string& name, bool variadic, TypeCode r
 
 std::string Types::mangleName(const std::string& name, bool variadic, TypeCode returnCode,
                               const std::vector<TypeCode>& paramCodes) const {
-  auto mangled = [this](TypeCode code) -> std::string {
-    const TypeDescriptor* descriptor = typeDescriptor(code);
-    return descriptor ? descriptor->mangledName : std::string();
+  std::string result;
+  result.reserve(name.size() + 32);
+  auto append = [this, &result](TypeCode code) {
+    if (const TypeDescriptor* descriptor = typeDescriptor(code)) result += descriptor->mangledName;
   };
-  std::string result = name + "__" + mangled(returnCode) + "__";
-  for (TypeCode code : paramCodes) result += mangled(code);
+  result.append(name).append("__");
+  append(returnCode);
+  result.append("__");
+  for (TypeCode code : paramCodes) append(code);
   if (paramCodes.empty()) {
     result += variadic ? "z" : "v";
   } else if (variadic) {

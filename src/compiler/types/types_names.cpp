@@ -166,6 +166,7 @@ TypedValue* Types::resolveMember(int32_t nameId, TypedValue* object, TypeDescrip
   for (size_t i = descriptor->members.size(); i-- > 0;) {
     MemberRecord* member = descriptor->members[i];
     if (member->nameId != nameId || member->isEvent || !member->inRecord) continue;
+    if (member->onGet != nullptr) emitCall(member->onGet, {object});
     if (queue) queueOnSet(member->onSet, object);
     memberPath.push_back(recordElementOf(*descriptor, i));
     return memberPathAddress(object, member->code);
@@ -191,6 +192,9 @@ TypedValue* Types::fieldAddress(MemberRecord* field, TypedValue* object, TypeDes
     if (index < 0 || static_cast<size_t>(index) >= owner->members.size()) return nullptr;
     return owner->members[static_cast<size_t>(index)];
   };
+  if (MemberRecord* named = ownerMember(path.front()); named != nullptr && named->onGet != nullptr) {
+    emitCall(named->onGet, {object});
+  }
   if (queue && !owner->members.empty()) {
     if (MemberRecord* named = ownerMember(path.front())) queueOnSet(named->onSet, object);
   }

@@ -8,6 +8,7 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
+#include "script/name_table.h"
 #include "script/operator_code.h"
 #include "compiler/types/types.h"
 #include "support/text_encoding.h"
@@ -60,8 +61,14 @@ void Types::emitStatement(void* node) {
 
 void Types::emitLineHook() {
   if (module == nullptr) return;
-  llvm::Function* hook = module->getFunction(kLineHookName);
-  if (hook == nullptr) return;  // the runtime library declares it
+  // The runtime library declares it; a module holds it once first called.
+  llvm::Function* hook = nullptr;
+  auto [first, last] = functionNames.equal_range(internName("source"));
+  for (auto entry = first; entry != last && hook == nullptr; ++entry) {
+    const TypeDescriptor* functor = typeDescriptor(entry->second);
+    if (functor != nullptr && functor->mangledName == kLineHookName) hook = calleeInCurrentModule(functor);
+  }
+  if (hook == nullptr) return;
   TypedValue* file = cstrLiteral(wideStringToUtf8(sourceFile));
   TypedValue* line = int32Constant(sourceLine);
   if (file == nullptr || line == nullptr) return;

@@ -30,15 +30,24 @@ const DeclarerRegistrar tweenRegistrar("globals:tween", declareTweenGlobals);
 
 TypeDescriptor* objectClass(Declarations& types) { return types.typeDescriptor(kClassObject); }
 
+void* noReadCallback(const RecordMember&) { return nullptr; }
+
 void declareMembers(Declarations& types, TypeDescriptor* owner, std::span<const RecordMember> members,
-                    TypeDescriptor* (*embedded)(Declarations&, const char*)) {
+                    TypeDescriptor* (*embedded)(Declarations&, const char*),
+                    void* (*onGetOf)(const RecordMember&) = noReadCallback) {
   for (const RecordMember& member : members) {
     if (member.className) {
-      types.declarePropertyOfType(owner, member.name, embedded(types, member.className), member.onSet, nullptr);
+      types.declarePropertyOfType(owner, member.name, embedded(types, member.className), member.onSet,
+                                  onGetOf(member));
     } else {
-      types.declareProperty(owner, member.name, member.code, member.onSet, nullptr);
+      types.declareProperty(owner, member.name, member.code, member.onSet, onGetOf(member));
     }
   }
+}
+
+// The work area is read from the window system when code first uses it.
+void* systemOnGetOf(const RecordMember& member) {
+  return std::string_view(member.name).starts_with("workarea_") ? NativeBinder::onGet<&systemOnGetWorkarea>() : nullptr;
 }
 
 TypeDescriptor* embeddedClass(Declarations& types, const char* name) {
@@ -139,7 +148,7 @@ TypeDescriptor* declareSystem(Declarations& types) {
   if (TypeDescriptor* made = cache.find(types)) return made;
   TypeDescriptor* system = types.typeDescriptor(kClassSystem);
   if (!system) return nullptr;
-  declareMembers(types, system, systemMembers(), embeddedClass);
+  declareMembers(types, system, systemMembers(), embeddedClass, systemOnGetOf);
   for (const RecordField& field : systemFields()) {
     if (field.count == 1) {
       types.declareField(system, field.name, field.code, {field.path[0]});

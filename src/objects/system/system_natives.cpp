@@ -1,5 +1,6 @@
 #include "objects/system/system_natives.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,12 @@ MapHandle* listOf(const std::vector<std::string>& texts) {
   return stringList(items);
 }
 
+// The record whose work area has been read (there is one SYSTEM record in
+// a process).
+std::atomic<const SystemRecord*> workAreaRead{nullptr};
+
 void readWorkAreaInto(SystemRecord* system) {
+  workAreaRead.store(system);
   platform::WorkArea area;
   if (!displayInfo().readWorkArea(&area)) return;
   system->workareaPosition = Vec2{static_cast<float>(area.left), static_cast<float>(area.top)};
@@ -93,6 +99,16 @@ void systemOnSetWindowState(SystemRecord* system) {
 }
 
 void systemOnSetWorkarea(SystemRecord*) {}
+
+void systemOnGetWorkarea(SystemRecord* system) {
+  if (!present(system, "on_get_workarea")) return;
+  if (workAreaRead.load() != system) readWorkAreaInto(system);
+}
+
+void systemWorkareaUnread(SystemRecord* system) {
+  const SystemRecord* expected = system;
+  workAreaRead.compare_exchange_strong(expected, nullptr);
+}
 
 void systemOnSetLocale(SystemRecord* system) {
   if (!present(system, "on_set_locale")) return;

@@ -20,6 +20,13 @@ void systemOnSetWindowState(SystemRecord* system);      // deprecated forward
 // The work area belongs to the window manager on this platform: setting it
 // changes nothing outside the record.
 void systemOnSetWorkarea(SystemRecord* system);
+// Read callback of the work area ("on_get_workarea_..."): asking the window
+// system costs a connection to it, so the record holds zeros until code
+// first reads or writes the work area, which is then read once.
+void systemOnGetWorkarea(SystemRecord* system);
+// Leaves the work area of a record (re)initialised to zeros to be read on
+// its first use.
+void systemWorkareaUnread(SystemRecord* system);
 // The locale by its English language name: the locale_info's LCID (0 when
 // unknown) and language, then "on_locale_change" to every root layer.
 void systemOnSetLocale(SystemRecord* system);

@@ -256,11 +256,7 @@ void initSystem(SystemRecord* system, const SystemStartup& startup) {
     system->desktopSize = {static_cast<float>(width), static_cast<float>(height)};
   }
   system->workareaPosition = system->workareaSize = {0, 0};
-  platform::WorkArea area;
-  if (displayInfo().readWorkArea(&area)) {
-    system->workareaPosition = {static_cast<float>(area.left), static_cast<float>(area.top)};
-    system->workareaSize = {static_cast<float>(area.right - area.left), static_cast<float>(area.bottom - area.top)};
-  }
+  systemWorkareaUnread(system);
   system->windowColor = 0xFFFFFFFF;
   system->debugColor = 0x4682B4FF;
   system->windowTitle = scriptStringFromUtf8("Glimmerdesk Viewer");

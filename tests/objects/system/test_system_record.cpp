@@ -283,10 +283,12 @@ TEST_F(SystemTest, PowerStatusRefresh) {
 class FakeDisplay : public platform::DisplayInfo {
 public:
   bool readWorkArea(platform::WorkArea* area) override {
+    ++reads;
     *area = platform::WorkArea{10, 20, 110, 220};
     return true;
   }
   std::vector<std::string> displayDeviceNames() override { return {":5.0", ":5.1"}; }
+  int reads = 0;
 };
 
 class FakePower : public platform::Power {
@@ -312,8 +314,16 @@ TEST_F(SystemTest, InstalledPlatformServicesAnswer) {
   services().install<platform::Power>(&fake);
   SystemRecord other{};
   initSystem(&other, SystemStartup{});
+  EXPECT_EQ(display.reads, 0) << "the work area is read when code first uses it";
+  EXPECT_EQ(other.workareaSize.y, 0.0f);
+  systemOnGetWorkarea(&other);
+  systemOnGetWorkarea(&other);
+  EXPECT_EQ(display.reads, 1) << "and only then";
   EXPECT_EQ(other.workareaPosition.x, 10.0f);
   EXPECT_EQ(other.workareaSize.y, 200.0f);
+  initSystem(&other, SystemStartup{});
+  systemOnGetWorkarea(&other);
+  EXPECT_EQ(display.reads, 2) << "a record set up again reads it again";
   EXPECT_EQ(other.state.batteryLifePercent, 42);
   EXPECT_EQ(other.state.batteryLifeTime, 600);
   EXPECT_TRUE(other.state.isOnBattery);
@@ -326,6 +336,7 @@ TEST_F(SystemTest, InstalledPlatformServicesAnswer) {
   services().install<platform::Power>(&platform::nullPower());
   SystemRecord headless{};
   initSystem(&headless, SystemStartup{});
+  systemOnGetWorkarea(&headless);
   EXPECT_EQ(headless.workareaSize.x, 0.0f) << "no display: no work area";
   EXPECT_EQ(headless.state.batteryLifePercent, -1);
   EXPECT_FALSE(headless.state.isOnBattery);
