@@ -637,8 +637,11 @@ private:
   llvm::Constant* metadataList(const std::vector<int32_t>& values);
   void defineMissingNatives();
   void bindPendingSymbols();
+  bool valueTypePointersKnown();
 
   uint64_t serial_;
+  bool valueTypePointersKnown_ = false;
+  std::array<TypeCode, 10> valueTypePointers_{};
   std::deque<std::unique_ptr<TypeDescriptor>> descriptorStore_;
   std::deque<std::unique_ptr<MemberRecord>> memberStore_;
   std::deque<std::unique_ptr<ConstantRecord>> constantStore_;
