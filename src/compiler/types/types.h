@@ -19,6 +19,7 @@
 
 #include "compiler/types/compiled_call.h"
 #include "compiler/types/declarations.h"
+#include "compiler/types/resolved_calls.h"
 #include "script/type_code.h"
 #include "compiler/types/type_descriptor.h"
 
@@ -638,10 +639,13 @@ private:
   void defineMissingNatives();
   void bindPendingSymbols();
   bool valueTypePointersKnown();
+  // Keeps overload answers true when `functor` joins the functions of the name.
+  void forgetResolutionsFittedBy(int32_t nameId, const TypeDescriptor* functor);
 
   uint64_t serial_;
   bool valueTypePointersKnown_ = false;
   std::array<TypeCode, 10> valueTypePointers_{};
+  ResolvedCalls resolvedCalls_{functionNames};
   std::deque<std::unique_ptr<TypeDescriptor>> descriptorStore_;
   std::deque<std::unique_ptr<MemberRecord>> memberStore_;
   std::deque<std::unique_ptr<ConstantRecord>> constantStore_;
