@@ -645,6 +645,8 @@ private:
   uint64_t serial_;
   bool valueTypePointersKnown_ = false;
   std::array<TypeCode, 10> valueTypePointers_{};
+  // isAggregate's answers by user type code once the pointers are known: -1 not asked yet.
+  std::vector<int8_t> aggregateByCode_;
   ResolvedCalls resolvedCalls_{functionNames};
   std::deque<std::unique_ptr<TypeDescriptor>> descriptorStore_;
   std::deque<std::unique_ptr<MemberRecord>> memberStore_;

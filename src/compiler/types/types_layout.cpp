@@ -201,18 +201,32 @@ bool Types::isAggregate(TypeCode code) {
     case kTypeVar: return true;
     default: break;
   }
-  if (valueTypePointersKnown()) {
-    for (size_t i = 0; i < kValueTypes.size(); ++i) {
-      if (code == kValueTypes[i] || code == valueTypePointers_[i]) return true;
-    }
-  } else {
+  if (!valueTypePointersKnown()) {
     for (TypeCode valueType : kValueTypes) {
       if (!typeDescriptor(valueType)) continue;
       if (code == valueType || code == pointerTypeOfCode(valueType)) return true;
     }
+    const TypeDescriptor* descriptor = typeDescriptor(code);
+    return descriptor != nullptr && descriptor->kind == TypeKind::klass;
   }
-  const TypeDescriptor* descriptor = typeDescriptor(code);
-  return descriptor != nullptr && descriptor->kind == TypeKind::klass;
+  // From here the answer for a type that exists never changes.
+  const bool known = code >= 0 && static_cast<size_t>(code) < userTypes.size();
+  if (known && static_cast<size_t>(code) < aggregateByCode_.size() && aggregateByCode_[static_cast<size_t>(code)] >= 0) {
+    return aggregateByCode_[static_cast<size_t>(code)] != 0;
+  }
+  bool answer = false;
+  for (size_t i = 0; i < kValueTypes.size() && !answer; ++i) {
+    answer = code == kValueTypes[i] || code == valueTypePointers_[i];
+  }
+  if (!answer) {
+    const TypeDescriptor* descriptor = typeDescriptor(code);
+    answer = descriptor != nullptr && descriptor->kind == TypeKind::klass;
+  }
+  if (known) {
+    if (aggregateByCode_.size() < userTypes.size()) aggregateByCode_.resize(userTypes.size(), -1);
+    aggregateByCode_[static_cast<size_t>(code)] = answer ? 1 : 0;
+  }
+  return answer;
 }
 
 bool Types::isMap(TypeCode code) const {
