@@ -68,6 +68,27 @@ double largest(int32_t count, double first, ...) {
   return best;
 }
 
+TEST_F(ConversionRankTest, ResolutionIsAskedAgainOnceAFunctionIsDeclared) {
+  const TypedValue* wide = types.declareNative(nativeAddress(&pickReal64), "pick_again", kTypeVoid,
+                                               {kTypeReal64, kEndOfCodes});
+  ASSERT_NE(wide, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    const TypedValue* chosen = types.resolveFunction("pick_again", false, kTypeVoid, {kTypeInt32}, false);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->code, wide->code) << "round " << round;
+  }
+  const TypedValue* exact = types.declareNative(nativeAddress(&pickInt32), "pick_again", kTypeVoid,
+                                                {kTypeInt32, kEndOfCodes});
+  ASSERT_NE(exact, nullptr);
+  const TypedValue* chosen = types.resolveFunction("pick_again", false, kTypeVoid, {kTypeInt32}, false);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->code, exact->code) << "the better fit declared later wins";
+  EXPECT_EQ(types.resolveFunction("pick_again", false, kTypeVoid, {kTypeReal64}, false)->code, wide->code);
+  const TypeCode objectPointer = types.pointerTypeOfCode(kClassObject);
+  EXPECT_EQ(types.resolveFunction("pick_again", false, kTypeVoid, {objectPointer}, false), nullptr);
+  EXPECT_EQ(types.resolveFunction("pick_again", false, kTypeVoid, {kTypeInt32, kTypeInt32}, false), nullptr);
+}
+
 TEST(OverloadResolution, LowerRankWinsAndTiesGoToTheFirstDeclaredWithAReport) {
   test::CodegenRun rank = runNoted("pick(1)\npick(2.5)\n", [](Types& types) {
     types.declareNative(nativeAddress(&pickReal64), "pick", kTypeVoid, {kTypeReal64, kEndOfCodes});
@@ -77,22 +98,24 @@ TEST(OverloadResolution, LowerRankWinsAndTiesGoToTheFirstDeclaredWithAReport) {
   EXPECT_EQ(notes(), "int32:1 real64:2");
   EXPECT_TRUE(rank.diagnostics.empty()) << test::joined(rank.diagnostics);
 
-  test::CodegenRun tie = runNoted("tie(7)\n", [](Types& types) {
+  test::CodegenRun tie = runNoted("tie(7)\ntie(8)\n", [](Types& types) {
     types.declareNative(nativeAddress(&pickUint32), "tie", kTypeVoid, {kTypeUint32, kEndOfCodes});
     types.declareNative(nativeAddress(&pickInt32), "tie", kTypeVoid, {kTypeInt32, kEndOfCodes});
   });
   ASSERT_TRUE(tie.verified) << tie.verifierText;
-  EXPECT_EQ(notes(), "uint32:7");
-  EXPECT_TRUE(test::hasDiagnostic(tie, "method 'tie' is ambiguous, using the first method.")) << tie.log;
+  EXPECT_EQ(notes(), "uint32:7 uint32:8");
+  // A tie is reported at every call, not only the first.
+  EXPECT_TRUE(test::hasDiagnostic(tie, "test.q:1: method 'tie' is ambiguous, using the first method.")) << tie.log;
+  EXPECT_TRUE(test::hasDiagnostic(tie, "test.q:2: method 'tie' is ambiguous, using the first method.")) << tie.log;
 }
 
 TEST(OverloadResolution, ScopedFunctionWinsATie) {
   // A script function named in the innermost scope beats an equal native.
-  test::CodegenRun run = runNoted("METHOD tie(UINT8 v)\nnote(100 + v)\nEND\ntie(5)\n", [](Types& types) {
+  test::CodegenRun run = runNoted("METHOD tie(UINT8 v)\nnote(100 + v)\nEND\ntie(5)\ntie(6)\n", [](Types& types) {
     types.declareNative(nativeAddress(&pickUint32), "tie", kTypeVoid, {kTypeUint32, kEndOfCodes});
   });
   ASSERT_TRUE(run.verified) << run.verifierText << run.ir;
-  EXPECT_EQ(notes(), "105");
+  EXPECT_EQ(notes(), "105 106");
   EXPECT_FALSE(test::hasDiagnostic(run, "ambiguous")) << run.log;
 }
 

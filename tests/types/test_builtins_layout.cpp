@@ -254,6 +254,34 @@ TEST_F(BuiltinTypesTest, KindOfQuestionsAreMemoisedInTheBase) {
   }
 }
 
+// Value types and their pointers pass by reference, as classes do; the
+// answer must not change once every value type has its pointer type, and
+// asking must not make pointer types out of their usual order.
+TEST_F(BuiltinTypesTest, AggregatesAreValueTypesTheirPointersAndClasses) {
+  constexpr TypeCode kValueTypes[] = {kTypeVec2,      kTypeVec3,           kTypeVec4,     kTypeQuat,
+                                      kTypeMat3,      kTypeMat4,           kTypeVertex,   kTypeMeshComponent,
+                                      kTypeVec3Track, kTypeQuatTrack};
+  const TypeCode intPointer = types.pointerTypeOfCode(kTypeInt32);
+  const size_t typesBefore = types.userTypes.size();
+  for (int round = 0; round < 2; ++round) {
+    for (TypeCode value : kValueTypes) {
+      EXPECT_TRUE(types.isAggregate(value)) << value;
+      EXPECT_TRUE(types.isAggregate(types.pointerTypeOfCode(value))) << value;
+    }
+    for (TypeCode plain : {kTypeInt32, kTypeReal64, kTypeBool, kTypeCstr, intPointer}) {
+      EXPECT_FALSE(types.isAggregate(plain)) << plain << " in round " << round;
+    }
+    EXPECT_TRUE(types.isAggregate(kTypeVar));
+    EXPECT_TRUE(types.isAggregate(kClassLayer));
+  }
+  const size_t pointerTypesMade = types.userTypes.size() - typesBefore;
+  EXPECT_LE(pointerTypesMade, std::size(kValueTypes)) << "only the value types' own pointer types";
+  TypeDescriptor* later = types.declareClass("later_class", types.typeDescriptor(kClassObject));
+  ASSERT_NE(later, nullptr);
+  EXPECT_TRUE(types.isAggregate(later->code));
+  EXPECT_FALSE(types.isAggregate(types.pointerTypeOfCode(later->code)));
+}
+
 TEST_F(BuiltinTypesTest, CodePredicates) {
   struct Case {
     TypeCode code;

@@ -19,6 +19,7 @@
 
 #include "compiler/types/compiled_call.h"
 #include "compiler/types/declarations.h"
+#include "compiler/types/resolved_calls.h"
 #include "compiler/types/stable_store.h"
 #include "script/type_code.h"
 #include "compiler/types/type_descriptor.h"
@@ -638,8 +639,16 @@ private:
   llvm::Constant* metadataList(const std::vector<int32_t>& values);
   void defineMissingNatives();
   void bindPendingSymbols();
+  bool valueTypePointersKnown();
+  // Keeps overload answers true when `functor` joins the functions of the name.
+  void forgetResolutionsFittedBy(int32_t nameId, const TypeDescriptor* functor);
 
   uint64_t serial_;
+  bool valueTypePointersKnown_ = false;
+  std::array<TypeCode, 10> valueTypePointers_{};
+  // isAggregate's answers by user type code once the pointers are known: -1 not asked yet.
+  std::vector<int8_t> aggregateByCode_;
+  ResolvedCalls resolvedCalls_{functionNames};
   StableStore<TypeDescriptor> descriptorStore_;
   StableStore<MemberRecord> memberStore_;
   StableStore<ConstantRecord> constantStore_;

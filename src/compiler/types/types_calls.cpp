@@ -81,8 +81,15 @@ int32_t Types::matchSignatureValues(const TypeDescriptor* functor, bool variadic
 
 TypedValue* Types::resolveFunction(const std::string& name, bool variadicAllowed, TypeCode result,
                                    const std::vector<TypeCode>& arguments, bool reportMissing) {
+  const int32_t nameId = internName(name);
+  auto valueOf = [this](TypeCode code) {
+    const TypeDescriptor* functor = typeDescriptor(code);
+    return makeValue(code, functor ? functor->function : nullptr);
+  };
+  const ResolvedCallView query{nameId, variadicAllowed, result, arguments};
+  if (const std::optional<TypeCode> known = resolvedCalls_.find(query)) return valueOf(*known);
   std::vector<Candidate> candidates;
-  auto [first, last] = functionNames.equal_range(internName(name));
+  auto [first, last] = functionNames.equal_range(nameId);
   size_t order = 0;
   for (auto entry = first; entry != last; ++entry, ++order) {
     const int32_t score = matchSignature(typeDescriptor(entry->second), variadicAllowed, result, arguments);
@@ -94,19 +101,33 @@ TypedValue* Types::resolveFunction(const std::string& name, bool variadicAllowed
   }
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
-  auto valueOf = [this](TypeCode code) {
-    const TypeDescriptor* functor = typeDescriptor(code);
-    return makeValue(code, functor ? functor->function : nullptr);
-  };
   const int32_t best = candidates.front().score;
   std::vector<TypeCode> tied;
   for (const Candidate& candidate : candidates) {
     if (candidate.score == best) tied.push_back(candidate.functor);
   }
-  if (tied.size() == 1) return valueOf(tied.front());
+  if (tied.size() == 1) {
+    resolvedCalls_.remember(query, tied.front());
+    return valueOf(tied.front());
+  }
+  // A tie is settled by the scope, so it is worked out again every time.
   if (TypedValue* scoped = findScopedValueOfType(tied)) return scoped;
   report(2, "method '%s' is ambiguous, using the first method.", name.c_str());
   return valueOf(tied.front());
+}
+
+void Types::forgetResolutionsFittedBy(int32_t nameId, const TypeDescriptor* functor) {
+  // Ranking may make the value types' pointer types while they are not all
+  // made; done here, it would change the order of type codes. Until then
+  // every answer of the name goes.
+  if (!valueTypePointersKnown()) {
+    resolvedCalls_.functionAdded(nameId, nullptr);
+    return;
+  }
+  resolvedCalls_.functionAdded(nameId, [&](const ResolvedCallView& call) {
+    const std::vector<TypeCode> arguments(call.arguments.begin(), call.arguments.end());
+    return matchSignature(functor, call.variadicAllowed, call.result, arguments) >= 0;
+  });
 }
 
 TypedValue* Types::resolveFunctionValues(const std::string& name, bool variadicAllowed, TypeCode result,

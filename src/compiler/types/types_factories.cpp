@@ -96,7 +96,9 @@ TypeDescriptor* Types::newFunctorType(const std::string& name, bool variadic, Ty
   descriptor->inlineEmitter = inlineEmitter;
   descriptor->returnZeroExtended = isUnsignedInteger(returnCode);
   descriptor->llvmType = functorLlvmType(variadic, returnCode, paramCodes);
-  functionNames.emplace(internName(name), descriptor->code);
+  const int32_t nameId = internName(name);
+  functionNames.emplace(nameId, descriptor->code);
+  forgetResolutionsFittedBy(nameId, descriptor);
   return descriptor;
 }
 

@@ -1,4 +1,6 @@
 // Types: class layout and the queries on type codes.
+#include <array>
+
 #include <llvm/IR/DataLayout.h>
 #include <llvm/IR/DerivedTypes.h>
 
@@ -169,6 +171,28 @@ bool Types::isReal(TypeCode code) const {
   return code == kTypeReal32 || code == kTypeReal64 || code == kTypeAngle32;
 }
 
+namespace {
+// Value types passed by reference, like strings; their pointers count too.
+constexpr std::array<TypeCode, 10> kValueTypes = {kTypeVec2, kTypeVec3,   kTypeVec4,          kTypeQuat,
+                                                  kTypeMat3, kTypeMat4,   kTypeVertex,        kTypeMeshComponent,
+                                                  kTypeVec3Track, kTypeQuatTrack};
+}  // namespace
+
+// Overload resolution asks this for every parameter of every candidate, so
+// once each value type has its pointer type the codes are kept here. Until
+// then the slow form runs, which makes the pointer types at the moments it
+// always did: type codes follow the order of creation.
+bool Types::valueTypePointersKnown() {
+  if (valueTypePointersKnown_) return true;
+  for (size_t i = 0; i < kValueTypes.size(); ++i) {
+    const TypeDescriptor* descriptor = typeDescriptor(kValueTypes[i]);
+    if (descriptor == nullptr || descriptor->pointerType == nullptr) return false;
+    valueTypePointers_[i] = descriptor->pointerType->code;
+  }
+  valueTypePointersKnown_ = true;
+  return true;
+}
+
 bool Types::isAggregate(TypeCode code) {
   switch (code) {
     case kTypeColor:
@@ -177,15 +201,32 @@ bool Types::isAggregate(TypeCode code) {
     case kTypeVar: return true;
     default: break;
   }
-  static constexpr TypeCode kValueTypes[] = {kTypeVec2, kTypeVec3,   kTypeVec4,          kTypeQuat,
-                                             kTypeMat3, kTypeMat4,   kTypeVertex,        kTypeMeshComponent,
-                                             kTypeVec3Track, kTypeQuatTrack};
-  for (TypeCode valueType : kValueTypes) {
-    if (!typeDescriptor(valueType)) continue;
-    if (code == valueType || code == pointerTypeOfCode(valueType)) return true;
+  if (!valueTypePointersKnown()) {
+    for (TypeCode valueType : kValueTypes) {
+      if (!typeDescriptor(valueType)) continue;
+      if (code == valueType || code == pointerTypeOfCode(valueType)) return true;
+    }
+    const TypeDescriptor* descriptor = typeDescriptor(code);
+    return descriptor != nullptr && descriptor->kind == TypeKind::klass;
   }
-  const TypeDescriptor* descriptor = typeDescriptor(code);
-  return descriptor != nullptr && descriptor->kind == TypeKind::klass;
+  // From here the answer for a type that exists never changes.
+  const bool known = code >= 0 && static_cast<size_t>(code) < userTypes.size();
+  if (known && static_cast<size_t>(code) < aggregateByCode_.size() && aggregateByCode_[static_cast<size_t>(code)] >= 0) {
+    return aggregateByCode_[static_cast<size_t>(code)] != 0;
+  }
+  bool answer = false;
+  for (size_t i = 0; i < kValueTypes.size() && !answer; ++i) {
+    answer = code == kValueTypes[i] || code == valueTypePointers_[i];
+  }
+  if (!answer) {
+    const TypeDescriptor* descriptor = typeDescriptor(code);
+    answer = descriptor != nullptr && descriptor->kind == TypeKind::klass;
+  }
+  if (known) {
+    if (aggregateByCode_.size() < userTypes.size()) aggregateByCode_.resize(userTypes.size(), -1);
+    aggregateByCode_[static_cast<size_t>(code)] = answer ? 1 : 0;
+  }
+  return answer;
 }
 
 bool Types::isMap(TypeCode code) const {
