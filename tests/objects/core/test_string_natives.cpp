@@ -65,6 +65,21 @@ TEST_F(StringNativesTest, RepeatRefusesHugeResults) {
   EXPECT_EQ(stringRepeat(str("abcdefgh"), 0x7FFFFFFF), nullptr);
 }
 
+// Results of 2^31 units would wrap a text's 32-bit length: refused before
+// any of it is made, with the input kept.
+TEST_F(StringNativesTest, ReplaceAndJoinRefuseResultsLongerThanATextCanBe) {
+  ScriptString* wide = stringRepeat(str("x"), 32768);
+  ScriptString* text = stringRepeat(str("a"), 65536);
+  ScriptString* replaced = stringReplaceFrom(text, str("a"), wide, 0, true);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(stringLength(replaced), 65536u) << "the text as it was";
+
+  MapHandle* list = stringSplit(stringRepeat(str(","), 65536), str(","));
+  ASSERT_EQ(integerKeyCount(list), 65537);
+  EXPECT_EQ(stringJoin(list, wide), nullptr);
+  EXPECT_EQ(stringLength(stringJoin(list, str("-"))), 65536u) << "a join that fits";
+}
+
 TEST_F(StringNativesTest, SearchAndReplace) {
   EXPECT_EQ(stringInstr(str("Hello"), str("L"), 0, false), 2);
   EXPECT_EQ(stringInstr(str("Hello"), str("L"), 0, true), -1);
