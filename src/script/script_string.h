@@ -17,6 +17,10 @@
 
 #include "support/recycle_pool.h"
 
+// Text holds no pointers: the collector neither scans a string's characters
+// (a long text looks like many addresses to it) nor clears them first.
+GC_DECLARE_PTRFREE(char16_t);
+
 namespace quarix {
 
 using ScriptString = std::basic_string<char16_t, std::char_traits<char16_t>, gc_allocator<char16_t>>;

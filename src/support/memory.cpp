@@ -111,6 +111,13 @@ void gcPrepareForManyFinalizers() {
 
 namespace {
 constexpr size_t kInitialHeapBytes = size_t{4} << 20;
+
+// One thread marks. The heaps scripts make are a few tens of megabytes,
+// which helper threads (one per core by default) mark no faster on a busy
+// machine, while their stacks and mark stacks cost 0.5 to 3 MB and their
+// wake-ups CPU at every collection; GC_MARKERS in the environment still
+// overrides. Set before any static constructor's `new` starts the collector.
+__attribute__((constructor(101))) void markWithOneThread() { GC_set_markers_count(1); }
 }  // namespace
 
 void gcInit() {

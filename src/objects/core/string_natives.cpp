@@ -35,10 +35,62 @@ char16_t upperUnit(char16_t unit) { return unit >= u'a' && unit <= u'z' ? unit -
 // Orders two texts: empty first, then unit by unit, a prefix first.
 int compareTexts(const ScriptString* a, const ScriptString* b) { return stringView(a).compare(stringView(b)); }
 
-size_t findFrom(std::u16string_view text, std::u16string_view find, size_t start, bool exact) {
-  if (exact) return text.find(find, start);
-  return std::u16string_view(asciiLower(text)).find(asciiLower(find), start);
-}
+// Case-insensitive searches compare units folded in place: a lowered copy
+// of the text would cost its whole length in memory at every call. Folding
+// keeps every unit where it is, so positions are the text's own. Only the
+// sought text, short as a rule, is lowered once.
+class FoldedPattern {
+public:
+  explicit FoldedPattern(std::u16string_view find) : lowered_(find) {
+    for (char16_t& unit : lowered_) unit = lowerUnit(unit);
+    first_ = lowered_.empty() ? 0 : lowered_[0];
+    firstUpper_ = upperUnit(first_);
+  }
+  size_t size() const { return lowered_.size(); }
+  // Whether the text at `at` matches; the caller keeps at + size() within it.
+  bool matchesAt(std::u16string_view text, size_t at) const {
+    if (text[at] != first_ && text[at] != firstUpper_) return false;
+    for (size_t k = 1; k < lowered_.size(); ++k) {
+      if (lowerUnit(text[at + k]) != lowered_[k]) return false;
+    }
+    return true;
+  }
+
+private:
+  std::u16string lowered_;
+  char16_t first_ = 0;
+  char16_t firstUpper_ = 0;
+};
+
+// A search for one text, exact or with ASCII letters folded. An empty text
+// is found where string_view finds it.
+class TextSearch {
+public:
+  TextSearch(std::u16string_view find, bool exact) : find_(find), folded_(exact || find.empty() ? u"" : find) {}
+
+  // The first occurrence at or after start.
+  size_t next(std::u16string_view text, size_t start) const {
+    if (folded_.size() == 0) return text.find(find_, start);
+    if (find_.size() > text.size()) return std::u16string_view::npos;
+    for (size_t at = start; at <= text.size() - find_.size(); ++at) {
+      if (folded_.matchesAt(text, at)) return at;
+    }
+    return std::u16string_view::npos;
+  }
+
+  size_t last(std::u16string_view text) const {
+    if (folded_.size() == 0) return text.rfind(find_);
+    if (find_.size() > text.size()) return std::u16string_view::npos;
+    for (size_t at = text.size() - find_.size() + 1; at-- > 0;) {
+      if (folded_.matchesAt(text, at)) return at;
+    }
+    return std::u16string_view::npos;
+  }
+
+private:
+  std::u16string_view find_;
+  FoldedPattern folded_;  // empty for an exact search
+};
 
 MapHandle* splitText(const ScriptString* text, const ScriptString* separator, bool keepSeparators) {
   if (isEmptyString(text) || isEmptyString(separator)) return nullptr;
@@ -131,7 +183,18 @@ ScriptString* stringConcat(const ScriptString* a, const ScriptString* b) {
 
 bool stringEq(const ScriptString* a, const ScriptString* b) { return stringsEqual(a, b); }
 
-bool stringEqCstr(const ScriptString* a, const char* c) { return stringView(a) == utf8CStringToWide(c); }
+// Literals are mostly ASCII, each byte its own unit: compared in place, with
+// no wide copy of the literal made at every comparison.
+bool stringEqCstr(const ScriptString* a, const char* c) {
+  const std::u16string_view text = stringView(a);
+  if (c == nullptr) return text.empty();
+  size_t i = 0;
+  for (; c[i] != '\0' && static_cast<unsigned char>(c[i]) < 0x80; ++i) {
+    if (i == text.size() || text[i] != static_cast<char16_t>(c[i])) return false;
+  }
+  if (c[i] == '\0') return i == text.size();
+  return text == utf8CStringToWide(c);
+}
 
 bool stringNe(const ScriptString* a, const ScriptString* b) { return !stringsEqual(a, b); }
 bool stringLt(const ScriptString* a, const ScriptString* b) { return compareTexts(a, b) < 0; }
@@ -176,20 +239,30 @@ char16_t* stringIndex(ScriptString* text, int32_t index) {
 
 void stringDestroy(ScriptString* text) { releaseScriptString(text); }
 
+namespace {
+std::u16string_view listedPart(const ScriptString* part) {
+  return part == nullptr ? std::u16string_view(u"(null)") : stringView(part);
+}
+}  // namespace
+
+// Two passes over the parts: the result is made once at its final size,
+// with no wide copy in between.
 ScriptString* stringConcatList(int32_t count, ...) {
   if (count <= 0) return nullptr;
-  std::u16string result;
   va_list parts;
   va_start(parts, count);
-  bool fits = true;
-  for (int32_t i = 0; i < count && fits; ++i) {
-    const auto* part = va_arg(parts, const ScriptString*);
-    const std::u16string_view text = part == nullptr ? std::u16string_view(u"(null)") : stringView(part);
-    fits = fitsStringLength("+", result.size() + text.size());
-    if (fits) result += text;
-  }
+  size_t units = 0;
+  for (int32_t i = 0; i < count; ++i) units += listedPart(va_arg(parts, const ScriptString*)).size();
   va_end(parts);
-  return fits ? fromView(result) : nullptr;
+  if (!fitsStringLength("+", units)) return nullptr;
+  if (units == 0) return nullptr;
+  ScriptString* result = newScriptString();
+  result->clear();
+  result->reserve(units);
+  va_start(parts, count);
+  for (int32_t i = 0; i < count; ++i) result->append(listedPart(va_arg(parts, const ScriptString*)));
+  va_end(parts);
+  return result;
 }
 
 ScriptString* stringLeft(const ScriptString* text, int32_t count) {
@@ -248,29 +321,38 @@ MapHandle* stringDsplit(const ScriptString* text, const ScriptString* separator)
 ScriptString* stringJoin(const MapHandle* list, const ScriptString* separator) {
   if (list == nullptr || list->elementType != kTypeString) return nullptr;
   const int32_t count = integerKeyCount(list);
-  std::u16string result;
+  // A key the list lacks reads as an empty element.
+  const auto element = [list](int32_t key) {
+    const MapCell* cell = findCell(list, key);
+    return cell == nullptr ? std::u16string_view() : stringView(static_cast<const ScriptString*>(cell->pointer));
+  };
+  // Measured first, so the result is made once at its final size.
+  size_t units = count > 1 ? static_cast<size_t>(count - 1) * stringLength(separator) : 0;
+  for (int32_t key = 0; key < count; ++key) units += element(key).size();
+  if (units == 0) return nullptr;
+  if (!fitsStringLength("join", units)) return nullptr;
+  ScriptString* result = newScriptString();
+  result->clear();
+  result->reserve(units);
   for (int32_t key = 0; key < count; ++key) {
-    if (key > 0) result += stringView(separator);
-    // A key the list lacks reads as an empty element.
-    if (const MapCell* cell = findCell(list, key)) result += stringView(static_cast<const ScriptString*>(cell->pointer));
+    if (key > 0) result->append(stringView(separator));
+    result->append(element(key));
   }
-  return fromView(result);
+  return result;
 }
 
 int32_t stringInstr(const ScriptString* text, const ScriptString* find, int32_t start, bool exact) {
   const std::u16string_view whole = stringView(text);
   if (whole.empty() || isEmptyString(find)) return -1;
   if (start < 0 || static_cast<size_t>(start) >= whole.size()) return -1;
-  const size_t found = findFrom(whole, stringView(find), static_cast<size_t>(start), exact);
+  const size_t found = TextSearch(stringView(find), exact).next(whole, static_cast<size_t>(start));
   return found == std::u16string_view::npos ? -1 : static_cast<int32_t>(found);
 }
 
 int32_t stringInstrrev(const ScriptString* text, const ScriptString* find, int32_t start, bool exact) {
   if (isEmptyString(text) || isEmptyString(find)) return -1;
-  const std::u16string whole = exact ? std::u16string(stringView(text)) : asciiLower(stringView(text));
-  const std::u16string part = exact ? std::u16string(stringView(find)) : asciiLower(stringView(find));
-  const size_t found = whole.rfind(part);
-  if (found == std::u16string::npos || static_cast<int64_t>(found) < start) return -1;
+  const size_t found = TextSearch(stringView(find), exact).last(stringView(text));
+  if (found == std::u16string_view::npos || static_cast<int64_t>(found) < start) return -1;
   return static_cast<int32_t>(found);
 }
 
@@ -280,21 +362,26 @@ ScriptString* stringReplaceFrom(const ScriptString* text, const ScriptString* fi
   if (whole.empty()) return nullptr;
   if (isEmptyString(find) || start < 0 || static_cast<size_t>(start) >= whole.size()) return copyScriptString(text);
   const std::u16string_view pattern = stringView(find);
-  // Case-insensitive search runs over lowered copies made once; lowering
-  // keeps every unit in place, so positions carry over to the text.
-  const std::u16string loweredText = exact ? std::u16string() : asciiLower(whole);
-  const std::u16string loweredPattern = exact ? std::u16string() : asciiLower(pattern);
-  const std::u16string_view searched = exact ? whole : std::u16string_view(loweredText);
-  const std::u16string_view sought = exact ? pattern : std::u16string_view(loweredPattern);
+  const std::u16string_view replacement = stringView(with);
+  // Counted first, so the result is allocated once at its final size.
+  const TextSearch search(pattern, exact);
+  size_t matches = 0;
+  for (size_t at = search.next(whole, static_cast<size_t>(start)); at != std::u16string_view::npos;
+       at = search.next(whole, at + pattern.size())) {
+    ++matches;
+  }
+  if (matches == 0) return copyScriptString(text);
+  const size_t units = whole.size() - matches * pattern.size() + matches * replacement.size();
+  if (!fitsStringLength("replace", units)) return copyScriptString(text);
   ScriptString* result = newScriptString();
-  result->assign(whole.substr(0, static_cast<size_t>(start)));
-  size_t position = static_cast<size_t>(start);
-  for (;;) {
-    const size_t found = searched.find(sought, position);
-    if (found == std::u16string_view::npos) break;
-    result->append(whole.substr(position, found - position));
-    result->append(stringView(with));
-    position = found + pattern.size();
+  result->clear();
+  result->reserve(units);
+  size_t position = 0;
+  for (size_t at = search.next(whole, static_cast<size_t>(start)); at != std::u16string_view::npos;
+       at = search.next(whole, at + pattern.size())) {
+    result->append(whole.substr(position, at - position));
+    result->append(replacement);
+    position = at + pattern.size();
   }
   result->append(whole.substr(position));
   return nullWhenEmpty(result);

@@ -65,6 +65,21 @@ TEST_F(StringNativesTest, RepeatRefusesHugeResults) {
   EXPECT_EQ(stringRepeat(str("abcdefgh"), 0x7FFFFFFF), nullptr);
 }
 
+// Results of 2^31 units would wrap a text's 32-bit length: refused before
+// any of it is made, with the input kept.
+TEST_F(StringNativesTest, ReplaceAndJoinRefuseResultsLongerThanATextCanBe) {
+  ScriptString* wide = stringRepeat(str("x"), 32768);
+  ScriptString* text = stringRepeat(str("a"), 65536);
+  ScriptString* replaced = stringReplaceFrom(text, str("a"), wide, 0, true);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(stringLength(replaced), 65536u) << "the text as it was";
+
+  MapHandle* list = stringSplit(stringRepeat(str(","), 65536), str(","));
+  ASSERT_EQ(integerKeyCount(list), 65537);
+  EXPECT_EQ(stringJoin(list, wide), nullptr);
+  EXPECT_EQ(stringLength(stringJoin(list, str("-"))), 65536u) << "a join that fits";
+}
+
 TEST_F(StringNativesTest, SearchAndReplace) {
   EXPECT_EQ(stringInstr(str("Hello"), str("L"), 0, false), 2);
   EXPECT_EQ(stringInstr(str("Hello"), str("L"), 0, true), -1);
@@ -82,6 +97,68 @@ TEST_F(StringNativesTest, SearchAndReplace) {
   EXPECT_EQ(utf8(stringReplaceFrom(str("abc"), str("b"), str("-"), 9, true)), "abc") << "start beyond: a copy";
 }
 
+TEST_F(StringNativesTest, SearchesIgnoringCaseFoldOnlyAsciiLettersAndKeepPositions) {
+  struct Row {
+    const char* text;
+    const char* find;
+    int32_t start;
+    int32_t instr, instrrev;
+  } rows[] = {
+      {"xABcabC", "abc", 0, 1, 4},
+      {"xABcabC", "abc", 2, 4, 4},
+      {"xABcabC", "ABC", 5, -1, -1},      // the last one starts before 5
+      {"abC", "ABC", 0, 0, 0},            // the whole text
+      {"zzab", "AB", 0, 2, 2},            // at the very end
+      {"ab", "ABC", 0, -1, -1},           // longer than the text
+      {"Éé", "é", 0, 1, 1},               // no folding outside A-Z
+      {"[@`{", "{", 0, 3, 3},             // neighbours of the letter ranges stay apart
+      {"a@", "`", 0, -1, -1},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(stringInstr(str(row.text), str(row.find), row.start, false), row.instr) << row.text << " / " << row.find;
+    EXPECT_EQ(stringInstrrev(str(row.text), str(row.find), row.start, false), row.instrrev)
+        << row.text << " / " << row.find;
+  }
+
+  struct Replacement {
+    const char* text;
+    const char* find;
+    const char* with;
+    int32_t start;
+    const char* expected;
+  } replacements[] = {
+      {"aXbxcX", "x", "--", 0, "a--b--c--"},
+      {"aXbxcX", "x", "", 0, "abc"},
+      {"aXbxcX", "x", "-", 3, "aXb-c-"},          // the text before the start is kept
+      {"XX", "x", "", 0, ""},                     // nothing left
+      {"abAB", "ab", "abab", 0, "abababab"},      // longer replacement, not searched again
+      {"ÉéE", "é", "-", 0, "É-E"},
+      {"abc", "Q", "-", 0, "abc"},                // no match: the text as it was
+  };
+  for (const Replacement& row : replacements) {
+    EXPECT_EQ(utf8(stringReplaceFrom(str(row.text), str(row.find), str(row.with), row.start, false)), row.expected)
+        << row.text << " / " << row.find;
+  }
+}
+
+TEST_F(StringNativesTest, ComparingWithALiteral) {
+  struct Row {
+    const char* text;
+    const char* literal;
+    bool equal;
+  } rows[] = {
+      {"abc", "abc", true}, {"abc", "abd", false}, {"ab", "abc", false}, {"abc", "ab", false},
+      {"", "", true},       {"", "a", false},      {"a", "", false},     {"hé", "hé", true},
+      {"hé", "he", false},  {"hé", "hée", false},  {"ahé", "bhé", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(stringEqCstr(*row.text ? str(row.text) : nullptr, row.literal), row.equal)
+        << "'" << row.text << "' == '" << row.literal << "'";
+  }
+  EXPECT_TRUE(stringEqCstr(nullptr, nullptr));
+  EXPECT_FALSE(stringEqCstr(str("a"), nullptr));
+}
+
 TEST_F(StringNativesTest, SplitDsplitJoin) {
   EXPECT_EQ(joined(stringSplit(str("a,,b"), str(","))), "[a][][b]");
   EXPECT_EQ(joined(stringSplit(str("a,"), str(","))), "[a][]");
@@ -93,6 +170,8 @@ TEST_F(StringNativesTest, SplitDsplitJoin) {
   EXPECT_EQ(utf8(stringJoin(stringSplit(str("x,y,z"), str(",")), str("+"))), "x+y+z");
   EXPECT_EQ(utf8(stringJoin(stringSplit(str("x,y"), str(",")), nullptr)), "xy");
   EXPECT_EQ(stringJoin(nullptr, str(",")), nullptr);
+  EXPECT_EQ(utf8(stringJoin(stringSplit(str(",,"), str(",")), str("ab"))), "abab") << "empty elements, separators only";
+  EXPECT_EQ(stringJoin(stringSplit(str(",,"), str(",")), nullptr), nullptr) << "nothing at all";
 }
 
 TEST_F(StringNativesTest, ComparisonsOrderEmptyFirst) {
