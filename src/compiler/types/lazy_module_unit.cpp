@@ -13,6 +13,7 @@
 #include <llvm/IR/InstIterator.h>
 #include <llvm/IR/Module.h>
 
+#include "compiler/types/code_cache_marks.h"
 #include "compiler/types/part_builder.h"
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/run_once_functions.h"
@@ -269,6 +270,9 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
   out.flush();
   std::vector<TieredFunction> functions = makeCheapTier(part, Tiering::threshold());
   if (functions.empty()) return true;
+  // The cheap tier is made from `before` by a fixed rule: the cache keys
+  // the part by what it was made from instead of writing it out again.
+  markDerivedFrom(part, before, "cheap tier " + std::to_string(Tiering::threshold()));
 
   // The stubs keep the names; what came with them is claimed here.
   llvm::orc::MangleAndInterner mangle(responsibility.getExecutionSession(), part.getDataLayout());
