@@ -62,11 +62,12 @@ public:
   size_t size() const { return chosen_.size(); }
 
   // The chosen definitions in the order of the unit's module, so that the
-  // part is the same whatever order they were found in.
+  // part is the same whatever order they were found in (globals added to
+  // the module after the unit was made keep the order they were found in).
   std::vector<const llvm::GlobalValue*> inModuleOrder(
       const llvm::DenseMap<const llvm::GlobalValue*, unsigned>& places) const {
     std::vector<const llvm::GlobalValue*> ordered = list_;
-    std::sort(ordered.begin(), ordered.end(), [&places](const llvm::GlobalValue* a, const llvm::GlobalValue* b) {
+    std::stable_sort(ordered.begin(), ordered.end(), [&places](const llvm::GlobalValue* a, const llvm::GlobalValue* b) {
       return places.lookup(a) < places.lookup(b);
     });
     return ordered;
