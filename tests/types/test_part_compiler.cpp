@@ -11,6 +11,9 @@
 #include <llvm/IR/Module.h>
 #include <llvm/Support/SourceMgr.h>
 
+#include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
+#include <llvm/Support/TargetSelect.h>
+
 #include "compiler/types/part_compiler.h"
 
 namespace quarix {
@@ -44,6 +47,25 @@ TEST(PartCompiler, PartsThatLoopAreFound) {
     ASSERT_NE(module, nullptr) << c.why << ": " << error.getMessage().str();
     EXPECT_EQ(PartCompiler::loops(*module), c.loops) << c.why;
   }
+}
+
+// The layout the JIT starts with, before any machine exists, is the one a
+// machine for this host reports; a target it does not know asks a machine.
+TEST(PartCompiler, KnownDataLayoutIsTheMachines) {
+  llvm::InitializeNativeTarget();
+  auto host = llvm::orc::JITTargetMachineBuilder::detectHost();
+  ASSERT_TRUE(static_cast<bool>(host)) << llvm::toString(host.takeError());
+  auto fromMachine = host->getDefaultDataLayoutForTarget();
+  ASSERT_TRUE(static_cast<bool>(fromMachine)) << llvm::toString(fromMachine.takeError());
+  const std::optional<llvm::DataLayout> known = PartCompiler::knownDataLayout(host->getTargetTriple());
+  if (host->getTargetTriple().getArch() == llvm::Triple::x86_64) {
+    ASSERT_TRUE(known.has_value());
+  }
+  if (known) {
+    EXPECT_EQ(known->getStringRepresentation(), fromMachine->getStringRepresentation());
+  }
+  EXPECT_FALSE(PartCompiler::knownDataLayout(llvm::Triple("aarch64-unknown-linux-gnu")).has_value());
+  EXPECT_FALSE(PartCompiler::knownDataLayout(llvm::Triple("x86_64-pc-windows-msvc")).has_value());
 }
 
 }  // namespace

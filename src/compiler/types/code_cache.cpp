@@ -13,7 +13,7 @@
 #include <llvm/Config/llvm-config.h>
 #include <llvm/IR/Metadata.h>
 #include <llvm/Support/MemoryBuffer.h>
-#include <llvm/Support/SHA256.h>
+#include <llvm/Support/BLAKE3.h>
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/types/code_cache_marks.h"
@@ -140,13 +140,21 @@ CodeCache::CodeCache(std::unique_ptr<CodeCacheStore> store, std::string salt)
     : store_(std::move(store)), salt_(std::move(salt)) {}
 
 CodeCacheKey CodeCache::keyOf(const llvm::Module& part) const {
+  // BLAKE3: as strong as SHA-256 and several times faster; the key is made
+  // on every start, cached or not.
+  llvm::BLAKE3 hash;
+  hash.update(llvm::StringRef(salt_));
+  if (const llvm::MDString* origin = derivedFrom(part)) {
+    hash.update(llvm::StringRef("derived", sizeof "derived"));
+    hash.update(origin->getString());
+    return hash.final<32>();
+  }
   llvm::SmallVector<char, 0> bitcode;
   llvm::raw_svector_ostream stream(bitcode);
   llvm::WriteBitcodeToFile(part, stream);
-  llvm::SHA256 hash;
-  hash.update(llvm::StringRef(salt_));
+  hash.update(llvm::StringRef("bitcode", sizeof "bitcode"));
   hash.update(llvm::StringRef(bitcode.data(), bitcode.size()));
-  return hash.final();
+  return hash.final<32>();
 }
 
 bool CodeCache::beforeOptimisation(CodeCache* cache, llvm::Module& part) {

@@ -1,8 +1,10 @@
 #pragma once
 // The compiled-code cache between the JIT's optimisation and its machine
-// code: before a part is optimised, its unoptimised bitcode is hashed with
-// what else decides its machine code (the engine build, the target and its
-// CPU features, the selection options); when the store holds machine code
+// code: before a part is optimised, its unoptimised bitcode (or, for a part
+// marked as made from another by a fixed rule, what it was made from; see
+// code_cache_marks.h) is hashed with what else decides its machine code
+// (the engine build, the target and its CPU features, the selection
+// options); when the store holds machine code
 // for that key, optimisation and code generation are skipped and the stored
 // object file is linked instead. Otherwise the part is compiled as usual and
 // its object file stored under the key.

@@ -10,9 +10,19 @@ namespace quarix {
 void markUncached(llvm::Module& module);
 bool isUncached(const llvm::Module& module);
 
+// Marks a part whose code is made from an earlier version of it by a fixed
+// rule (the cheap tier of a part, made from the part with the tier's
+// threshold): `origin` is that version's bitcode, `rule` names the rule and
+// what else it reads. The cache then keys the part by a digest of `origin` and need
+// not write the part's own bitcode; the key still changes whenever the code
+// would. The digest, or null when the part is not marked.
+void markDerivedFrom(llvm::Module& part, llvm::StringRef origin, llvm::StringRef rule);
+const llvm::MDString* derivedFrom(const llvm::Module& part);
+
 // Test hook: when the variable QUARIX_PART_DUMP names a file, the text of
 // each part the JIT compiles (unless marked uncached) is appended to it
-// before optimisation, exactly what the cache's key is made from. Two
+// before optimisation: what the cache's key is made from, or (for a part
+// marked with markDerivedFrom) made by a fixed rule from what it is. Two
 // processes compiling one program must write the same text.
 void dumpPartIfAsked(const llvm::Module& part);
 

@@ -1,5 +1,7 @@
 #include "compiler/types/jit.h"
 
+#include <optional>
+
 #include <llvm/ExecutionEngine/JITSymbol.h>
 #include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
 #include <llvm/ExecutionEngine/Orc/RTDyldObjectLinkingLayer.h>
@@ -43,31 +45,32 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   llvm::InitializeNativeTargetAsmParser();
 
   auto machine = exitOnError(llvm::orc::JITTargetMachineBuilder::detectHost(), "JIT target");
-  // One machine now, and the data layout from it (the JIT's builder would
-  // make a machine of its own for that). The optimisation tunes for this
-  // machine: the fast and the full one share their subtarget's costs. The
-  // fast machine compiles code that runs once (see PartCompiler): fast
+  // The fast machine compiles code that runs once (see PartCompiler): fast
   // selection, and none of the machine passes that pay off only in loops.
+  // Machines are made when the first part is compiled; the data layout is
+  // known without one on the usual target (checked against each machine).
   machine.setCodeGenOptLevel(fastSelection ? llvm::CodeGenOptLevel::None : llvm::CodeGenOptLevel::Default);
   machine.getOptions().EnableFastISel = fastSelection;
-  std::unique_ptr<llvm::TargetMachine> first = exitOnError(machine.createTargetMachine(), "JIT target machine");
-  OptimizationPipelines::setCompileTarget(first.get());
-  const llvm::DataLayout layout = first->createDataLayout();
+  std::optional<llvm::DataLayout> known = PartCompiler::knownDataLayout(machine.getTargetTriple());
+  const llvm::DataLayout layout =
+      known ? *known : exitOnError(machine.getDefaultDataLayoutForTarget(), "JIT target data layout");
   if (!codeCacheFolder.empty()) {
     cache_ = CodeCache::open(codeCacheFolder, machine.getTargetTriple().str() + " " + machine.getCPU() + " " +
                                                   machine.getFeatures().getString() +
                                                   (fastSelection ? " fast" : " full"));
   }
 
+  PartCompiler* compiler = nullptr;
   jit_ = exitOnError(
       llvm::orc::LLJITBuilder()
           .setJITTargetMachineBuilder(machine)
           .setDataLayout(layout)
-          .setCompileFunctionCreator([&first, this](llvm::orc::JITTargetMachineBuilder builder)
+          .setCompileFunctionCreator([&compiler, &layout, this](llvm::orc::JITTargetMachineBuilder builder)
                                          -> llvm::Expected<std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler>> {
-            auto compiler = std::make_unique<PartCompiler>(std::move(builder), std::move(first), fastSelection);
-            if (cache_ == nullptr) return compiler;
-            return cache_->compiler(std::move(compiler));
+            auto made = std::make_unique<PartCompiler>(std::move(builder), layout, fastSelection);
+            compiler = made.get();
+            if (cache_ == nullptr) return made;
+            return cache_->compiler(std::move(made));
           })
           .setObjectLinkingLayerCreator([](llvm::orc::ExecutionSession& session, const llvm::Triple&)
                                             -> llvm::Expected<std::unique_ptr<llvm::orc::ObjectLayer>> {
@@ -76,6 +79,8 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
           })
           .create(),
       "JIT creation");
+  // The compiler lives as long as the JIT, which is never destroyed.
+  OptimizationPipelines::setCompileTarget([compiler] { return compiler != nullptr ? compiler->tuningMachine() : nullptr; });
   // The optimisation that waited for the JIT runs on each part it compiles,
   // unless the part's machine code is in the cache.
   jit_->getIRTransformLayer().setTransform(

@@ -1,5 +1,6 @@
 #include "compiler/types/lazy_module_unit.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -11,9 +12,9 @@
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/InstIterator.h>
 #include <llvm/IR/Module.h>
-#include <llvm/Transforms/Utils/Cloning.h>
-#include <llvm/Transforms/Utils/ValueMapper.h>
 
+#include "compiler/types/code_cache_marks.h"
+#include "compiler/types/part_builder.h"
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/run_once_functions.h"
 #include "compiler/types/tiering.h"
@@ -22,20 +23,27 @@ namespace quarix {
 namespace {
 
 // The definitions of one unit that a part needs: the requested ones and,
-// transitively, every definition of the unit they refer to.
+// transitively, every definition of the unit they refer to that is not yet
+// compiled.
 class PartCollector {
 public:
-  explicit PartCollector(const std::map<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr>& definitions)
-      : definitions_(definitions) {}
+  PartCollector(const llvm::DenseMap<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr>& symbols,
+                const std::map<llvm::orc::SymbolStringPtr, llvm::GlobalValue*>& pending)
+      : symbols_(symbols), pending_(pending) {}
 
   void choose(const llvm::GlobalValue* value) {
-    if (definitions_.count(value) != 0 && chosen_.insert(value).second) pending_.push_back(value);
+    auto symbol = symbols_.find(value);
+    if (symbol == symbols_.end() || pending_.count(symbol->second) == 0) return;
+    if (chosen_.insert(value).second) {
+      list_.push_back(value);
+      waiting_.push_back(value);
+    }
   }
 
   void close() {
-    while (!pending_.empty()) {
-      const llvm::GlobalValue* value = pending_.back();
-      pending_.pop_back();
+    while (!waiting_.empty()) {
+      const llvm::GlobalValue* value = waiting_.back();
+      waiting_.pop_back();
       if (const auto* function = llvm::dyn_cast<llvm::Function>(value)) {
         for (const llvm::Instruction& instruction : llvm::instructions(*function)) {
           for (const llvm::Use& operand : instruction.operands()) {
@@ -52,6 +60,18 @@ public:
 
   bool chosen(const llvm::GlobalValue* value) const { return chosen_.count(value) != 0; }
   size_t size() const { return chosen_.size(); }
+
+  // The chosen definitions in the order of the unit's module, so that the
+  // part is the same whatever order they were found in (globals added to
+  // the module after the unit was made keep the order they were found in).
+  std::vector<const llvm::GlobalValue*> inModuleOrder(
+      const llvm::DenseMap<const llvm::GlobalValue*, unsigned>& places) const {
+    std::vector<const llvm::GlobalValue*> ordered = list_;
+    std::stable_sort(ordered.begin(), ordered.end(), [&places](const llvm::GlobalValue* a, const llvm::GlobalValue* b) {
+      return places.lookup(a) < places.lookup(b);
+    });
+    return ordered;
+  }
 
 private:
   // Constants nest (a GEP of a string literal, an array of function
@@ -72,10 +92,12 @@ private:
     }
   }
 
-  const std::map<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr>& definitions_;
+  const llvm::DenseMap<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr>& symbols_;
+  const std::map<llvm::orc::SymbolStringPtr, llvm::GlobalValue*>& pending_;
   llvm::SmallPtrSet<const llvm::GlobalValue*, 32> chosen_;
   llvm::SmallPtrSet<const llvm::Constant*, 32> seen_;
-  std::vector<const llvm::GlobalValue*> pending_;
+  std::vector<const llvm::GlobalValue*> list_;
+  std::vector<const llvm::GlobalValue*> waiting_;
 };
 
 // A part carries what it uses: declarations nothing refers to (most of the
@@ -124,7 +146,9 @@ std::unique_ptr<LazyModuleUnit> LazyModuleUnit::make(llvm::orc::ExecutionSession
   llvm::orc::MangleAndInterner mangle(session, module.getDataLayout());
   llvm::orc::SymbolFlagsMap flags;
   Definitions definitions;
+  unsigned place = 0;
   for (llvm::GlobalValue& value : module.global_values()) {
+    source->places[&value] = place++;
     // Globals that make no symbol of their own.
     if (!value.hasName() || value.isDeclaration() || value.hasLocalLinkage() ||
         value.hasAvailableExternallyLinkage() || value.hasAppendingLinkage()) {
@@ -133,6 +157,7 @@ std::unique_ptr<LazyModuleUnit> LazyModuleUnit::make(llvm::orc::ExecutionSession
     llvm::orc::SymbolStringPtr name = mangle(value.getName());
     flags[name] = llvm::JITSymbolFlags::fromGlobalValue(value);
     definitions[name] = &value;
+    source->symbols[&value] = name;
   }
   return std::unique_ptr<LazyModuleUnit>(
       new LazyModuleUnit(Interface(std::move(flags), nullptr), std::move(source), std::move(definitions), base));
@@ -151,10 +176,7 @@ void LazyModuleUnit::setTracker(llvm::orc::ResourceTrackerSP tracker) { source_-
 
 void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility) {
   auto lock = source_->context.getLock();
-  std::map<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr> names;
-  for (const auto& [name, value] : definitions_) names.emplace(value, name);
-
-  PartCollector part(names);
+  PartCollector part(source_->symbols, definitions_);
   for (const llvm::orc::SymbolStringPtr& name : responsibility->getRequestedSymbols()) {
     auto definition = definitions_.find(name);
     if (definition != definitions_.end()) part.choose(definition->second);
@@ -188,9 +210,7 @@ void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationRespo
     if (flags != flagsOf.end()) restFlags.try_emplace(name, flags->second);
   }
 
-  llvm::ValueToValueMapTy map;
-  std::unique_ptr<llvm::Module> copy =
-      llvm::CloneModule(*source_->module, map, [&](const llvm::GlobalValue* value) { return part.chosen(value); });
+  std::unique_ptr<llvm::Module> copy = copyDefinitions(*source_->module, part.inModuleOrder(source_->places));
 
   if (!restFlags.empty()) {
     std::unique_ptr<LazyModuleUnit> rest(
@@ -251,6 +271,9 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
   out.flush();
   std::vector<TieredFunction> functions = makeCheapTier(part, Tiering::threshold());
   if (functions.empty()) return true;
+  // The cheap tier is made from `before` by a fixed rule: the cache keys
+  // the part by what it was made from instead of writing it out again.
+  markDerivedFrom(part, before, "cheap tier " + std::to_string(Tiering::threshold()));
 
   // The stubs keep the names; what came with them is claimed here.
   llvm::orc::MangleAndInterner mangle(responsibility.getExecutionSession(), part.getDataLayout());

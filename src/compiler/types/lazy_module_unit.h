@@ -8,13 +8,14 @@
 //
 // The unit either owns its module or borrows one whose owner keeps it alive
 // (and unchanged) at least as long as the unit; a borrowed module is only
-// read, each part being a copy. Local symbols are made external (hidden)
+// read, each part being a copy of just its definitions (see part_builder.h). Local symbols are made external (hidden)
 // with unique names first, so that parts can refer to them.
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include <llvm/ADT/DenseMap.h>
 #include <llvm/ExecutionEngine/Orc/Layer.h>
 #include <llvm/ExecutionEngine/Orc/ThreadSafeModule.h>
 
@@ -48,6 +49,10 @@ private:
     bool variablesPlaced = false;  // the first part took the variables
     bool partsTaken = false;       // a part was compiled or a definition dropped
     llvm::orc::ResourceTrackerSP tracker;
+    // Made once for the unit: each definition's symbol, and every global's
+    // place in the module (parts list their definitions in that order).
+    llvm::DenseMap<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr> symbols;
+    llvm::DenseMap<const llvm::GlobalValue*, unsigned> places;
   };
   using Definitions = std::map<llvm::orc::SymbolStringPtr, llvm::GlobalValue*>;
 

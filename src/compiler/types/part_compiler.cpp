@@ -1,6 +1,7 @@
 #include "compiler/types/part_compiler.h"
 
 #include "compiler/types/tiered_functions.h"
+#include "support/log.h"
 
 #include <vector>
 
@@ -55,29 +56,58 @@ bool callsItself(const llvm::Function& function) {
 
 }  // namespace
 
-PartCompiler::PartCompiler(llvm::orc::JITTargetMachineBuilder builder, std::unique_ptr<llvm::TargetMachine> first,
-                           bool fastSelection)
-    : IRCompiler(llvm::orc::irManglingOptionsFromTargetOptions(first->Options)), builder_(std::move(builder)) {
-  if (fastSelection) {
-    fastMachine_ = std::move(first);
-    fast_ = std::make_unique<llvm::orc::SimpleCompiler>(*fastMachine_);
-  } else {
-    fullMachine_ = std::move(first);
-    full_ = std::make_unique<llvm::orc::SimpleCompiler>(*fullMachine_);
+PartCompiler::PartCompiler(llvm::orc::JITTargetMachineBuilder builder, llvm::DataLayout layout, bool fastSelection)
+    : IRCompiler(llvm::orc::irManglingOptionsFromTargetOptions(builder.getOptions())),
+      builder_(std::move(builder)),
+      layout_(std::move(layout)),
+      fastSelection_(fastSelection) {}
+
+std::optional<llvm::DataLayout> PartCompiler::knownDataLayout(const llvm::Triple& triple) {
+  static constexpr struct {
+    llvm::Triple::ArchType arch;
+    llvm::Triple::ObjectFormatType format;
+    const char* layout;
+  } kKnown[] = {
+      {llvm::Triple::x86_64, llvm::Triple::ELF,
+       "e-m:e-p270:32:32-p271:32:32-p272:64:64-i64:64-i128:128-f80:128-n8:16:32:64-S128"},
+  };
+  for (const auto& known : kKnown) {
+    if (triple.getArch() == known.arch && triple.getObjectFormat() == known.format && !triple.isX32()) {
+      return llvm::DataLayout(known.layout);
+    }
   }
+  return std::nullopt;
 }
 
-llvm::Expected<llvm::orc::SimpleCompiler*> PartCompiler::fullCompiler() {
+llvm::Expected<PartCompiler::Machine*> PartCompiler::machine(bool fast) {
   std::lock_guard hold(making_);
-  if (full_ == nullptr) {
-    builder_.getOptions().EnableFastISel = false;
-    builder_.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
-    auto made = builder_.createTargetMachine();
-    if (!made) return made.takeError();
-    fullMachine_ = std::move(*made);
-    full_ = std::make_unique<llvm::orc::SimpleCompiler>(*fullMachine_);
+  Machine& wanted = fast ? fast_ : full_;
+  if (wanted.compiler != nullptr) return &wanted;
+  llvm::orc::JITTargetMachineBuilder builder = builder_;
+  if (!fast) {
+    builder.getOptions().EnableFastISel = false;
+    builder.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
   }
-  return full_.get();
+  auto made = builder.createTargetMachine();
+  if (!made) return made.takeError();
+  if ((*made)->createDataLayout() != layout_) {
+    return llvm::createStringError(llvm::inconvertibleErrorCode(),
+                                   "the target machine's data layout '%s' is not the JIT's '%s'",
+                                   (*made)->createDataLayout().getStringRepresentation().c_str(),
+                                   layout_.getStringRepresentation().c_str());
+  }
+  wanted.target = std::move(*made);
+  wanted.compiler = std::make_unique<llvm::orc::SimpleCompiler>(*wanted.target);
+  return &wanted;
+}
+
+llvm::TargetMachine* PartCompiler::tuningMachine() {
+  auto made = machine(fastSelection_);
+  if (!made) {
+    logPrintf(kLogError, "JIT target machine: %s", llvm::toString(made.takeError()).c_str());
+    return nullptr;
+  }
+  return (*made)->target.get();
 }
 
 bool PartCompiler::hasLoop(const llvm::Function& function) { return blocksLoop(function); }
@@ -91,10 +121,10 @@ bool PartCompiler::loops(const llvm::Module& part) {
 }
 
 llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> PartCompiler::operator()(llvm::Module& part) {
-  if (fast_ != nullptr && (!loops(part) || isCheapTier(part))) return (*fast_)(part);
-  auto full = fullCompiler();
-  if (!full) return full.takeError();
-  return (**full)(part);
+  const bool fast = fastSelection_ && (!loops(part) || isCheapTier(part));
+  auto made = machine(fast);
+  if (!made) return made.takeError();
+  return (*(*made)->compiler)(part);
 }
 
 }  // namespace quarix

@@ -13,38 +13,55 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <llvm/ExecutionEngine/Orc/CompileUtils.h>
 #include <llvm/ExecutionEngine/Orc/IRCompileLayer.h>
 #include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
+#include <llvm/IR/DataLayout.h>
 #include <llvm/Target/TargetMachine.h>
+#include <llvm/TargetParser/Triple.h>
 
 namespace quarix {
 
 class PartCompiler : public llvm::orc::IRCompileLayer::IRCompiler {
 public:
-  // `first` is the fast machine when `fastSelection`, else the full one.
-  // The full machine of a fast compiler is made from `builder` when the
-  // first part that loops arrives: many programs never have one, and a
-  // machine costs a good part of a short program's start.
-  PartCompiler(llvm::orc::JITTargetMachineBuilder builder, std::unique_ptr<llvm::TargetMachine> first,
-               bool fastSelection);
+  // Machines are made from `builder` (set up for the fast machine when
+  // `fastSelection`, else the full one) when the first part that needs each
+  // arrives: a machine costs a good part of a short program's start, many
+  // programs never have a part that loops, and a program whose parts all
+  // come from the code cache needs none. Each machine's data layout must be
+  // `layout`, the one the JIT's modules are made with.
+  PartCompiler(llvm::orc::JITTargetMachineBuilder builder, llvm::DataLayout layout, bool fastSelection);
 
   llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> operator()(llvm::Module& part) override;
+
+  // The machine optimisation tunes for: the one `builder` describes (the
+  // fast and the full one share their subtarget's costs). Made now if need
+  // be; null (logged) when it cannot be made.
+  llvm::TargetMachine* tuningMachine();
 
   // True when a function of the module has a loop or calls itself.
   static bool loops(const llvm::Module& part);
   // True when the function's blocks form a loop.
   static bool hasLoop(const llvm::Function& function);
 
+  // The data layout LLVM gives the target, when it is known without making
+  // a machine (x86-64 ELF); checked against each machine made.
+  static std::optional<llvm::DataLayout> knownDataLayout(const llvm::Triple& triple);
+
 private:
-  llvm::Expected<llvm::orc::SimpleCompiler*> fullCompiler();
+  struct Machine {
+    std::unique_ptr<llvm::TargetMachine> target;
+    std::unique_ptr<llvm::orc::SimpleCompiler> compiler;
+  };
+  llvm::Expected<Machine*> machine(bool fast);
 
   llvm::orc::JITTargetMachineBuilder builder_;
-  std::unique_ptr<llvm::TargetMachine> fastMachine_;
-  std::unique_ptr<llvm::TargetMachine> fullMachine_;
-  std::unique_ptr<llvm::orc::SimpleCompiler> fast_;
-  std::unique_ptr<llvm::orc::SimpleCompiler> full_;
+  llvm::DataLayout layout_;
+  bool fastSelection_;
+  Machine fast_;
+  Machine full_;
   std::mutex making_;
 };
 

@@ -32,7 +32,7 @@ bool moduleMarked(const llvm::Module& module) {
   return flag != nullptr && !flag->isZero();
 }
 
-llvm::TargetMachine* compileTarget = nullptr;
+std::function<llvm::TargetMachine*()> compileTarget;
 
 // Math natives that compute exactly what an LLVM intrinsic computes (the C
 // library's sqrt, floor, ceil and fabs on real64). Calls of them become the
@@ -157,7 +157,9 @@ private:
 
 bool OptimizationPipelines::marked(const llvm::Function& function) { return function.hasFnAttribute(kOptimizeMark); }
 
-void OptimizationPipelines::setCompileTarget(llvm::TargetMachine* target) { compileTarget = target; }
+void OptimizationPipelines::setCompileTarget(std::function<llvm::TargetMachine*()> target) {
+  compileTarget = std::move(target);
+}
 
 OptimizationPipelines::OptimizationPipelines() {
   passBuilder_.registerModuleAnalyses(moduleAnalyses_);
@@ -185,7 +187,8 @@ void OptimizationPipelines::runOnModule(llvm::Module& module) {
 
 void OptimizationPipelines::optimizeForCompile(llvm::Module& part) {
   static std::mutex busy;
-  static CompilePipeline* pipeline = new CompilePipeline(compileTarget);  // lives to the end of the process
+  // Lives to the end of the process.
+  static CompilePipeline* pipeline = new CompilePipeline(compileTarget ? compileTarget() : nullptr);
   std::lock_guard hold(busy);
   pipeline->run(part, false);
 }

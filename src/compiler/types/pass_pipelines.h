@@ -11,6 +11,8 @@
 // Functions that are never reached are never optimised, and compiling a
 // program stays fast.
 
+#include <functional>
+
 #include <llvm/IR/PassManager.h>
 #include <llvm/Passes/PassBuilder.h>
 #include <llvm/Target/TargetMachine.h>
@@ -37,9 +39,11 @@ public:
   static void optimizeHot(llvm::Module& part, llvm::TargetMachine* target);
   // True when the function was marked for the optimisation that waits.
   static bool marked(const llvm::Function& function);
-  // The target the compile-time optimisation tunes for; set by the JIT
-  // before it compiles anything.
-  static void setCompileTarget(llvm::TargetMachine* target);
+  // Where the target the compile-time optimisation tunes for comes from;
+  // set by the JIT before it compiles anything, asked when the first part
+  // is optimised (a start whose parts all come from the code cache makes
+  // no machine).
+  static void setCompileTarget(std::function<llvm::TargetMachine*()> target);
 
 private:
   llvm::LoopAnalysisManager loopAnalyses_;

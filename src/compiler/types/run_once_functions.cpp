@@ -3,9 +3,7 @@
 #include <llvm/ADT/SmallPtrSet.h>
 #include <llvm/IR/InstIterator.h>
 #include <llvm/IR/Instructions.h>
-#include <llvm/Transforms/Utils/Cloning.h>
-#include <llvm/Transforms/Utils/ValueMapper.h>
-
+#include "compiler/types/part_builder.h"
 #include "compiler/types/part_compiler.h"
 
 namespace quarix {
@@ -78,12 +76,7 @@ std::unique_ptr<llvm::Module> takeRunOnceFunctions(llvm::Module& part) {
     return !function.hasLocalLinkage() && !function.hasAvailableExternallyLinkage() && function.hasName();
   });
   if (once.empty()) return nullptr;
-  const llvm::SmallPtrSet<const llvm::GlobalValue*, 32> moving(once.begin(), once.end());
-  llvm::ValueToValueMapTy map;
-  std::unique_ptr<llvm::Module> taken =
-      llvm::CloneModule(part, map, [&moving](const llvm::GlobalValue* value) { return moving.count(value) != 0; });
-  for (llvm::Function* function : once) function->deleteBody();
-  return taken;
+  return moveFunctions(part, once);
 }
 
 }  // namespace quarix
