@@ -5,37 +5,18 @@
 # manager publishes a smaller one here). Run on a display of its own:
 #   work_area_on_first_use.sh QUARIX   (under scripts/with-display.sh)
 set -u
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 quarix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display (run under scripts/with-display.sh)"
   [ -n "${CI:-}" ] && exit 1
   exit 77
 fi
-if [ "$(uname -m)" != x86_64 ]; then
-  echo "deferred libraries are built for x86-64 only; skipped"
-  exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/.config" XDG_DATA_HOME="$work/.local/share" XDG_CACHE_HOME="$work/.cache"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
-failed=0
-
-# Runs one program under the loader's trace; prints the libraries it loaded.
-run() {
-  local name=$1 status=0
-  (cd "$work" && LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/$name.loader" "$quarix" --renderer=null \
-    "--output=$work/$name.log" "$name.q") >/dev/null 2>&1 || status=$?
-  [ "$status" = 0 ] || { echo "$name: exit status $status"; failed=1; }
-  cat "$work/$name.loader".* 2>/dev/null | grep -oE "calling init: [^ ]+" | sed 's/calling init: //' | sort -u
-}
+source "$(dirname "$0")/loader_trace.sh"
 
 cat > "$work/unused.q" <<'SCRIPT'
 PRINTLN system.window_size.x
 SCRIPT
-loaded=$(run unused)
+run_traced unused
 grep -q "^800$" "$work/unused.log" || { echo "unused: the program's line is missing:"; cat "$work/unused.log"; failed=1; }
 if printf '%s\n' "$loaded" | grep -qE "/libX11[.-]"; then
   echo "unused: the X library was loaded by a program that never reads the work area"
@@ -50,7 +31,7 @@ PRINTLN system.workarea_x, " ", system.workarea_position.y
 system.workarea_width = 17
 PRINTLN system.workarea_size.x
 SCRIPT
-loaded=$(run used)
+run_traced used
 expected=$'1280 1024\n0 0\n17'
 actual=$(grep -vE "^(info|warning):" "$work/used.log")
 if [ "$actual" != "$expected" ]; then
