@@ -20,7 +20,7 @@ llvm::Value* byteOffset(llvm::Value* record, size_t offset) {
 }
 
 llvm::Value* loadField(llvm::Type* type, llvm::Value* record, size_t offset) {
-  return builder().CreateAlignedLoad(type, byteOffset(record, offset), llvm::Align(type->isIntegerTy(8) ? 1 : 4));
+  return builder().CreateAlignedLoad(type, byteOffset(record, offset), Jit::instance().dataLayout().getABITypeAlign(type));
 }
 
 // Branches to `likely` when `condition` holds, nearly always.
@@ -41,70 +41,66 @@ llvm::Value* Types::integerKeyCell(TypeCode element, llvm::Value* mapVariable, l
   llvm::BasicBlock* here = builder().GetInsertBlock();
   if (!inCell || arrayElement || here == nullptr) return viaNative();
 
+  // Few blocks and no branch that selects can replace: the cheap tier
+  // keeps every value that crosses a block in memory.
   llvm::IRBuilder<>& b = builder();
-  llvm::LLVMContext& llvmContext = b.getContext();
   llvm::Function* function = here->getParent();
   llvm::Type* pointer = b.getPtrTy();
   llvm::Type* i32 = b.getInt32Ty();
   llvm::Type* i64 = b.getInt64Ty();
-  auto block = [&](const char* name) { return llvm::BasicBlock::Create(llvmContext, name, function); };
-  llvm::BasicBlock* handleBlock = block("map.handle");
-  llvm::BasicBlock* keysBlock = block("map.keys");
-  llvm::BasicBlock* denseBlock = block("map.dense");
-  llvm::BasicBlock* addBlock = create ? block("map.add") : nullptr;
+  auto block = [&](const char* name) { return llvm::BasicBlock::Create(b.getContext(), name, function); };
   llvm::BasicBlock* nativeBlock = block("map.native");
   llvm::BasicBlock* joinBlock = block("map.cell");
 
-  // A map variable that is null, a map not made yet, or one whose elements
-  // live out of line: the native's.
-  branchLikely(b.CreateIsNotNull(mapVariable), handleBlock, nativeBlock);
-  b.SetInsertPoint(handleBlock);
+  // The variable is nearly always one the optimiser knows to exist.
+  llvm::Value* variableExists = b.CreateIsNotNull(mapVariable);
+  if (auto* known = llvm::dyn_cast<llvm::ConstantInt>(variableExists); known == nullptr || !known->isOne()) {
+    llvm::BasicBlock* loadBlock = block("map.variable");
+    branchLikely(variableExists, loadBlock, nativeBlock);
+    b.SetInsertPoint(loadBlock);
+  }
   llvm::Value* handle = b.CreateAlignedLoad(pointer, mapVariable, llvm::Align(8));
+  llvm::BasicBlock* keysBlock = block("map.keys");
   branchLikely(b.CreateIsNotNull(handle), keysBlock, nativeBlock);
 
+  // No key space yet or elements out of line: a capacity of 0 (the handle
+  // itself is read in place of the missing key space), so the native's.
   b.SetInsertPoint(keysBlock);
   llvm::Value* outOfLine = loadField(b.getInt8Ty(), handle, offsetof(MapHandleLayout, outOfLine));
   llvm::Value* keys = loadField(pointer, handle, offsetof(MapHandleLayout, integerMap));
   llvm::Value* usable = b.CreateAnd(b.CreateIsNotNull(keys), b.CreateICmpEQ(outOfLine, b.getInt8(0)));
-  llvm::BasicBlock* capacityBlock = block("map.capacity");
-  branchLikely(usable, capacityBlock, nativeBlock);
-
+  llvm::Value* capacity = loadField(i32, b.CreateSelect(usable, keys, handle), offsetof(DenseCellsLayout, capacity));
+  capacity = b.CreateSelect(usable, capacity, b.getInt32(0));
   // Unsigned: negative keys and keys past the dense part go to the native,
   // which also grows the part for an append.
-  b.SetInsertPoint(capacityBlock);
-  llvm::Value* capacity = loadField(i32, keys, offsetof(DenseCellsLayout, capacity));
+  llvm::BasicBlock* denseBlock = block("map.dense");
   branchLikely(b.CreateICmpULT(key, capacity), denseBlock, nativeBlock);
 
   b.SetInsertPoint(denseBlock);
-  llvm::Value* presence = loadField(pointer, keys, offsetof(DenseCellsLayout, presence));
-  llvm::Value* wordAddress = b.CreateInBoundsGEP(i64, presence, b.CreateZExt(b.CreateLShr(key, 6), i64));
-  llvm::Value* word = b.CreateAlignedLoad(i64, wordAddress, llvm::Align(8));
-  llvm::Value* bit = b.CreateShl(b.getInt64(1), b.CreateZExt(b.CreateAnd(key, 63), i64));
-  llvm::Value* present = b.CreateICmpNE(b.CreateAnd(word, bit), b.getInt64(0));
-  // Chunk 0 holds keys 0..15; chunk c > 0 starts at the key's highest bit.
+  // Chunk 0 holds keys 0..15; chunk c > 0 those whose highest bit is bit c+3.
   llvm::Value* leadingZeros =
-      b.CreateBinaryIntrinsic(llvm::Intrinsic::ctlz, b.CreateOr(key, kDenseFirstChunk - 1), b.getFalse());
-  llvm::Value* width = b.CreateSub(b.getInt32(32), leadingZeros);
-  llvm::Value* chunk = b.CreateSub(width, b.getInt32(std::bit_width(kDenseFirstChunk) - 1));
-  llvm::Value* start = b.CreateSelect(b.CreateICmpULT(key, b.getInt32(kDenseFirstChunk)), b.getInt32(0),
-                                      b.CreateShl(b.getInt32(1), b.CreateSub(width, b.getInt32(1))));
-  llvm::Value* chunks = loadField(pointer, keys, offsetof(DenseCellsLayout, chunks));
-  llvm::Value* cells =
-      b.CreateAlignedLoad(pointer, b.CreateInBoundsGEP(pointer, chunks, b.CreateZExt(chunk, i64)), llvm::Align(8));
-  llvm::Value* cell = b.CreateInBoundsGEP(i64, cells, b.CreateZExt(b.CreateSub(key, start), i64));
-  branchLikely(present, joinBlock, create ? addBlock : nativeBlock);
-
+      b.CreateBinaryIntrinsic(llvm::Intrinsic::ctlz, b.CreateOr(key, kDenseFirstChunk - 1), b.getTrue());
+  llvm::Value* chunk = b.CreateSub(b.getInt32(32 - std::bit_width(kDenseFirstChunk) + 1), leadingZeros);
+  llvm::Value* bases = loadField(pointer, keys, offsetof(DenseCellsLayout, cellBases));
+  llvm::Value* base =
+      b.CreateAlignedLoad(pointer, b.CreateInBoundsGEP(pointer, bases, b.CreateZExt(chunk, i64)), llvm::Align(8));
+  // Not in bounds of anything: the base may lie before its chunk.
+  llvm::Value* cell = b.CreateGEP(i64, base, b.CreateZExt(key, i64));
   if (create) {
-    // A new key inside the part: its bit, the count and a zero cell, as
-    // the map itself makes one.
-    b.SetInsertPoint(addBlock);
+    // The key is present from now on; counted once.
+    llvm::Value* presence = loadField(pointer, keys, offsetof(DenseCellsLayout, presence));
+    llvm::Value* wordAddress = b.CreateInBoundsGEP(i64, presence, b.CreateZExt(b.CreateLShr(key, 6), i64));
+    llvm::Value* word = b.CreateAlignedLoad(i64, wordAddress, llvm::Align(8));
+    llvm::Value* bit = b.CreateShl(b.getInt64(1), b.CreateZExt(b.CreateAnd(key, 63), i64));
+    llvm::Value* isNew = b.CreateICmpEQ(b.CreateAnd(word, bit), b.getInt64(0));
     b.CreateAlignedStore(b.CreateOr(word, bit), wordAddress, llvm::Align(8));
     llvm::Value* countAddress = byteOffset(keys, offsetof(DenseCellsLayout, present));
-    b.CreateAlignedStore(b.CreateAdd(b.CreateAlignedLoad(i32, countAddress, llvm::Align(4)), b.getInt32(1)),
-                         countAddress, llvm::Align(4));
-    b.CreateAlignedStore(b.getInt64(0), cell, llvm::Align(8));
-    b.CreateBr(joinBlock);
+    llvm::Value* count = b.CreateAlignedLoad(i32, countAddress, llvm::Align(4));
+    b.CreateAlignedStore(b.CreateAdd(count, b.CreateZExt(isNew, i32)), countAddress, llvm::Align(4));
   }
+  // Reading needs no bit: the cell of an absent key reads zero, as the
+  // native's stand-in does.
+  b.CreateBr(joinBlock);
 
   b.SetInsertPoint(nativeBlock);
   llvm::Value* served = viaNative();
@@ -112,9 +108,8 @@ llvm::Value* Types::integerKeyCell(TypeCode element, llvm::Value* mapVariable, l
   b.CreateBr(joinBlock);
 
   b.SetInsertPoint(joinBlock);
-  llvm::PHINode* merged = b.CreatePHI(pointer, create ? 3 : 2);
+  llvm::PHINode* merged = b.CreatePHI(pointer, 2);
   merged->addIncoming(cell, denseBlock);
-  if (create) merged->addIncoming(cell, addBlock);
   merged->addIncoming(served, servedBlock);
   return merged;
 }
