@@ -65,17 +65,14 @@ static_assert(sizeof(MapHandleLayout) == 32);
 // compiled code reaches a key inside it without a call. Its cells sit in
 // chunks that never move: chunk 0 holds keys 0..15, chunk c > 0 holds
 // keys 16 << (c-1) .. (16 << c) - 1; one bit per key says which are present.
-// The cell of key k in chunk c is at cellBases[c] + 8 * k (each base is its
-// chunk's address less 8 times the chunk's first key, so it may point
-// outside the chunk: only the map's own table keeps chunks alive). A cell
-// whose key is absent reads zero.
+// A cell whose key is absent reads zero.
 struct DenseCellsLayout {
-  uintptr_t* cellBases;
+  MapCellLayout** chunks;
   uint64_t* presence;
   uint32_t capacity;
   uint32_t present;  // keys present
 };
-static_assert(offsetof(DenseCellsLayout, cellBases) == 0);
+static_assert(offsetof(DenseCellsLayout, chunks) == 0);
 static_assert(offsetof(DenseCellsLayout, presence) == 8);
 static_assert(offsetof(DenseCellsLayout, capacity) == 16);
 static_assert(offsetof(DenseCellsLayout, present) == 20);

@@ -77,15 +77,16 @@ llvm::Value* Types::integerKeyCell(TypeCode element, llvm::Value* mapVariable, l
   branchLikely(b.CreateICmpULT(key, capacity), denseBlock, nativeBlock);
 
   b.SetInsertPoint(denseBlock);
-  // Chunk 0 holds keys 0..15; chunk c > 0 those whose highest bit is bit c+3.
+  // Chunk 0 holds keys 0..15; chunk c > 0 those whose highest bit is bit
+  // c+3, and starts at that bit (which for keys below 16 is cleared).
   llvm::Value* leadingZeros =
       b.CreateBinaryIntrinsic(llvm::Intrinsic::ctlz, b.CreateOr(key, kDenseFirstChunk - 1), b.getTrue());
   llvm::Value* chunk = b.CreateSub(b.getInt32(32 - std::bit_width(kDenseFirstChunk) + 1), leadingZeros);
-  llvm::Value* bases = loadField(pointer, keys, offsetof(DenseCellsLayout, cellBases));
-  llvm::Value* base =
-      b.CreateAlignedLoad(pointer, b.CreateInBoundsGEP(pointer, bases, b.CreateZExt(chunk, i64)), llvm::Align(8));
-  // Not in bounds of anything: the base may lie before its chunk.
-  llvm::Value* cell = b.CreateGEP(i64, base, b.CreateZExt(key, i64));
+  llvm::Value* start = b.CreateAnd(b.CreateLShr(b.getInt32(0x80000000u), leadingZeros), ~(kDenseFirstChunk - 1));
+  llvm::Value* chunks = loadField(pointer, keys, offsetof(DenseCellsLayout, chunks));
+  llvm::Value* cells =
+      b.CreateAlignedLoad(pointer, b.CreateInBoundsGEP(pointer, chunks, b.CreateZExt(chunk, i64)), llvm::Align(8));
+  llvm::Value* cell = b.CreateInBoundsGEP(i64, cells, b.CreateZExt(b.CreateSub(key, start), i64));
   if (create) {
     // The key is present from now on; counted once.
     llvm::Value* presence = loadField(pointer, keys, offsetof(DenseCellsLayout, presence));

@@ -47,7 +47,7 @@ uint64_t IntegerKeyMap::hash(int32_t key) { return mixed(static_cast<uint32_t>(k
 
 MapCell* IntegerKeyMap::denseCell(uint32_t key) const {
   const int chunk = denseChunkOf(key);
-  return &chunks_[chunk][key - denseChunkStart(chunk)];
+  return &chunks[chunk][key - denseChunkStart(chunk)];
 }
 
 MapCell* IntegerKeyMap::find(int32_t key) const {
@@ -94,23 +94,17 @@ bool IntegerKeyMap::growDenseFor(int32_t key) {
   // failure leaves the map as it was.
   auto* cells = static_cast<MapCell*>(GC_MALLOC(sizeof(MapCell) * (next - start)));
   auto* table = static_cast<MapCell**>(GC_MALLOC(sizeof(MapCell*) * static_cast<size_t>(made + 1)));
-  auto* bases = static_cast<uintptr_t*>(GC_MALLOC_ATOMIC(sizeof(uintptr_t) * static_cast<size_t>(made + 1)));
   const size_t oldWords = (size_t{start} + 63) / 64;
   const size_t words = (size_t{next} + 63) / 64;
   auto* bits = words == oldWords ? presence : static_cast<uint64_t*>(GC_MALLOC_ATOMIC(sizeof(uint64_t) * words));
-  if (cells == nullptr || table == nullptr || bases == nullptr || bits == nullptr) throw std::bad_alloc();
+  if (cells == nullptr || table == nullptr || bits == nullptr) throw std::bad_alloc();
   if (bits != presence) {
     if (oldWords != 0) std::memcpy(bits, presence, sizeof(uint64_t) * oldWords);
     std::memset(bits + oldWords, 0, sizeof(uint64_t) * (words - oldWords));
   }
-  if (made != 0) {
-    std::memcpy(table, chunks_, sizeof(MapCell*) * static_cast<size_t>(made));
-    std::memcpy(bases, cellBases, sizeof(uintptr_t) * static_cast<size_t>(made));
-  }
+  if (made != 0) std::memcpy(table, chunks, sizeof(MapCell*) * static_cast<size_t>(made));
   table[made] = cells;
-  bases[made] = reinterpret_cast<uintptr_t>(cells) - sizeof(MapCell) * uintptr_t{start};
-  chunks_ = table;
-  cellBases = bases;
+  chunks = table;
   presence = bits;
   denseChunks_ = made + 1;
   capacity = next;
@@ -166,8 +160,7 @@ void IntegerKeyMap::clear() {
   array_.clear();
   array_.shrink_to_fit();
   index_.clear();
-  chunks_ = nullptr;
-  cellBases = nullptr;
+  chunks = nullptr;
   presence = nullptr;
   capacity = 0;
   present = 0;

@@ -155,15 +155,14 @@ private:
   // anew; false, and nothing changes, when the array part would not grow.
   bool rebalance();
 
-  // The dense part's blocks (with the base's fields) are made as it grows,
-  // none while the capacity is 0: chunks_ and cellBases are denseChunks_
-  // long, chunk c holds keys denseChunkStart(c) .. denseChunkStart(c+1)-1;
-  // `presence` has a bit per key, capacity / 64 words rounded up. Cells may
-  // hold references, so the chunks and their table are scanned; the bits
-  // and the bases are not. The collector hands out scanned blocks zeroed
-  // and a cell is written only once its key is present, so the cells of
-  // absent keys stay zero, which compiled code relies on.
-  MapCell** chunks_ = nullptr;
+  // The dense part's blocks (the base's fields) are made as it grows, none
+  // while the capacity is 0: `chunks` is denseChunks_ long, chunk c holds
+  // keys denseChunkStart(c) .. denseChunkStart(c+1)-1; `presence` has a bit
+  // per key, capacity / 64 words rounded up. Cells may hold references, so
+  // the chunks and their table are scanned; the bits are not. The collector
+  // hands out scanned blocks zeroed and a cell is written only once its key
+  // is present, so the cells of absent keys stay zero, which compiled code
+  // relies on.
   int denseChunks_ = 0;
   // Tree entry addresses under keys 0 .. size-1 (0: absent); a power of two long.
   std::vector<uintptr_t, gc_allocator<uintptr_t>> array_;

@@ -245,7 +245,8 @@ TEST_F(MapSupportTest, TheDenseLayoutAgreesWithTheMap) {
     uint32_t present = 0;
     for (uint32_t key = 0; key < dense->capacity; ++key) {
       const bool bit = (dense->presence[key >> 6] >> (key & 63)) & 1;
-      const auto* cell = reinterpret_cast<const MapCellLayout*>(dense->cellBases[denseChunkOf(key)] + uintptr_t{8} * key);
+      const int chunk = denseChunkOf(key);
+      const MapCellLayout* cell = &dense->chunks[chunk][key - denseChunkStart(chunk)];
       const MapCell* found = findCell(map, static_cast<int32_t>(key));
       ASSERT_EQ(bit, found != nullptr) << test.name << ": " << key;
       if (bit) {
@@ -266,7 +267,8 @@ TEST_F(MapSupportTest, TheDenseLayoutAgreesWithTheMap) {
     const int32_t before = mapLength(map);
     writable->presence[made >> 6] |= uint64_t{1} << (made & 63);
     ++writable->present;
-    reinterpret_cast<MapCellLayout*>(writable->cellBases[denseChunkOf(made)] + uintptr_t{8} * made)->integer = 77;
+    const int chunk = denseChunkOf(made);
+    writable->chunks[chunk][made - denseChunkStart(chunk)].integer = 77;
     EXPECT_EQ(mapLength(map), before + 1) << test.name;
     const MapCell* found = findCell(map, static_cast<int32_t>(made));
     ASSERT_NE(found, nullptr) << test.name;
