@@ -50,12 +50,16 @@ struct MapHandleLayout {
   int32_t elementType;
   bool outOfLine;        // the element is a reference to a fixed array
   uint32_t elementSize;  // that array's byte size, else 0
+  // The capacity of integerMap's dense part for elements kept in the
+  // cell, else 0: compiled code tests a key against it first.
+  uint32_t denseCapacity;
   void* integerMap;
   void* stringMap;
 };
 static_assert(offsetof(MapHandleLayout, elementType) == 0);
 static_assert(offsetof(MapHandleLayout, outOfLine) == 4);
 static_assert(offsetof(MapHandleLayout, elementSize) == 8);
+static_assert(offsetof(MapHandleLayout, denseCapacity) == 12);
 static_assert(offsetof(MapHandleLayout, integerMap) == 16);
 static_assert(offsetof(MapHandleLayout, stringMap) == 24);
 static_assert(sizeof(MapHandleLayout) == 32);

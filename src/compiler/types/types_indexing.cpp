@@ -63,20 +63,17 @@ llvm::Value* Types::integerKeyCell(TypeCode element, llvm::Value* mapVariable, l
   llvm::BasicBlock* keysBlock = block("map.keys");
   branchLikely(b.CreateIsNotNull(handle), keysBlock, nativeBlock);
 
-  // No key space yet or elements out of line: a capacity of 0 (the handle
-  // itself is read in place of the missing key space), so the native's.
+  // The handle's copy of the capacity is 0 while there is no key space
+  // and for elements kept out of line: the native's.
   b.SetInsertPoint(keysBlock);
-  llvm::Value* outOfLine = loadField(b.getInt8Ty(), handle, offsetof(MapHandleLayout, outOfLine));
-  llvm::Value* keys = loadField(pointer, handle, offsetof(MapHandleLayout, integerMap));
-  llvm::Value* usable = b.CreateAnd(b.CreateIsNotNull(keys), b.CreateICmpEQ(outOfLine, b.getInt8(0)));
-  llvm::Value* capacity = loadField(i32, b.CreateSelect(usable, keys, handle), offsetof(DenseCellsLayout, capacity));
-  capacity = b.CreateSelect(usable, capacity, b.getInt32(0));
+  llvm::Value* capacity = loadField(i32, handle, offsetof(MapHandleLayout, denseCapacity));
   // Unsigned: negative keys and keys past the dense part go to the native,
   // which also grows the part for an append.
   llvm::BasicBlock* denseBlock = block("map.dense");
   branchLikely(b.CreateICmpULT(key, capacity), denseBlock, nativeBlock);
 
   b.SetInsertPoint(denseBlock);
+  llvm::Value* keys = loadField(pointer, handle, offsetof(MapHandleLayout, integerMap));
   // Chunk 0 holds keys 0..15; chunk c > 0 those whose highest bit is bit
   // c+3, and starts at that bit (which for keys below 16 is cleared).
   llvm::Value* leadingZeros =

@@ -242,6 +242,7 @@ TEST_F(MapSupportTest, TheDenseLayoutAgreesWithTheMap) {
     const auto* dense = static_cast<const DenseCellsLayout*>(static_cast<const void*>(map->integerMap));
     ASSERT_EQ(dense, map->integerMap->denseLayout()) << test.name << ": the layout opens the key space";
     ASSERT_GT(dense->capacity, 0u) << test.name;
+    EXPECT_EQ(map->denseCapacity, dense->capacity) << test.name << ": the handle's copy, which compiled code tests";
     uint32_t present = 0;
     for (uint32_t key = 0; key < dense->capacity; ++key) {
       const bool bit = (dense->presence[key >> 6] >> (key & 63)) & 1;
@@ -277,7 +278,13 @@ TEST_F(MapSupportTest, TheDenseLayoutAgreesWithTheMap) {
     for (const auto& [key, cell] : *map->integerMap) listed.push_back(key);
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end())) << test.name;
     EXPECT_EQ(std::count(listed.begin(), listed.end(), static_cast<int32_t>(made)), 1) << test.name;
+    mapClear(map);
+    EXPECT_EQ(map->denseCapacity, 0u) << test.name << ": cleared";
   }
+  // Elements kept out of line are never reached inline.
+  MapHandle* wide = nullptr;
+  for (int32_t key = 0; key < 40; ++key) i32IndexCreate(&wide, kTypeVec3, key);
+  EXPECT_EQ(wide->denseCapacity, 0u);
 }
 
 // A map's two key spaces are made with their first keys, so every reader
