@@ -4,6 +4,7 @@
 // Records that hold pointers keep their field order with native pointers;
 // pointer-free records keep their exact bytes.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,15 +50,47 @@ struct MapHandleLayout {
   int32_t elementType;
   bool outOfLine;        // the element is a reference to a fixed array
   uint32_t elementSize;  // that array's byte size, else 0
+  // The capacity of integerMap's dense part for elements kept in the
+  // cell, else 0: compiled code tests a key against it first.
+  uint32_t denseCapacity;
   void* integerMap;
   void* stringMap;
 };
 static_assert(offsetof(MapHandleLayout, elementType) == 0);
 static_assert(offsetof(MapHandleLayout, outOfLine) == 4);
 static_assert(offsetof(MapHandleLayout, elementSize) == 8);
+static_assert(offsetof(MapHandleLayout, denseCapacity) == 12);
 static_assert(offsetof(MapHandleLayout, integerMap) == 16);
 static_assert(offsetof(MapHandleLayout, stringMap) == 24);
 static_assert(sizeof(MapHandleLayout) == 32);
+
+// The dense part of a map's integer keys (keys 0 .. capacity-1, values
+// inline), at the very start of the record `integerMap` points to, so that
+// compiled code reaches a key inside it without a call. Its cells sit in
+// chunks that never move: chunk 0 holds keys 0..15, chunk c > 0 holds
+// keys 16 << (c-1) .. (16 << c) - 1; one bit per key says which are present.
+// A cell whose key is absent reads zero.
+struct DenseCellsLayout {
+  MapCellLayout** chunks;
+  uint64_t* presence;
+  uint32_t capacity;
+  uint32_t present;  // keys present
+};
+static_assert(offsetof(DenseCellsLayout, chunks) == 0);
+static_assert(offsetof(DenseCellsLayout, presence) == 8);
+static_assert(offsetof(DenseCellsLayout, capacity) == 16);
+static_assert(offsetof(DenseCellsLayout, present) == 20);
+
+inline constexpr uint32_t kDenseFirstChunk = 16;
+
+// The chunk of a key of the dense part and the first key of a chunk.
+constexpr int denseChunkOf(uint32_t key) {
+  if (key < kDenseFirstChunk) return 0;
+  return std::bit_width(key) - std::bit_width(kDenseFirstChunk) + 1;
+}
+constexpr uint32_t denseChunkStart(int chunk) { return chunk == 0 ? 0 : kDenseFirstChunk << (chunk - 1); }
+static_assert(denseChunkOf(15) == 0 && denseChunkOf(16) == 1 && denseChunkOf(31) == 1 && denseChunkOf(32) == 2);
+static_assert(denseChunkStart(1) == 16 && denseChunkStart(2) == 32 && denseChunkOf(0x7fffffff) == 27);
 
 // Members of type string, map, object or untyped pointer are one pointer.
 using PointerMemberLayout = void*;

@@ -464,6 +464,13 @@ private:
   TypeDescriptor* eventFunctor(const MemberRecord* member) const;
   TypedValue* emitIndexExpression(void* node, TypedValue* receiver, bool asAddress);
   TypedValue* indexString(TypedValue* text, TypedValue* index, bool asAddress);
+public:
+  // The cell of an integer key of a map of `element`s: reached (when
+  // `create`, made) inline when the key falls in the map's dense part, else
+  // through the index native that `viaNative` calls.
+  llvm::Value* integerKeyCell(TypeCode element, llvm::Value* mapVariable, llvm::Value* key, bool create,
+                              const std::function<llvm::Value*()>& viaNative);
+private:
   // An expression that must have a value: a type name is reported.
   TypedValue* emitOperand(void* node);
   // The address when `valid` holds at run time, else (with a logged warning)

@@ -82,10 +82,15 @@ template <bool StringKey, bool Create>
 TypedValue* mapIndexEmitter(Types& types, const std::vector<TypedValue*>& arguments) {
   const TypeCode element = mapElementOfPointer(types, arguments.at(0)->code);
   const char* native = StringKey ? (Create ? "str_ix_create" : "str_ix") : (Create ? "i32_ix_create" : "i32_ix");
-  TypedValue* cell = callNative(types, native, kTypeUntypedPointer,
-                                {arguments.at(0)->value, types.int32Constant(element)->value, arguments.at(1)->value});
-  if (Create) return types.makeValue(types.pointerTypeOfCode(element), cell->value);
-  return types.makeValue(element, builder().CreateLoad(types.llvmType(element), cell->value));
+  const auto viaNative = [&] {
+    return callNative(types, native, kTypeUntypedPointer,
+                      {arguments.at(0)->value, types.int32Constant(element)->value, arguments.at(1)->value})->value;
+  };
+  llvm::Value* cell = StringKey ? viaNative()
+                                : types.integerKeyCell(element, arguments.at(0)->value, arguments.at(1)->value, Create,
+                                                       viaNative);
+  if (Create) return types.makeValue(types.pointerTypeOfCode(element), cell);
+  return types.makeValue(element, builder().CreateLoad(types.llvmType(element), cell));
 }
 
 TypedValue* arrayLengthEmitter(Types& types, const std::vector<TypedValue*>& arguments) {

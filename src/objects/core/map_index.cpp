@@ -45,16 +45,9 @@ void EntryIndex::grow() {
 
 uint64_t IntegerKeyMap::hash(int32_t key) { return mixed(static_cast<uint32_t>(key)); }
 
-int IntegerKeyMap::chunkOf(uint32_t key) {
-  if (key < kFirstChunk) return 0;
-  return std::bit_width(key) - std::bit_width(kFirstChunk) + 1;
-}
-
-uint32_t IntegerKeyMap::chunkStart(int chunk) { return chunk == 0 ? 0 : kFirstChunk << (chunk - 1); }
-
 MapCell* IntegerKeyMap::denseCell(uint32_t key) const {
-  const int chunk = chunkOf(key);
-  return &chunks_[chunk][key - chunkStart(chunk)];
+  const int chunk = denseChunkOf(key);
+  return &chunks[chunk][key - denseChunkStart(chunk)];
 }
 
 MapCell* IntegerKeyMap::find(int32_t key) const {
@@ -78,43 +71,43 @@ MapCell& IntegerKeyMap::cell(int32_t key) {
   if (MapCell* found = find(key)) return *found;
   if (!inDense(key) && !growDenseFor(key)) return addToTree(key);
   const auto slot = static_cast<uint32_t>(key);
-  presence_[slot >> 6] |= uint64_t{1} << (slot & 63);
-  ++denseCount_;
+  presence[slot >> 6] |= uint64_t{1} << (slot & 63);
+  ++present;
   MapCell* made = denseCell(slot);
   made->integer = 0;
   return *made;
 }
 
 bool IntegerKeyMap::growDenseFor(int32_t key) {
-  const int chunks = denseChunks_;
-  if (key < 0 || chunks == kChunks) return false;
-  const uint32_t start = denseCapacity_;
-  const uint32_t next = chunkStart(chunks + 1);
+  const int made = denseChunks_;
+  if (key < 0 || made == kChunks) return false;
+  const uint32_t start = capacity;
+  const uint32_t next = denseChunkStart(made + 1);
   if (static_cast<uint32_t>(key) >= next) return false;
   // Appending keeps the part full; the first chunk is small enough to take
   // whatever falls in it.
-  if (chunks > 0 && 2 * (size_t{denseCount_} + 1) <= next) return false;
+  if (made > 0 && 2 * (size_t{present} + 1) <= next) return false;
   auto tree = Tree::lower_bound(static_cast<int32_t>(start));
   if (tree != Tree::end() && static_cast<uint32_t>(tree->first) < next) return false;
   // The collector's scanned blocks come zeroed; the bits are copied and
   // zeroed by hand. Every block is made before any member changes, so a
   // failure leaves the map as it was.
   auto* cells = static_cast<MapCell*>(GC_MALLOC(sizeof(MapCell) * (next - start)));
-  auto* table = static_cast<MapCell**>(GC_MALLOC(sizeof(MapCell*) * static_cast<size_t>(chunks + 1)));
+  auto* table = static_cast<MapCell**>(GC_MALLOC(sizeof(MapCell*) * static_cast<size_t>(made + 1)));
   const size_t oldWords = (size_t{start} + 63) / 64;
   const size_t words = (size_t{next} + 63) / 64;
-  auto* bits = words == oldWords ? presence_ : static_cast<uint64_t*>(GC_MALLOC_ATOMIC(sizeof(uint64_t) * words));
+  auto* bits = words == oldWords ? presence : static_cast<uint64_t*>(GC_MALLOC_ATOMIC(sizeof(uint64_t) * words));
   if (cells == nullptr || table == nullptr || bits == nullptr) throw std::bad_alloc();
-  if (bits != presence_) {
-    if (oldWords != 0) std::memcpy(bits, presence_, sizeof(uint64_t) * oldWords);
+  if (bits != presence) {
+    if (oldWords != 0) std::memcpy(bits, presence, sizeof(uint64_t) * oldWords);
     std::memset(bits + oldWords, 0, sizeof(uint64_t) * (words - oldWords));
   }
-  if (chunks != 0) std::memcpy(table, chunks_, sizeof(MapCell*) * static_cast<size_t>(chunks));
-  table[chunks] = cells;
-  chunks_ = table;
-  presence_ = bits;
-  denseChunks_ = chunks + 1;
-  denseCapacity_ = next;
+  if (made != 0) std::memcpy(table, chunks, sizeof(MapCell*) * static_cast<size_t>(made));
+  table[made] = cells;
+  chunks = table;
+  presence = bits;
+  denseChunks_ = made + 1;
+  capacity = next;
   return true;
 }
 
@@ -167,10 +160,10 @@ void IntegerKeyMap::clear() {
   array_.clear();
   array_.shrink_to_fit();
   index_.clear();
-  chunks_ = nullptr;
-  presence_ = nullptr;
-  denseCapacity_ = 0;
-  denseCount_ = 0;
+  chunks = nullptr;
+  presence = nullptr;
+  capacity = 0;
+  present = 0;
   denseChunks_ = 0;
 }
 
@@ -193,15 +186,15 @@ std::pair<int32_t, const MapCell&> IntegerKeyMap::const_iterator::operator*() co
 
 void IntegerKeyMap::const_iterator::settle() {
   if (inDense_) {
-    while (dense_ < map_->denseCapacity_ && !map_->denseHas(dense_)) ++dense_;
-    if (dense_ < map_->denseCapacity_) return;
+    while (dense_ < map_->capacity && !map_->denseHas(dense_)) ++dense_;
+    if (dense_ < map_->capacity) return;
     inDense_ = false;
     doneDense_ = true;
     return;
   }
   if (doneDense_) return;
   if (tree_ != map_->Tree::end() && tree_->first < 0) return;
-  if (map_->denseCount_ == 0) {
+  if (map_->present == 0) {
     doneDense_ = true;
     return;
   }

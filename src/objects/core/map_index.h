@@ -93,8 +93,12 @@ private:
 // The tree's keys from 0 are all at or above the dense part's capacity,
 // so iteration is: the tree's negative keys, the dense part, the rest of
 // the tree.
+// The dense part's fields come first (compiled code reads and extends them
+// in place, see DenseCellsLayout): a key inside its capacity is found, or
+// made, there by setting its bit and counting it, and nowhere else.
 class IntegerKeyMap
-    : private std::map<int32_t, MapCell, std::less<int32_t>, gc_allocator<std::pair<const int32_t, MapCell>>> {
+    : private DenseCellsLayout,
+      private std::map<int32_t, MapCell, std::less<int32_t>, gc_allocator<std::pair<const int32_t, MapCell>>> {
   using Tree = std::map<int32_t, MapCell, std::less<int32_t>, gc_allocator<std::pair<const int32_t, MapCell>>>;
 
 public:
@@ -120,9 +124,11 @@ public:
     bool doneDense_ = false;
   };
 
+  IntegerKeyMap() : DenseCellsLayout{nullptr, nullptr, 0, 0} {}
+
   const_iterator begin() const;
   const_iterator end() const;
-  size_t size() const { return Tree::size() + denseCount_; }
+  size_t size() const { return Tree::size() + present; }
   bool empty() const { return size() == 0; }
 
   // The key's cell, or null.
@@ -130,16 +136,15 @@ public:
   // The key's cell, made zero when the key is new.
   MapCell& cell(int32_t key);
   void clear();
+  // The dense part as compiled code sees it: the map's own address.
+  const DenseCellsLayout* denseLayout() const { return this; }
 
 private:
-  static constexpr uint32_t kFirstChunk = 16;
   static constexpr int kChunks = 28;  // enough for every non-negative key
 
   static uint64_t hash(int32_t key);
-  static int chunkOf(uint32_t key);
-  static uint32_t chunkStart(int chunk);
-  bool inDense(int32_t key) const { return static_cast<uint32_t>(key) < denseCapacity_; }
-  bool denseHas(uint32_t key) const { return (presence_[key >> 6] >> (key & 63)) & 1; }
+  bool inDense(int32_t key) const { return static_cast<uint32_t>(key) < capacity; }
+  bool denseHas(uint32_t key) const { return (presence[key >> 6] >> (key & 63)) & 1; }
   MapCell* denseCell(uint32_t key) const;
   // Adds the next chunk for a new key when the dense part should take it.
   bool growDenseFor(int32_t key);
@@ -150,14 +155,14 @@ private:
   // anew; false, and nothing changes, when the array part would not grow.
   bool rebalance();
 
-  // The dense part, its blocks made as it grows (none while the capacity
-  // is 0): chunk c holds keys chunkStart(c) .. chunkStart(c+1)-1. Cells may
-  // hold references, so the chunks and their table are scanned; the bits
-  // are not.
-  MapCell** chunks_ = nullptr;  // denseChunks_ long
-  uint64_t* presence_ = nullptr;  // a bit per key, denseCapacity_ / 64 words rounded up
-  uint32_t denseCapacity_ = 0;
-  uint32_t denseCount_ = 0;
+  // The dense part's blocks (the base's fields) are made as it grows, none
+  // while the capacity is 0: `chunks` is denseChunks_ long, chunk c holds
+  // keys denseChunkStart(c) .. denseChunkStart(c+1)-1; `presence` has a bit
+  // per key, capacity / 64 words rounded up. Cells may hold references, so
+  // the chunks and their table are scanned; the bits are not. The collector
+  // hands out scanned blocks zeroed and a cell is written only once its key
+  // is present, so the cells of absent keys stay zero, which compiled code
+  // relies on.
   int denseChunks_ = 0;
   // Tree entry addresses under keys 0 .. size-1 (0: absent); a power of two long.
   std::vector<uintptr_t, gc_allocator<uintptr_t>> array_;

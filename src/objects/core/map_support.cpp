@@ -52,13 +52,21 @@ Map* keyMap(Map*& slot) {
 IntegerKeyMap* keyMapFor(MapHandle& map, int32_t) { return keyMap(map.integerMap); }
 StringKeyMap* keyMapFor(MapHandle& map, const ScriptString*) { return keyMap(map.stringMap); }
 
+// Compiled code reaches keys below the handle's copy of the capacity
+// itself; out-of-line elements always come through here.
+void noteDenseCapacity(MapHandle& map) {
+  if (!map.outOfLine && map.integerMap != nullptr) map.denseCapacity = map.integerMap->denseLayout()->capacity;
+}
+
 template <typename Key>
 void* indexCreate(MapHandle** map, int32_t elementType, Key key) {
   MapHandle* handle = mapCreate(map, elementType);
   if (handle == nullptr) return zeroedDummy(wideValueSize(elementType));
   auto* keys = keyMapFor(*handle, key);
   if (keys == nullptr) return zeroedDummy(handle->elementSize);
-  return elementAddress(*handle, keys->cell(key));
+  MapCell& cell = keys->cell(key);
+  noteDenseCapacity(*handle);
+  return elementAddress(*handle, cell);
 }
 
 MapCell* presentCell(const MapHandle& map, int32_t key) {
@@ -173,6 +181,7 @@ MapHandle* mapCreate(MapHandle** map, int32_t elementType) {
   uint32_t size = 0;
   handle->outOfLine = mapStorageOf(elementType, &size) != MapStorage::inCell;
   handle->elementSize = handle->outOfLine ? size : 0;
+  handle->denseCapacity = 0;
   handle->integerMap = nullptr;
   handle->stringMap = nullptr;
   *map = handle;
@@ -208,6 +217,7 @@ int32_t mapLength(const MapHandle* map) {
 
 void mapClear(MapHandle* map) {
   if (map == nullptr) return;
+  map->denseCapacity = 0;
   if (map->integerMap != nullptr) map->integerMap->clear();
   if (map->stringMap != nullptr) map->stringMap->clear();
 }

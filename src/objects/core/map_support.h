@@ -38,6 +38,7 @@ struct MapHandle {
   int32_t elementType;
   bool outOfLine;        // arrays and wide values
   uint32_t elementSize;  // byte size of an out-of-line element, else 0
+  uint32_t denseCapacity;     // integerMap's dense capacity for in-cell elements, else 0
   IntegerKeyMap* integerMap;  // null until the first integer key
   StringKeyMap* stringMap;    // null until the first string key
 };
@@ -45,6 +46,7 @@ static_assert(sizeof(MapHandle) == sizeof(MapHandleLayout));
 static_assert(offsetof(MapHandle, elementType) == offsetof(MapHandleLayout, elementType));
 static_assert(offsetof(MapHandle, outOfLine) == offsetof(MapHandleLayout, outOfLine));
 static_assert(offsetof(MapHandle, elementSize) == offsetof(MapHandleLayout, elementSize));
+static_assert(offsetof(MapHandle, denseCapacity) == offsetof(MapHandleLayout, denseCapacity));
 static_assert(offsetof(MapHandle, integerMap) == offsetof(MapHandleLayout, integerMap));
 static_assert(offsetof(MapHandle, stringMap) == offsetof(MapHandleLayout, stringMap));
 

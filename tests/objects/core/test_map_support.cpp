@@ -220,6 +220,73 @@ TEST_F(MapSupportTest, DensePartWithHolesNegativeKeysAndClearing) {
   }
 }
 
+// Compiled code reads the dense part through its layout and makes keys
+// inside its capacity by setting their bit and counting them: the map and
+// the layout must agree on every key, and a key made that way must be a
+// key like any other.
+TEST_F(MapSupportTest, TheDenseLayoutAgreesWithTheMap) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> keys;
+  };
+  std::vector<int32_t> appended;
+  for (int32_t i = 0; i < 3000; ++i) appended.push_back(i);
+  std::vector<int32_t> withHoles = {-5, 1 << 20};
+  for (int32_t i = 0; i < 3000; ++i) {
+    if (i % 5 != 2) withHoles.push_back(i);
+  }
+  const Case cases[] = {{"appended", appended}, {"holes, a negative and a far key", withHoles}, {"one key", {0}}};
+  for (const Case& test : cases) {
+    MapHandle* map = nullptr;
+    for (int32_t key : test.keys) *static_cast<int32_t*>(i32IndexCreate(&map, kTypeInt32, key)) = key + 1;
+    const auto* dense = static_cast<const DenseCellsLayout*>(static_cast<const void*>(map->integerMap));
+    ASSERT_EQ(dense, map->integerMap->denseLayout()) << test.name << ": the layout opens the key space";
+    ASSERT_GT(dense->capacity, 0u) << test.name;
+    EXPECT_EQ(map->denseCapacity, dense->capacity) << test.name << ": the handle's copy, which compiled code tests";
+    uint32_t present = 0;
+    for (uint32_t key = 0; key < dense->capacity; ++key) {
+      const bool bit = (dense->presence[key >> 6] >> (key & 63)) & 1;
+      const int chunk = denseChunkOf(key);
+      const MapCellLayout* cell = &dense->chunks[chunk][key - denseChunkStart(chunk)];
+      const MapCell* found = findCell(map, static_cast<int32_t>(key));
+      ASSERT_EQ(bit, found != nullptr) << test.name << ": " << key;
+      if (bit) {
+        ASSERT_EQ(cell, found) << test.name << ": " << key;
+      } else {
+        ASSERT_EQ(cell->integer, 0) << test.name << ": " << key << " is absent and reads zero";
+      }
+      present += bit ? 1 : 0;
+    }
+    EXPECT_EQ(dense->present, present) << test.name;
+
+    // A key made the compiled code's way, in the last hole or past the
+    // last key of the part.
+    auto* writable = const_cast<DenseCellsLayout*>(dense);
+    uint32_t made = dense->capacity - 1;
+    while (made > 0 && findCell(map, static_cast<int32_t>(made)) != nullptr) --made;
+    if (findCell(map, static_cast<int32_t>(made)) != nullptr) continue;
+    const int32_t before = mapLength(map);
+    writable->presence[made >> 6] |= uint64_t{1} << (made & 63);
+    ++writable->present;
+    const int chunk = denseChunkOf(made);
+    writable->chunks[chunk][made - denseChunkStart(chunk)].integer = 77;
+    EXPECT_EQ(mapLength(map), before + 1) << test.name;
+    const MapCell* found = findCell(map, static_cast<int32_t>(made));
+    ASSERT_NE(found, nullptr) << test.name;
+    EXPECT_EQ(found->integer, 77) << test.name;
+    std::vector<int32_t> listed;
+    for (const auto& [key, cell] : *map->integerMap) listed.push_back(key);
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end())) << test.name;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), static_cast<int32_t>(made)), 1) << test.name;
+    mapClear(map);
+    EXPECT_EQ(map->denseCapacity, 0u) << test.name << ": cleared";
+  }
+  // Elements kept out of line are never reached inline.
+  MapHandle* wide = nullptr;
+  for (int32_t key = 0; key < 40; ++key) i32IndexCreate(&wide, kTypeVec3, key);
+  EXPECT_EQ(wide->denseCapacity, 0u);
+}
+
 // A map's two key spaces are made with their first keys, so every reader
 // meets maps that have only one of them.
 TEST_F(MapSupportTest, AMapWithOneKeySpaceAnswersForTheOther) {
