@@ -32,28 +32,35 @@ void copyComdat(llvm::GlobalObject& to, const llvm::GlobalObject& from) {
   to.setComdat(made);
 }
 
-// The empty counterpart of a definition in `part`, under the same name.
-llvm::GlobalValue* shellOf(llvm::Module& part, const llvm::GlobalValue& value) {
+// An empty function or variable in `part` like `value`, under the same
+// name, with the given linkage; null for anything else.
+llvm::GlobalObject* bodilessCopy(llvm::Module& part, const llvm::GlobalValue& value,
+                                 llvm::GlobalValue::LinkageTypes linkage) {
   if (const auto* function = llvm::dyn_cast<llvm::Function>(&value)) {
-    llvm::Function* made = llvm::Function::Create(function->getFunctionType(), function->getLinkage(),
+    llvm::Function* made = llvm::Function::Create(function->getFunctionType(), linkage,
                                                   function->getAddressSpace(), function->getName(), &part);
     made->copyAttributesFrom(function);
     return made;
   }
   if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value)) {
-    auto* made = new llvm::GlobalVariable(part, variable->getValueType(), variable->isConstant(),
-                                          variable->getLinkage(), nullptr, variable->getName(), nullptr,
-                                          variable->getThreadLocalMode(), variable->getAddressSpace());
+    auto* made = new llvm::GlobalVariable(part, variable->getValueType(), variable->isConstant(), linkage, nullptr,
+                                          variable->getName(), nullptr, variable->getThreadLocalMode(),
+                                          variable->getAddressSpace());
     made->copyAttributesFrom(variable);
     return made;
   }
+  return nullptr;
+}
+
+// The empty counterpart of a definition in `part`, under the same name.
+llvm::GlobalValue* shellOf(llvm::Module& part, const llvm::GlobalValue& value) {
   if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(&value)) {
     llvm::GlobalAlias* made = llvm::GlobalAlias::create(alias->getValueType(), alias->getAddressSpace(),
                                                         alias->getLinkage(), alias->getName(), &part);
     made->copyAttributesFrom(alias);
     return made;
   }
-  return nullptr;
+  return bodilessCopy(part, value, value.getLinkage());
 }
 
 // Declarations in the part for the globals of the source its code refers
@@ -93,20 +100,11 @@ private:
   }
 
   llvm::GlobalValue* declare(const llvm::GlobalValue& global) {
-    if (const auto* function = llvm::dyn_cast<llvm::Function>(&global)) {
-      llvm::Function* made = llvm::Function::Create(function->getFunctionType(), linkageOf(global),
-                                                    function->getAddressSpace(), function->getName(), &part_);
-      made->copyAttributesFrom(function);
-      // A declaration has no personality (its body stayed behind).
-      made->setPersonalityFn(nullptr);
-      return made;
-    }
-    if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&global)) {
-      auto* made = new llvm::GlobalVariable(part_, variable->getValueType(), variable->isConstant(),
-                                            linkageOf(global), nullptr, variable->getName(), nullptr,
-                                            variable->getThreadLocalMode(), variable->getAddressSpace());
-      made->copyAttributesFrom(variable);
-      if (!variable->isDeclaration()) made->setComdat(nullptr);
+    if (llvm::GlobalObject* made = bodilessCopy(part_, global, linkageOf(global))) {
+      // A declaration has no personality (its body stayed behind) and a
+      // left-behind definition's group is not the part's.
+      if (auto* function = llvm::dyn_cast<llvm::Function>(made)) function->setPersonalityFn(nullptr);
+      if (llvm::isa<llvm::GlobalVariable>(made) && !global.isDeclaration()) made->setComdat(nullptr);
       return made;
     }
     if (const auto* alias = llvm::dyn_cast<llvm::GlobalAlias>(&global)) {
@@ -209,6 +207,7 @@ std::unique_ptr<llvm::Module> moveFunctions(llvm::Module& source, const std::vec
     part->getFunctionList().push_back(function);
     map[left] = function;
   }
+  // A moved function still names the source's comdat: the part gets its own of the same name.
   for (llvm::Function* function : functions) copyComdat(*function, *function);
   Declarer declarer(*part);
   for (llvm::Function* function : functions) {
