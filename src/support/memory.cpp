@@ -116,8 +116,22 @@ constexpr size_t kInitialHeapBytes = size_t{4} << 20;
 // which helper threads (one per core by default) mark no faster on a busy
 // machine, while their stacks and mark stacks cost 0.5 to 3 MB and their
 // wake-ups CPU at every collection; GC_MARKERS in the environment still
-// overrides. Set before any static constructor's `new` starts the collector.
-__attribute__((constructor(101))) void markWithOneThread() { GC_set_markers_count(1); }
+// overrides.
+//
+// The collector starts here, before any static constructor's `new` would
+// start it on a heap of a few pages. Started that way it collected at once
+// and again after 10 KB: each time reading every root page of the binary
+// (its static data, and zeroed data the constructors had not written yet,
+// each such page faulted in twice) while no record existed. The heap starts
+// big enough for start-up instead (the compiler's and the runtime library's
+// records); pages of it that nothing uses are never touched.
+__attribute__((constructor(101))) void startTheCollector() {
+  GC_set_markers_count(1);
+  GC_set_dont_precollect(1);
+  GC_register_has_static_roots_callback(scanLibraryData);
+  GC_init();
+  GC_expand_hp(kInitialHeapBytes);
+}
 }  // namespace
 
 void gcInit() {
@@ -127,12 +141,7 @@ void gcInit() {
     // Destructor natives must run on the window thread, never inside an
     // allocation on a loader or network thread.
     GC_set_finalize_on_demand(1);
-    GC_init();
-    // The heap starts big enough for start-up (the compiler's and the
-    // runtime library's records), which would otherwise collect again and
-    // again while the heap grows from its first few pages. Pages of the
-    // heap that nothing uses are never touched.
-    GC_expand_hp(kInitialHeapBytes);
+    GC_init();  // a no-op once startTheCollector has run
     GC_set_warn_proc(logCollectorWarning);
     // Length descriptor plus the object size: the whole object is scanned.
     sweptKind = static_cast<int>(GC_new_kind(GC_new_free_list(), GC_DS_LENGTH, 1, 1));
