@@ -11,6 +11,7 @@
 #include <gc/gc_inline.h>
 #include <gc/gc_mark.h>
 
+#include "support/huge_page_heap.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -124,13 +125,14 @@ constexpr size_t kInitialHeapBytes = size_t{4} << 20;
 // (its static data, and zeroed data the constructors had not written yet,
 // each such page faulted in twice) while no record existed. The heap starts
 // big enough for start-up instead (the compiler's and the runtime library's
-// records); pages of it that nothing uses are never touched.
+// records); pages of it that nothing uses are never touched, and the ones
+// start-up does touch come as two huge pages where the kernel allows.
 __attribute__((constructor(101))) void startTheCollector() {
   GC_set_markers_count(1);
   GC_set_dont_precollect(1);
   GC_register_has_static_roots_callback(scanLibraryData);
   GC_init();
-  GC_expand_hp(kInitialHeapBytes);
+  expandHeapOnHugePages(kInitialHeapBytes);
 }
 }  // namespace
 

@@ -1,0 +1,91 @@
+#include "support/huge_page_heap.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gc.h>
+#include <gtest/gtest.h>
+
+namespace quarix {
+namespace {
+
+constexpr size_t kSection = size_t{4} << 20;
+
+struct Mapping {
+  uintptr_t start = 0;
+  uintptr_t end = 0;
+  std::string permissions;
+  bool hugePagesAdvised = false;
+};
+
+std::vector<Mapping> readMappings() {
+  std::vector<Mapping> mappings;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  while (std::getline(smaps, line)) {
+    if (line.rfind("VmFlags:", 0) == 0) {
+      if (!mappings.empty()) mappings.back().hugePagesAdvised = line.find(" hg") != std::string::npos;
+      continue;
+    }
+    const size_t dash = line.find('-');
+    const size_t space = line.find(' ');
+    if (dash == std::string::npos || space == std::string::npos || dash > space) continue;
+    if (line.find_first_not_of("0123456789abcdef") != dash) continue;
+    Mapping mapping;
+    mapping.start = std::stoull(line.substr(0, dash), nullptr, 16);
+    mapping.end = std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
+    mapping.permissions = line.substr(space + 1, 4);
+    mappings.push_back(mapping);
+  }
+  return mappings;
+}
+
+size_t reservedBytes(const std::vector<Mapping>& mappings) {
+  size_t bytes = 0;
+  for (const Mapping& mapping : mappings) {
+    if (mapping.permissions == "---p") bytes += mapping.end - mapping.start;
+  }
+  return bytes;
+}
+
+TEST(HugePageHeap, GrowsTheHeapByTheSectionAndLeavesNoReservationBehind) {
+  GC_init();
+  const size_t reservedBefore = reservedBytes(readMappings());
+  const size_t heapBefore = GC_get_heap_size();
+
+  const bool advised = expandHeapOnHugePages(kSection);
+
+  EXPECT_GE(GC_get_heap_size(), heapBefore + kSection);
+  EXPECT_EQ(reservedBytes(readMappings()), reservedBefore);
+  if (!advised) GTEST_SKIP() << "the section was not placed on a 2 MB boundary here";
+
+  // The whole section is the collector's and writable: the reservations
+  // around it were released without touching it.
+  std::vector<Mapping> mappings = readMappings();
+  bool found = false;
+  for (const Mapping& mapping : mappings) {
+    if (!mapping.hugePagesAdvised) continue;
+    EXPECT_EQ(mapping.start % (uintptr_t{2} << 20), 0u);
+    EXPECT_EQ(mapping.end - mapping.start, kSection);
+    EXPECT_EQ(mapping.permissions, "rw-p");
+    found = true;
+  }
+  EXPECT_TRUE(found);
+  GC_disable();
+  std::vector<void*> blocks;
+  for (size_t made = 0; made < kSection; made += 64 << 10) {
+    void* block = GC_malloc_atomic_uncollectable(64 << 10);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x5a, 64 << 10);
+    blocks.push_back(block);
+  }
+  for (void* block : blocks) GC_free(block);
+  GC_enable();
+}
+
+}  // namespace
+}  // namespace quarix
