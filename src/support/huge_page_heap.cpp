@@ -82,7 +82,7 @@ bool expandHeapOnHugePages(size_t bytes) {
   // elsewhere (the collector asks for the address after its last one, and
   // the kernel takes that when it is free) leaves the gap outside the heap.
   if (section == nullptr || !GC_is_heap_ptr(section)) return false;
-  return madvise(section, bytes, MADV_HUGEPAGE) == 0;
+  return madvise(section, kHugePageBytes, MADV_HUGEPAGE) == 0;
 }
 
 }  // namespace quarix

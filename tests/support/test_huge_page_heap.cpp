@@ -14,6 +14,7 @@ namespace quarix {
 namespace {
 
 constexpr size_t kSection = size_t{4} << 20;
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
 struct Mapping {
   uintptr_t start = 0;
@@ -63,18 +64,18 @@ TEST(HugePageHeap, GrowsTheHeapByTheSectionAndLeavesNoReservationBehind) {
   EXPECT_EQ(reservedBytes(readMappings()), reservedBefore);
   if (!advised) GTEST_SKIP() << "the section was not placed on a 2 MB boundary here";
 
-  // The whole section is the collector's and writable: the reservations
-  // around it were released without touching it.
-  std::vector<Mapping> mappings = readMappings();
-  bool found = false;
-  for (const Mapping& mapping : mappings) {
+  // The advised first 2 MB start on a boundary, and the whole section is
+  // the collector's and writable: the reservations around it were released
+  // without touching it.
+  int advisedMappings = 0;
+  for (const Mapping& mapping : readMappings()) {
     if (!mapping.hugePagesAdvised) continue;
-    EXPECT_EQ(mapping.start % (uintptr_t{2} << 20), 0u);
-    EXPECT_EQ(mapping.end - mapping.start, kSection);
+    EXPECT_EQ(mapping.start % kHugePage, 0u);
+    EXPECT_EQ(mapping.end - mapping.start, kHugePage);
     EXPECT_EQ(mapping.permissions, "rw-p");
-    found = true;
+    ++advisedMappings;
   }
-  EXPECT_TRUE(found);
+  EXPECT_EQ(advisedMappings, 1);
   GC_disable();
   std::vector<void*> blocks;
   for (size_t made = 0; made < kSection; made += 64 << 10) {
