@@ -1,6 +1,7 @@
 #include "support/huge_page_heap.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -62,7 +63,14 @@ TEST(HugePageHeap, GrowsTheHeapByTheSectionAndLeavesNoReservationBehind) {
 
   EXPECT_GE(GC_get_heap_size(), heapBefore + kSection);
   EXPECT_EQ(reservedBytes(readMappings()), reservedBefore);
-  if (!advised) GTEST_SKIP() << "the section was not placed on a 2 MB boundary here";
+  if (!advised) {
+    // Placing the section does not depend on the kernel's huge page
+    // settings, and the advice is taken wherever huge pages are built in.
+    const bool hugePagesBuiltIn = std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good();
+    ASSERT_FALSE(hugePagesBuiltIn) << "the section was not placed on a 2 MB boundary, or not advised";
+    if (std::getenv("CI") != nullptr) FAIL() << "this kernel has no transparent huge pages";
+    GTEST_SKIP() << "this kernel has no transparent huge pages";
+  }
 
   // The advised first 2 MB start on a boundary, and the whole section is
   // the collector's and writable: the reservations around it were released
