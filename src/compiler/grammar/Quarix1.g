@@ -42,6 +42,8 @@ options {
    * overflowing the stack. */
   const char* stackBase;
   ANTLR3_BOOLEAN stackExhausted;
+  /* Parse binary operators through their level rules, not the table. */
+  ANTLR3_BOOLEAN operatorLevels;
 }
 
 @parser::members {
@@ -166,6 +168,127 @@ static void declarePropertyMember(pQuarix1Parser ctx, pANTLR3_BASE_TREE node, pA
 {
   if (ctx->inProperty && node != NULL)
     quarixDeclarePendingMember(ctx->session, node, ctx->currentClass, tokenText(name));
+}
+
+/* Binary operators: one table and one loop instead of a rule call per level
+ * for every operand. The level rules from or_expression down to
+ * mul_expression define the same grammar and remain the reference: the loop
+ * makes the same runtime calls they make (matches, node creation, roots,
+ * children, token boundaries) and keeps the same follow sets in force where
+ * an operand can fail, so trees, messages and recovery are theirs.
+ *
+ * A level is stored plus one, 0 meaning "not a binary operator". Level 3
+ * (there is no operator at 3) is not_expression, between AND and ||. */
+enum { QUARIX_NOT_LEVEL = 2, QUARIX_INNERMOST_LEVEL = 12 };
+
+static const unsigned char quarixBinaryLevelPlusOne[TOK_MOD + 1] = {
+  [TOK_OR] = 1, [TOK_XOR] = 1,
+  [TOK_AND] = 2,
+  [TOK_LOGICAL_OR] = 4,
+  [TOK_LOGICAL_AND] = 5,
+  [TOK_BITWISE_OR] = 6,
+  [TOK_BITWISE_EXCLUSIVE_OR] = 7,
+  [TOK_BITWISE_AND] = 8,
+  [TOK_EQ] = 9, [TOK_NE] = 9,
+  [TOK_LT] = 10, [TOK_LE] = 10, [TOK_GT] = 10, [TOK_GE] = 10,
+  [TOK_LSHIFT] = 11, [TOK_RSHIFT] = 11,
+  [TOK_PLUS] = 12, [TOK_MINUS] = 12,
+  [TOK_MUL] = 13, [TOK_DIV] = 13, [TOK_MOD] = 13,
+};
+
+static int binaryLevel(ANTLR3_UINT32 type)
+{
+  if (type >= sizeof quarixBinaryLevelPlusOne) return -1;
+  return (int)quarixBinaryLevelPlusOne[type] - 1;
+}
+
+/* The follow sets the level rules push. Every one of them holds the end of
+ * rule, so for recovery only their union counts: at an operand every level
+ * is active (all binary operators), at a not_expression only OR, XOR, AND. */
+#define QUARIX_BIT(t, w) ((((t) >> 6) == (w)) ? (ANTLR3_UINT64_LIT(1) << ((t) & 63)) : ANTLR3_UINT64_LIT(0))
+#define QUARIX_LOOSE_OPERATOR_BITS(w) \
+  (QUARIX_BIT(ANTLR3_EOR_TOKEN_TYPE, w) | QUARIX_BIT(TOK_OR, w) | QUARIX_BIT(TOK_XOR, w) | QUARIX_BIT(TOK_AND, w))
+#define QUARIX_OPERATOR_BITS(w) \
+  (QUARIX_LOOSE_OPERATOR_BITS(w) | QUARIX_BIT(TOK_LOGICAL_OR, w) | QUARIX_BIT(TOK_LOGICAL_AND, w) \
+   | QUARIX_BIT(TOK_BITWISE_OR, w) | QUARIX_BIT(TOK_BITWISE_EXCLUSIVE_OR, w) | QUARIX_BIT(TOK_BITWISE_AND, w) \
+   | QUARIX_BIT(TOK_EQ, w) | QUARIX_BIT(TOK_NE, w) | QUARIX_BIT(TOK_LT, w) | QUARIX_BIT(TOK_LE, w) \
+   | QUARIX_BIT(TOK_GT, w) | QUARIX_BIT(TOK_GE, w) | QUARIX_BIT(TOK_LSHIFT, w) | QUARIX_BIT(TOK_RSHIFT, w) \
+   | QUARIX_BIT(TOK_PLUS, w) | QUARIX_BIT(TOK_MINUS, w) | QUARIX_BIT(TOK_MUL, w) | QUARIX_BIT(TOK_DIV, w) \
+   | QUARIX_BIT(TOK_MOD, w))
+
+static ANTLR3_BITWORD quarixOperandFollowBits[] = { QUARIX_OPERATOR_BITS(0), QUARIX_OPERATOR_BITS(1), QUARIX_OPERATOR_BITS(2) };
+static ANTLR3_BITSET_LIST quarixOperandFollow = { quarixOperandFollowBits, 3 };
+static ANTLR3_BITWORD quarixNotOperandFollowBits[] = {
+  QUARIX_LOOSE_OPERATOR_BITS(0), QUARIX_LOOSE_OPERATOR_BITS(1), QUARIX_LOOSE_OPERATOR_BITS(2) };
+static ANTLR3_BITSET_LIST quarixNotOperandFollow = { quarixNotOperandFollowBits, 3 };
+
+/* Tokens that surely start a unary_expression: where not_expression would
+ * choose its plain alternative. Anything else there (NOT, a type name, a
+ * token that starts no operand) is left to not_expression itself. */
+static ANTLR3_BOOLEAN startsPlainOperand(ANTLR3_UINT32 type)
+{
+  switch (type) {
+  case IDENTIFIER: case INTEGER_CONSTANT: case FLOAT_CONSTANT: case STRING_CONSTANT:
+  case HEX_INTEGER_CONSTANT: case BIN_INTEGER_CONSTANT:
+  case TOK_LPAREN: case TOK_LBRACE: case TOK_DOT: case TOK_MINUS: case TOK_PLUS:
+  case TOK_INC: case TOK_DEC: case TOK_LOGICAL_NOT: case TOK_BITWISE_COMPLIMENT:
+    return ANTLR3_TRUE;
+  default:
+    return ANTLR3_FALSE;
+  }
+}
+
+/* One operand of an expression at `minLevel`, and the innermost level rule
+ * that holds it afterwards: the operand rule itself has returned, so only
+ * operators of that level or looser may follow it in this loop. */
+static pANTLR3_BASE_TREE binaryOperand(pQuarix1Parser ctx, int minLevel, int* holdingLevel)
+{
+  pANTLR3_BASE_TREE tree;
+  if (minLevel <= QUARIX_NOT_LEVEL && !startsPlainOperand(LA(1))) {
+    FOLLOWPUSH(quarixNotOperandFollow);
+    tree = ctx->not_expression(ctx).tree;
+    FOLLOWPOP();
+    *holdingLevel = QUARIX_NOT_LEVEL - 1;
+    return tree;
+  }
+  FOLLOWPUSH(quarixOperandFollow);
+  tree = ctx->unary_expression(ctx).tree;
+  FOLLOWPOP();
+  *holdingLevel = QUARIX_INNERMOST_LEVEL;
+  return tree;
+}
+
+/* An expression whose operators are all at `minLevel` or tighter: the work
+ * of the level rules from minLevel inwards. Each level rule sets the token
+ * boundaries of the tree it returns, and returns when the next token is no
+ * operator of its own or a tighter one; an operand rule called directly
+ * (below the innermost level, or not_expression under AND) gets no level's. */
+static pANTLR3_BASE_TREE binaryExpression(pQuarix1Parser ctx, int minLevel)
+{
+  pANTLR3_BASE_TREE_ADAPTOR adaptor = ctx->adaptor;
+  pANTLR3_COMMON_TOKEN start = LT(1);
+  int holding;
+  pANTLR3_BASE_TREE left = binaryOperand(ctx, minLevel, &holding);
+  for (;;) {
+    pANTLR3_COMMON_TOKEN operatorToken;
+    pANTLR3_BASE_TREE root;
+    pANTLR3_BASE_TREE operatorNode;
+    int level = binaryLevel(LA(1));
+    if (level < minLevel || level > holding) break;
+    if (level < holding) adaptor->setTokenBoundaries(adaptor, left, start, LT(-1));
+    operatorToken = (pANTLR3_COMMON_TOKEN)MATCHT(LA(1), &quarixOperandFollow);
+    operatorNode = (pANTLR3_BASE_TREE)adaptor->create(adaptor, operatorToken);
+    root = left;
+    if (root == NULL || root->isNilNode(root)) {
+      root = (pANTLR3_BASE_TREE)adaptor->nilNode(adaptor);
+      adaptor->addChild(adaptor, root, left);
+    }
+    left = (pANTLR3_BASE_TREE)adaptor->becomeRoot(adaptor, operatorNode, root);
+    adaptor->addChild(adaptor, left, binaryExpression(ctx, level + 1));
+    holding = level;
+  }
+  if (holding >= minLevel) adaptor->setTokenBoundaries(adaptor, left, start, LT(-1));
+  return left;
 }
 
 }
@@ -455,8 +578,16 @@ expr_i
   : or_expression
   ;
 
+// Parsed by binaryExpression (above) unless the session asks for the level
+// rules (tests compare the two); its tree is this rule's.
 or_expression
-  : and_expression ((TOK_OR^ | TOK_XOR^) and_expression)*
+  : {
+      if (!CTX->operatorLevels) {
+        ADAPTOR->addChild(ADAPTOR, root_0, binaryExpression(CTX, 0));
+        goto ruleor_expressionEx;
+      }
+    }
+    and_expression ((TOK_OR^ | TOK_XOR^) and_expression)*
   ;
 
 and_expression

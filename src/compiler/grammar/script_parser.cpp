@@ -59,6 +59,7 @@ struct ScriptParser::Impl {
   pQuarix1Parser parser = nullptr;
   int includeErrors = 0;
   bool parsed = false;
+  bool operatorLevelRules = false;
   std::string topStreamName;  // for errors whose token names no stream
 };
 
@@ -244,8 +245,11 @@ SyntaxNode ScriptParser::parse(std::string_view source, const std::string& strea
   recognizer->state->tokenNames = quarixTokenNameTable();
   recognizer->displayRecognitionError = displayParserError;
   impl_->parser->stackBase = static_cast<const char*>(__builtin_frame_address(0));
+  impl_->parser->operatorLevels = impl_->operatorLevelRules ? ANTLR3_TRUE : ANTLR3_FALSE;
   return impl_->parser->program(impl_->parser).tree;
 }
+
+void ScriptParser::useOperatorLevelRules(bool on) { impl_->operatorLevelRules = on; }
 
 int ScriptParser::errorCount() const {
   int count = impl_->includeErrors + lexerErrorCount();

@@ -40,6 +40,11 @@ public:
   // be made; the tree lives as long as this object. Call once per object.
   SyntaxNode parse(std::string_view source, const std::string& streamName);
 
+  // Before parse: binary operators through one rule per precedence level, the
+  // grammar's reference form, instead of the operator table. The trees, the
+  // errors and the recovery are the same; tests compare the two.
+  void useOperatorLevelRules(bool on);
+
   // Syntax errors of the parse, each counted once, plus includes refused for
   // nesting too deeply. A parse with errors must not be compiled.
   int errorCount() const;

@@ -448,6 +448,15 @@ public:
 private:
   // Helpers of the expression and name emitters.
   TypedValue* conversionNative(TypedValue* value, TypeCode target);
+  TypeDescriptor* chooseConversionNative(TypeCode source, TypeCode target);
+  int32_t rankConversion(TypeCode from, TypeCode to);
+  // Answers kept about a pair of types: only for types already made.
+  bool typeMade(TypeCode code) const {
+    return code >= 0 ? static_cast<size_t>(code) < userTypes.size() : typeDescriptor(code) != nullptr;
+  }
+  static uint64_t typePairKey(TypeCode first, TypeCode second) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
+  }
   TypedValue* foldConstant(TypedValue* value, TypeCode target);
   TypedValue* emitPrefixPostfix(void* node);
   TypedValue* concatenateConstants(TypedValue* left, TypedValue* right);
@@ -647,6 +656,8 @@ private:
   void defineMissingNatives();
   void bindPendingSymbols();
   bool valueTypePointersKnown();
+  // isAggregate makes no pointer types now: every value type made has its own.
+  bool rankingMakesNoTypes();
   // Keeps overload answers true when `functor` joins the functions of the name.
   void forgetResolutionsFittedBy(int32_t nameId, const TypeDescriptor* functor);
 
@@ -655,6 +666,21 @@ private:
   std::array<TypeCode, 10> valueTypePointers_{};
   // isAggregate's answers by user type code once the pointers are known: -1 not asked yet.
   std::vector<int8_t> aggregateByCode_;
+  // conversionRank's answers by (from, to), used while ranking makes no
+  // types (skipping a call must not change the order of type codes); an
+  // answer never changes, as a class's bases never do.
+  // Direct-mapped: a slot holds the last pair that fell on it (key 0 is no
+  // pair: a type's code is never 0).
+  struct KeptRank {
+    uint64_t key = 0;
+    int32_t rank = 0;
+  };
+  std::vector<KeptRank> conversionRanks_;
+  size_t rankingCheckedAtTypeCount_ = 0;
+  // The conversion native chosen for (source, target), null for none; all
+  // dropped when a conversion native is declared.
+  std::unordered_map<uint64_t, TypeDescriptor*> conversionNatives_;
+  int32_t convertNameId_ = -1;
   ResolvedCalls resolvedCalls_{functionNames};
   StableStore<TypeDescriptor> descriptorStore_;
   StableStore<MemberRecord> memberStore_;

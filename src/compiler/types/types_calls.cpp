@@ -26,6 +26,20 @@ struct Candidate {
 
 int32_t Types::conversionRank(TypeCode from, TypeCode to) {
   if (from == to) return 0;
+  // Overload resolution ranks the same few pairs over and over.
+  if (!typeMade(from) || !typeMade(to) || !rankingMakesNoTypes()) return rankConversion(from, to);
+  constexpr size_t kSlots = 4096;
+  if (conversionRanks_.empty()) conversionRanks_.resize(kSlots);
+  const uint64_t key = typePairKey(from, to);
+  KeptRank& slot = conversionRanks_[(key * 0x9E3779B97F4A7C15ull) >> 52];
+  if (slot.key == key) return slot.rank;
+  slot.rank = rankConversion(from, to);
+  slot.key = key;
+  return slot.rank;
+}
+
+int32_t Types::rankConversion(TypeCode from, TypeCode to) {
+  if (from == to) return 0;
   if (to == kTypeCstr) return -1;
   if (from == kTypeCstr && to == kTypeString) return 1;
   if (isAggregate(from) || isAggregate(to)) return 3;

@@ -117,11 +117,31 @@ TypeCode Types::unifyOperands(TypedValue*& left, TypedValue*& right) {
 }
 
 TypedValue* Types::conversionNative(TypedValue* value, TypeCode target) {
+  TypeDescriptor* chosen = nullptr;
+  const TypeCode source = value->code;
+  // The choice depends only on the two types and the conversion natives
+  // (choosing makes no types), and every constant and cast asks it again.
+  if (typeMade(source) && typeMade(target)) {
+    const uint64_t key = typePairKey(source, target);
+    auto kept = conversionNatives_.find(key);
+    if (kept == conversionNatives_.end()) kept = conversionNatives_.emplace(key, chooseConversionNative(source, target)).first;
+    chosen = kept->second;
+  } else {
+    chosen = chooseConversionNative(source, target);
+  }
+  if (chosen == nullptr || conversionDepth > 4) return nullptr;
+  ++conversionDepth;
+  TypedValue* result = emitCall(makeValue(chosen->code, nullptr), {value});
+  --conversionDepth;
+  if (result != nullptr && result->code != target) result = convertValue(result, target);
+  return result;
+}
+
+TypeDescriptor* Types::chooseConversionNative(TypeCode source, TypeCode target) {
   // Only a native whose parameter takes the value as it is (the same type, a
   // base of the referenced class, a string for a cstr, one number for
   // another) may convert: anything looser needs a conversion of its own
   // argument first, and such conversions chase each other without end.
-  const TypeCode source = value->code;
   const auto scalar = [this](TypeCode code) { return isInteger(code) || isSignedInteger(code) || isReal(code); };
   const auto scalarRank = [&](TypeCode from, TypeCode to) {
     if (from == to) return 0;
@@ -147,7 +167,8 @@ TypedValue* Types::conversionNative(TypedValue* value, TypeCode target) {
   };
   TypeDescriptor* chosen = nullptr;
   int best = -1;
-  auto [first, last] = functionNames.equal_range(internName(operatorName(kOpConvert)));
+  if (convertNameId_ < 0) convertNameId_ = internName(operatorName(kOpConvert));
+  auto [first, last] = functionNames.equal_range(convertNameId_);
   for (auto entry = first; entry != last; ++entry) {
     TypeDescriptor* functor = typeDescriptor(entry->second);
     if (functor == nullptr || functor->kind != TypeKind::functor || functor->variadic) continue;
@@ -161,12 +182,7 @@ TypedValue* Types::conversionNative(TypedValue* value, TypeCode target) {
       best = score;
     }
   }
-  if (chosen == nullptr || conversionDepth > 4) return nullptr;
-  ++conversionDepth;
-  TypedValue* result = emitCall(makeValue(chosen->code, nullptr), {value});
-  --conversionDepth;
-  if (result != nullptr && result->code != target) result = convertValue(result, target);
-  return result;
+  return chosen;
 }
 
 TypedValue* Types::foldConstant(TypedValue* value, TypeCode target) {

@@ -99,6 +99,7 @@ TypeDescriptor* Types::newFunctorType(const std::string& name, bool variadic, Ty
   const int32_t nameId = internName(name);
   functionNames.emplace(nameId, descriptor->code);
   forgetResolutionsFittedBy(nameId, descriptor);
+  if (nameId == convertNameId_) conversionNatives_.clear();
   return descriptor;
 }
 

@@ -193,6 +193,18 @@ bool Types::valueTypePointersKnown() {
   return true;
 }
 
+bool Types::rankingMakesNoTypes() {
+  if (valueTypePointersKnown()) return true;
+  // Types are only ever added: checked once per count of types.
+  if (rankingCheckedAtTypeCount_ == userTypes.size()) return true;
+  for (TypeCode valueType : kValueTypes) {
+    const TypeDescriptor* descriptor = typeDescriptor(valueType);
+    if (descriptor != nullptr && descriptor->pointerType == nullptr) return false;
+  }
+  rankingCheckedAtTypeCount_ = userTypes.size();
+  return true;
+}
+
 bool Types::isAggregate(TypeCode code) {
   switch (code) {
     case kTypeColor:
