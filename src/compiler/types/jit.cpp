@@ -9,6 +9,7 @@
 
 #include "compiler/types/code_cache.h"
 #include "compiler/types/gc_memory_manager.h"
+#include "compiler/types/jit_code_arena.h"
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
@@ -51,13 +52,15 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   // known without one on the usual target (checked against each machine).
   machine.setCodeGenOptLevel(fastSelection ? llvm::CodeGenOptLevel::None : llvm::CodeGenOptLevel::Default);
   machine.getOptions().EnableFastISel = fastSelection;
+  // The large code model makes fast selection give up on every direct call.
+  JitCodeArena::useSmallPositionIndependentCode(machine);
   std::optional<llvm::DataLayout> known = PartCompiler::knownDataLayout(machine.getTargetTriple());
   const llvm::DataLayout layout =
       known ? *known : exitOnError(machine.getDefaultDataLayoutForTarget(), "JIT target data layout");
   if (!codeCacheFolder.empty()) {
     cache_ = CodeCache::open(codeCacheFolder, machine.getTargetTriple().str() + " " + machine.getCPU() + " " +
                                                   machine.getFeatures().getString() +
-                                                  (fastSelection ? " fast" : " full"));
+                                                  (fastSelection ? " fast " : " full ") + JitCodeArena::codeModelWord());
   }
 
   PartCompiler* compiler = nullptr;

@@ -16,6 +16,7 @@
 #include <llvm/Support/MemoryBuffer.h>
 
 #include "compiler/types/jit.h"
+#include "compiler/types/jit_code_arena.h"
 #include "compiler/types/pass_pipelines.h"
 #include "platform/threads.h"
 #include "support/log.h"
@@ -233,6 +234,7 @@ private:
     }
     builder->setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
     builder->getOptions().EnableFastISel = false;
+    JitCodeArena::useSmallPositionIndependentCode(*builder);
     auto made = builder->createTargetMachine();
     if (!made) {
       llvm::consumeError(made.takeError());
