@@ -2,6 +2,7 @@
 
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/recursion_inlining.h"
+#include "compiler/types/run_once_functions.h"
 #include "compiler/types/tiered_functions.h"
 
 #include <mutex>
@@ -84,7 +85,7 @@ void keepLoopingFunctionsOutOfLine(llvm::Module& part) {
 //
 // A part marked for the cheap tier gets the function list even though it
 // loops; a function recompiled hot gets the standard optimisation whatever
-// its part.
+// its part. A part of functions that run once gets nothing more.
 class CompilePipeline {
 public:
   explicit CompilePipeline(llvm::TargetMachine* target)
@@ -94,8 +95,10 @@ public:
 
   void run(llvm::Module& part, bool hot) {
     bool marked = false;
+    bool allRunOnce = true;
     for (llvm::Function& function : part) {
       if (function.isDeclaration()) continue;
+      if (!runsOnce(function)) allRunOnce = false;
       if (function.hasFnAttribute(kOptimizeMark)) {
         marked = true;
       } else {
@@ -103,6 +106,10 @@ public:
         function.addFnAttr(llvm::Attribute::OptimizeNone);
       }
     }
+    // Code that runs once is compiled as it came from the first passes:
+    // the function list cost more to run than it saved the code it made,
+    // and no loop calls it (see run_once_functions.h).
+    if (allRunOnce && !hot) return;
     const bool moduleList = moduleMarked(part);
     if (!marked && !moduleList) return;
     if (marked) useIntrinsicsForMathNatives(part);
