@@ -52,8 +52,6 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   // known without one on the usual target (checked against each machine).
   machine.setCodeGenOptLevel(fastSelection ? llvm::CodeGenOptLevel::None : llvm::CodeGenOptLevel::Default);
   machine.getOptions().EnableFastISel = fastSelection;
-  // The large code model makes fast selection give up on every direct call.
-  JitCodeArena::useSmallPositionIndependentCode(machine);
   std::optional<llvm::DataLayout> known = PartCompiler::knownDataLayout(machine.getTargetTriple());
   const llvm::DataLayout layout =
       known ? *known : exitOnError(machine.getDefaultDataLayoutForTarget(), "JIT target data layout");

@@ -137,6 +137,6 @@ void JitCodeArena::useSmallPositionIndependentCode(llvm::orc::JITTargetMachineBu
   builder.setRelocationModel(llvm::Reloc::PIC_);
 }
 
-const char* JitCodeArena::codeModelWord() { return "small-pic"; }
+const char* JitCodeArena::codeModelWord() { return "fast-small-pic"; }
 
 }  // namespace quarix

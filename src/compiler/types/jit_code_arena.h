@@ -1,12 +1,15 @@
 #pragma once
 // Every page of compiled code and data comes from one reserved span of
-// address space, well under 2 GB long. The JIT compiles with the small code
-// model and position-independent code: calls and data references between
-// parts are 32-bit offsets, which only hold when all parts lie near each
-// other, while the host's functions and data, however far away, are reached
-// through the linker's stubs and offset table. Without the span, the kernel
-// may place a part's pages more than 2 GB from another's once the heap grows
-// between them, and an offset that does not fit would be truncated silently.
+// address space, well under 2 GB long. Code compiled with fast selection
+// uses the small code model and position-independent code (see
+// PartCompiler): its calls and data references to other parts are 32-bit
+// offsets, which only hold when all parts lie near each other, while the
+// host's functions and data, however far away, are reached through the
+// linker's stubs and offset table. Without the span, the kernel may place a
+// part's pages more than 2 GB from another's once the heap grows between
+// them, and an offset that does not fit would be truncated silently. Code
+// of the large model reaches everything by full addresses and links beside
+// it.
 
 #include <cstddef>
 #include <map>
@@ -41,8 +44,8 @@ public:
   // Bytes handed out and not yet released.
   size_t inUse() const;
 
-  // Sets `builder` to the code model and relocation model the span serves.
-  // Every machine whose objects the JIT links must use it.
+  // Sets `builder` to the small code model and position-independent code,
+  // which rely on the span.
   static void useSmallPositionIndependentCode(llvm::orc::JITTargetMachineBuilder& builder);
   // The word naming that choice in the compiled-code cache's machine text.
   static const char* codeModelWord();

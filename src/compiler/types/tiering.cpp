@@ -16,7 +16,6 @@
 #include <llvm/Support/MemoryBuffer.h>
 
 #include "compiler/types/jit.h"
-#include "compiler/types/jit_code_arena.h"
 #include "compiler/types/pass_pipelines.h"
 #include "platform/threads.h"
 #include "support/log.h"
@@ -234,7 +233,6 @@ private:
     }
     builder->setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
     builder->getOptions().EnableFastISel = false;
-    JitCodeArena::useSmallPositionIndependentCode(*builder);
     auto made = builder->createTargetMachine();
     if (!made) {
       llvm::consumeError(made.takeError());
