@@ -8,7 +8,9 @@
 #include <string>
 
 #include <llvm/AsmParser/Parser.h>
+#include <llvm/IR/Constants.h>
 #include <llvm/IR/InstIterator.h>
+#include <llvm/IR/Instructions.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Support/SourceMgr.h>
@@ -58,6 +60,28 @@ TEST(PassPipelines, RunOnceCodeIsLeftAsItIsAndOtherCodeIsFolded) {
     }
     EXPECT_EQ(instructionCount(*part->getFunction("f")), c.instructions) << c.why;
   }
+}
+
+// Fast selection cannot select a count of leading zeros and would hand the
+// rest of the block to the slow selector: on a constant it is folded even
+// in code that runs once, while the additions are left.
+TEST(PassPipelines, ConstantIntrinsicCallsAreFoldedInRunOnceCode) {
+  llvm::LLVMContext context;
+  llvm::SMDiagnostic error;
+  std::unique_ptr<llvm::Module> part = llvm::parseAssemblyString(
+      "declare i32 @llvm.ctlz.i32(i32, i1)\n"
+      "define i32 @f(i32 %x) #0 {\n  %z = call i32 @llvm.ctlz.i32(i32 15, i1 true)\n"
+      "  %a = add i32 %x, %z\n  %b = add i32 %a, 0\n  ret i32 %b\n}\n"
+      "attributes #0 = { \"quarix-optimize\" \"quarix-run-once\" }\n",
+      error, context);
+  ASSERT_NE(part, nullptr) << error.getMessage().str();
+  OptimizationPipelines::optimizeForCompile(*part);
+  const llvm::Function& f = *part->getFunction("f");
+  EXPECT_EQ(instructionCount(f), 3u);
+  const auto& first = llvm::cast<llvm::BinaryOperator>(*f.getEntryBlock().begin());
+  const auto* leadingZeros = llvm::dyn_cast<llvm::ConstantInt>(first.getOperand(1));
+  ASSERT_NE(leadingZeros, nullptr);
+  EXPECT_EQ(leadingZeros->getZExtValue(), 28u);
 }
 
 }  // namespace
