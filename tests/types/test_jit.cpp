@@ -1,5 +1,7 @@
 // The JIT: natives as absolute symbols, stubs for missing natives, one dylib
 // per layer, one tracker per unit, and the inline emitters run as code.
+#include <sys/mman.h>
+
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "compiler/types/builtin_natives.h"
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/jit.h"
+#include "compiler/types/jit_code_arena.h"
 #include "script/record_layouts.h"
 #include "support/log.h"
 #include "types_fixture.h"
@@ -48,6 +51,67 @@ TEST_F(BuiltinTypesTest, JitCodeCallsADeclaredNative) {
   auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry(21), 42);
+}
+
+uint64_t distance(const void* a, const void* b) {
+  const auto x = reinterpret_cast<uintptr_t>(a);
+  const auto y = reinterpret_cast<uintptr_t>(b);
+  return x > y ? x - y : y - x;
+}
+
+// Compiled code is reached by 32-bit offsets inside the JIT's span, and host
+// code and data far outside it (more than 2 GB away) through the linker's
+// stubs and offset table: a far cell is read and written and a native
+// called, from two parts whose code both lies in the span.
+TEST_F(BuiltinTypesTest, HostCodeAndDataFarFromTheSpanAreReached) {
+  const JitCodeArena& span = JitCodeArena::instance();
+  ASSERT_NE(span.reserved(), 0u);
+  // 8 GB from the span, above or below it: neither an offset nor a 32-bit
+  // address reaches it.
+  constexpr uint64_t kEightGigabytes = uint64_t{8} << 30;
+  void* page = MAP_FAILED;
+  for (const char* at : {span.base() + kEightGigabytes, span.base() - kEightGigabytes}) {
+    page = mmap(const_cast<char*>(at), 4096, PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (page != MAP_FAILED) break;
+  }
+  ASSERT_NE(page, MAP_FAILED);
+  auto* cell = static_cast<int64_t*>(page);
+  *cell = 20;
+  constexpr uint64_t kTwoGigabytes = uint64_t{1} << 31;
+  ASSERT_GT(distance(cell, span.base()), 2 * kTwoGigabytes) << "the fixture is not far from the span";
+
+  TypedValue* native = types.declareNative(nativeAddress(&twice), "twice", kTypeInt32, {kTypeInt32, kEndOfCodes});
+  TypedValue* far = types.pointerConstant(cell, kTypeUntypedPointer);
+  llvm::Function* callee = calleeOf(native);
+  llvm::Type* int64 = builder().getInt64Ty();
+  beginFunction(types, "bump", llvm::FunctionType::get(int64, {}, false));
+  llvm::Value* old = builder().CreateLoad(int64, far->value);
+  llvm::Value* doubled = builder().CreateCall(callee->getFunctionType(), callee,
+                                              {builder().CreateTrunc(old, builder().getInt32Ty())});
+  llvm::Value* next = builder().CreateAdd(builder().CreateSExt(doubled, int64), builder().getInt64(1));
+  builder().CreateStore(next, far->value);
+  builder().CreateRet(next);
+  // Another part, reaching the first one and the native.
+  llvm::Function* bumpFunction = types.currentModule()->getFunction("bump");
+  llvm::Function* run = beginFunction(types, "run", intOfInt(types));
+  llvm::Value* bumped = builder().CreateTrunc(builder().CreateCall(bumpFunction->getFunctionType(), bumpFunction, {}),
+                                              builder().getInt32Ty());
+  builder().CreateRet(builder().CreateCall(callee->getFunctionType(), callee, {builder().CreateAdd(bumped, run->getArg(0))}));
+  ASSERT_TRUE(types.submitModule());
+  auto* bump = reinterpret_cast<int64_t (*)()>(types.lookupSymbol("bump"));
+  ASSERT_NE(bump, nullptr);
+  EXPECT_EQ(bump(), 41);
+  EXPECT_EQ(*cell, 41);
+  auto* entry = reinterpret_cast<int32_t (*)(int32_t)>(types.lookupSymbol("run"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(1), 2 * (83 + 1));
+  EXPECT_EQ(*cell, 83);
+  for (const void* code : {reinterpret_cast<const void*>(bump), reinterpret_cast<const void*>(entry)}) {
+    const auto* start = static_cast<const char*>(code);
+    EXPECT_TRUE(start >= span.base() && start < span.base() + span.reserved()) << code;
+  }
+  munmap(page, 4096);
 }
 
 TEST_F(BuiltinTypesTest, MissingNativeGetsALoggingStub) {

@@ -103,6 +103,9 @@ TEST(RunOnceFunctions, SplitDefinesEachFunctionOnce) {
   }
   EXPECT_TRUE(defines(*once, "main"));
   EXPECT_FALSE(defines(*part, "main"));
+  // Only what was taken is optimised as code that runs once.
+  EXPECT_TRUE(runsOnce(*once->getFunction("main")));
+  for (const char* name : {"work", "inner", "local"}) EXPECT_FALSE(runsOnce(*part->getFunction(name))) << name;
   // Variables stay in the part; the taken module only refers to them.
   ASSERT_NE(once->getNamedGlobal("count"), nullptr);
   EXPECT_TRUE(once->getNamedGlobal("count")->isDeclaration());

@@ -4,12 +4,15 @@
 
 #include <gc/gc.h>
 
+#include "compiler/types/jit_code_arena.h"
 #include "support/service_registry.h"
 
 namespace quarix {
 namespace {
 std::atomic<int64_t> rootCount{0};
 }  // namespace
+
+GcRootingMemoryManager::GcRootingMemoryManager() : SectionMemoryManager(&JitCodeArena::instance()) {}
 
 GcRootingMemoryManager::~GcRootingMemoryManager() {
   // The base class frees the memory after this body: unregister first.

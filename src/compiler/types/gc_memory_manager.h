@@ -1,7 +1,8 @@
 #pragma once
 // JIT memory manager that makes the collector scan the writable data of
 // compiled code: module globals may hold the only reference to a collected
-// record, so every writable data section is a root while it exists.
+// record, so every writable data section is a root while it exists. Its
+// pages come from the JIT's code span (see jit_code_arena.h).
 
 #include <cstdint>
 #include <utility>
@@ -23,7 +24,7 @@ public:
 
 class GcRootingMemoryManager : public llvm::SectionMemoryManager {
 public:
-  GcRootingMemoryManager() = default;
+  GcRootingMemoryManager();
   ~GcRootingMemoryManager() override;
 
   uint8_t* allocateDataSection(uintptr_t size, unsigned alignment, unsigned sectionId,

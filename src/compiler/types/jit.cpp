@@ -9,6 +9,7 @@
 
 #include "compiler/types/code_cache.h"
 #include "compiler/types/gc_memory_manager.h"
+#include "compiler/types/jit_code_arena.h"
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
@@ -57,7 +58,7 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   if (!codeCacheFolder.empty()) {
     cache_ = CodeCache::open(codeCacheFolder, machine.getTargetTriple().str() + " " + machine.getCPU() + " " +
                                                   machine.getFeatures().getString() +
-                                                  (fastSelection ? " fast" : " full"));
+                                                  (fastSelection ? " fast " : " full ") + JitCodeArena::codeModelWord());
   }
 
   PartCompiler* compiler = nullptr;

@@ -1,5 +1,6 @@
 #include "compiler/types/part_compiler.h"
 
+#include "compiler/types/jit_code_arena.h"
 #include "compiler/types/tiered_functions.h"
 #include "support/log.h"
 
@@ -84,7 +85,13 @@ llvm::Expected<PartCompiler::Machine*> PartCompiler::machine(bool fast) {
   Machine& wanted = fast ? fast_ : full_;
   if (wanted.compiler != nullptr) return &wanted;
   llvm::orc::JITTargetMachineBuilder builder = builder_;
-  if (!fast) {
+  if (fast) {
+    // Under the large code model fast selection gives up on every direct
+    // call. The full machine keeps it: its loops ran measurably slower with
+    // the small one (a sieve's by a third), and its code reaches anything
+    // from anywhere, so it links beside the small model's.
+    JitCodeArena::useSmallPositionIndependentCode(builder);
+  } else {
     builder.getOptions().EnableFastISel = false;
     builder.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
   }

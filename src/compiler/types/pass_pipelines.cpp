@@ -2,11 +2,16 @@
 
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/recursion_inlining.h"
+#include "compiler/types/run_once_functions.h"
 #include "compiler/types/tiered_functions.h"
 
 #include <mutex>
+#include <vector>
 
+#include <llvm/Analysis/ConstantFolding.h>
 #include <llvm/IR/Constants.h>
+#include <llvm/IR/InstIterator.h>
+#include <llvm/IR/IntrinsicInst.h>
 #include <llvm/IR/Intrinsics.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Passes/StandardInstrumentations.h>
@@ -59,6 +64,26 @@ void useIntrinsicsForMathNatives(llvm::Module& part) {
   }
 }
 
+// Intrinsic calls on constants that the code generator leaves (the count
+// of leading zeros of a constant capacity, for one) become their value: fast
+// instruction selection cannot select most intrinsics and would hand the
+// rest of the block to the slow selector. The function list folds them
+// where it runs.
+void foldConstantIntrinsicCalls(llvm::Module& part) {
+  const llvm::DataLayout& layout = part.getDataLayout();
+  std::vector<llvm::Instruction*> folded;
+  for (llvm::Function& function : part) {
+    for (llvm::Instruction& instruction : llvm::instructions(function)) {
+      if (!llvm::isa<llvm::IntrinsicInst>(instruction)) continue;
+      llvm::Constant* value = llvm::ConstantFoldInstruction(&instruction, layout);
+      if (value == nullptr) continue;
+      instruction.replaceAllUsesWith(value);
+      folded.push_back(&instruction);
+    }
+  }
+  for (llvm::Instruction* instruction : folded) instruction->eraseFromParent();
+}
+
 // A function that loops is not inlined into its callers. It keeps its own
 // symbol (other parts and the natives may call it), so each inlined copy
 // would be a second optimisation and selection of its loops, which is most
@@ -84,7 +109,7 @@ void keepLoopingFunctionsOutOfLine(llvm::Module& part) {
 //
 // A part marked for the cheap tier gets the function list even though it
 // loops; a function recompiled hot gets the standard optimisation whatever
-// its part.
+// its part. A part of functions that run once gets nothing more.
 class CompilePipeline {
 public:
   explicit CompilePipeline(llvm::TargetMachine* target)
@@ -94,14 +119,24 @@ public:
 
   void run(llvm::Module& part, bool hot) {
     bool marked = false;
+    bool allRunOnce = true;
     for (llvm::Function& function : part) {
       if (function.isDeclaration()) continue;
+      if (!runsOnce(function)) allRunOnce = false;
       if (function.hasFnAttribute(kOptimizeMark)) {
         marked = true;
       } else {
         function.addFnAttr(llvm::Attribute::NoInline);
         function.addFnAttr(llvm::Attribute::OptimizeNone);
       }
+    }
+    // Code that runs once is compiled as it came from the first passes
+    // (constant intrinsic calls folded):
+    // the function list cost more to run than it saved the code it made,
+    // and no loop calls it (see run_once_functions.h).
+    if (allRunOnce && !hot) {
+      foldConstantIntrinsicCalls(part);
+      return;
     }
     const bool moduleList = moduleMarked(part);
     if (!marked && !moduleList) return;

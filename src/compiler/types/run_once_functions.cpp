@@ -9,6 +9,9 @@
 namespace quarix {
 namespace {
 
+// What marks a function moved out of its part because it runs once.
+constexpr const char* kRunOnceMark = "quarix-run-once";
+
 bool callsItself(const llvm::Function& function) {
   for (const llvm::Instruction& instruction : llvm::instructions(function)) {
     const auto* call = llvm::dyn_cast<llvm::CallBase>(&instruction);
@@ -76,7 +79,10 @@ std::unique_ptr<llvm::Module> takeRunOnceFunctions(llvm::Module& part) {
     return !function.hasLocalLinkage() && !function.hasAvailableExternallyLinkage() && function.hasName();
   });
   if (once.empty()) return nullptr;
+  for (llvm::Function* function : once) function->addFnAttr(kRunOnceMark);
   return moveFunctions(part, once);
 }
+
+bool runsOnce(const llvm::Function& function) { return function.hasFnAttribute(kRunOnceMark); }
 
 }  // namespace quarix

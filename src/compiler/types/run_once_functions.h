@@ -26,6 +26,10 @@ std::vector<llvm::Function*> functionsRunOnce(llvm::Module& part, bool (*wanted)
 // not loop or every function takes part in a loop. The two are compiled
 // apart, the part at O2 with full selection, the module taken out as a part
 // that does not loop is.
+// Each function moved is marked as run once (see runsOnce).
 std::unique_ptr<llvm::Module> takeRunOnceFunctions(llvm::Module& part);
+
+// True for a function takeRunOnceFunctions moved out of its part.
+bool runsOnce(const llvm::Function& function);
 
 }  // namespace quarix
