@@ -14,6 +14,7 @@ namespace {
 // 1 GiB keeps every offset between two parts far inside ±2 GB and is only
 // address space: pages are committed as parts are linked.
 constexpr size_t kProcessSpan = size_t{1} << 30;
+constexpr size_t kSmallestSpan = size_t{64} << 20;
 
 int protectionOf(unsigned flags) {
   int protection = PROT_NONE;
@@ -27,9 +28,15 @@ int protectionOf(unsigned flags) {
 
 JitCodeArena& JitCodeArena::instance() {
   static JitCodeArena* arena = [] {
-    auto* made = new JitCodeArena(kProcessSpan);
-    if (made->reserved() == 0) logPrintf(kLogError, "JIT code span: cannot reserve %zu bytes", kProcessSpan);
-    return made;
+    // Under an address-space limit a smaller span still holds most
+    // programs' code; only when none can be had does compiling fail.
+    for (size_t span = kProcessSpan; span >= kSmallestSpan; span /= 2) {
+      auto* made = new JitCodeArena(span);
+      if (made->reserved() != 0) return made;
+      delete made;
+    }
+    logPrintf(kLogError, "JIT code span: cannot reserve %zu bytes", kSmallestSpan);
+    return new JitCodeArena(0);
   }();
   return *arena;
 }
