@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <llvm/ExecutionEngine/Orc/IRCompileLayer.h>
 #include <llvm/IR/Module.h>
@@ -49,6 +50,13 @@ public:
 
   // The key of a part's unoptimised code for this engine and machine.
   CodeCacheKey keyOf(const llvm::Module& part) const;
+
+  // The key of a program entry (see program_cache.h): the script's stream
+  // name and bytes, for this engine, machine and entry format.
+  CodeCacheKey programKeyOf(std::string_view streamName, std::string_view source) const;
+
+  // The store, shared with the program entries.
+  CodeCacheStore& store() { return *store_; }
 
 private:
   class Compiler;
