@@ -97,6 +97,11 @@ void reportUnreadableScript(const std::string& path) {
   }
 }
 
+// A script this short (with what it includes) compiles faster than its
+// entry is read back: a one-line program's front end ran 0.8 M instructions,
+// reading and parsing its entry 2.3 M.
+constexpr size_t kSmallestKeptSource = 512;
+
 CodeCacheKey programCodeKey(const CodeCacheKey& programKey, const std::vector<IncludedFileRecord>& includes) {
   std::string text(reinterpret_cast<const char*>(programKey.data()), programKey.size());
   for (const IncludedFileRecord& include : includes) {
@@ -289,7 +294,9 @@ int Layer::load(const std::u16string& path, bool windowed) {
   }
   if (compiled && !usesOnlyLayerSymbols(*module, *this)) return -1;
   if (writesBitcode) return writeBitcode(quarixContext().compilePath);
-  const bool kept = cache != nullptr && (cached || logMessageCount() == messagesBefore);
+  size_t sourceBytes = scriptEntry_->size();
+  for (const IncludedFileRecord& include : includes) sourceBytes += include.size;
+  const bool kept = cache != nullptr && (cached || (logMessageCount() == messagesBefore && sourceBytes >= kSmallestKeptSource));
   if (kept && !cached) {
     defineMissingNatives();
     storeCachedProgram(*cache, programKey, includes);

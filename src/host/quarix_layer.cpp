@@ -52,7 +52,7 @@ std::optional<IncludedSource> Layer::readInclude(const std::u16string& name, boo
   const char* bytes = reinterpret_cast<const char*>(entry->data());
   IncludedSource source{wideStringToUtf8(name), std::string(bytes ? bytes : "", entry->size())};
   // A cached program is only good while what it included reads the same.
-  if (includeRecord_ != nullptr) includeRecord_->push_back({source.name, once, contentDigestOf(source.bytes)});
+  if (includeRecord_ != nullptr) includeRecord_->push_back({source.name, once, contentDigestOf(source.bytes), source.bytes.size()});
   return source;
 }
 

@@ -386,7 +386,7 @@ def changed_includes(work):
 
 
 def warned_program(work):
-    """A program whose compile logs a warning is not kept, so every run prints the warning."""
+    """A program whose compile logs a warning is not kept, so every run prints the warning; nor is a tiny one."""
     failed_before = len(failures)
     script = os.path.join(os.path.dirname(PROGRAMS[0]), "compile_warning.q")
     home = tempfile.mkdtemp(dir=work)
@@ -396,7 +396,15 @@ def warned_program(work):
         check(status == 0 and log == expected_log(script) and "warning:" in log,
               "warned (run %d): the warning is printed" % round_)
         check(not program_entries(folder), "warned (run %d): no program entry is kept" % round_)
-    report("warned program", failed_before)
+    # A one-line program compiles faster than its entry would be read back.
+    tiny = os.path.join(tempfile.mkdtemp(dir=work), "tiny.q")
+    with open(tiny, "w") as handle:
+        handle.write("PRINTLN 1\n")
+    for round_ in range(2):
+        status, log = run(tiny, home)
+        check(status == 0 and log == "1\n", "tiny (run %d): the program runs" % round_)
+    check(not program_entries(folder), "tiny: no program entry is kept")
+    report("programs not kept: a warning, a tiny one", failed_before)
 
 
 def damaged_program_entries(work):

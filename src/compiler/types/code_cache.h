@@ -9,6 +9,10 @@
 // object file is linked instead. Otherwise the part is compiled as usual and
 // its object file stored under the key.
 //
+// The same store keeps whole programs (see program_cache_entry.h), keyed by
+// programKeyOf. The parts of such a program are marked with their identity
+// (code_cache_marks.h) and keyed by it, without writing their bitcode.
+//
 // Cached code is only right if everything the part refers to is named in
 // its bitcode: host addresses reach a part as absolute symbols bound by
 // name in the layer's dylib, never as numbers. Units that embed this

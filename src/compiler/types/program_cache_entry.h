@@ -23,8 +23,11 @@ struct IncludedFileRecord {
   std::string name;  // as the include line named it (UTF-8)
   bool once = false;  // read through INCLUDE_ONCE
   ContentDigest digest{};
+  uint64_t size = 0;  // the bytes read (not kept in the entry)
 
-  bool operator==(const IncludedFileRecord&) const = default;
+  bool operator==(const IncludedFileRecord& other) const {
+    return name == other.name && once == other.once && digest == other.digest;
+  }
 };
 
 struct ProgramEntry {
