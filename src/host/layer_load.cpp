@@ -18,6 +18,8 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/grammar/script_parser.h"
+#include "compiler/types/code_cache.h"
+#include "compiler/types/code_cache_marks.h"
 #include "compiler/types/jit.h"
 #include "script/record_layouts.h"
 #include "host/compiled_program_seal.h"
@@ -93,6 +95,22 @@ void reportUnreadableScript(const std::string& path) {
   } else {
     logPrintf(kLogError, "file '%s' cannot be read: %s.", path.c_str(), std::strerror(error));
   }
+}
+
+// A script this short (with what it includes) compiles faster than its
+// entry is read back: a one-line program's front end ran 0.8 M instructions,
+// reading and parsing its entry 2.3 M.
+constexpr size_t kSmallestKeptSource = 512;
+
+CodeCacheKey programCodeKey(const CodeCacheKey& programKey, const std::vector<IncludedFileRecord>& includes) {
+  std::string text(reinterpret_cast<const char*>(programKey.data()), programKey.size());
+  for (const IncludedFileRecord& include : includes) {
+    text += include.once ? '1' : '0';
+    text += include.name;
+    text += '\0';
+    text.append(reinterpret_cast<const char*>(include.digest.data()), include.digest.size());
+  }
+  return contentDigestOf(text);
 }
 
 bool namesSameFile(const std::string& first, const std::string& second) {
@@ -171,7 +189,6 @@ int Layer::compileSourceProgram(const FileCacheEntry& entry, const std::string& 
 
   declareQueuedFunctions(*this);
   layoutPendingClasses(true);
-  nullObjectValue = makeValue(kClassObjectPointer, llvm::Constant::getNullValue(llvmType(kClassObjectPointer)));
   if (!emitProgramStatements(*this, tree)) return -1;
   emitTypesMetadata();
   emitGlobalsMetadata();
@@ -220,9 +237,21 @@ int Layer::load(const std::u16string& path, bool windowed) {
     return -1;
   }
   const bool compiled = isBitcode(*scriptEntry_);
+  // A script compiled before, with the same bytes and includes, is taken
+  // from the cache's program entry instead of being parsed.
+  CodeCache* cache = compiled || !quarixContext().compilePath.empty() ? nullptr : Jit::instance().codeCache();
+  CodeCacheKey programKey{};
+  std::string cachedBody;
+  std::optional<ProgramEntry> cached;
+  if (cache != nullptr) {
+    programKey = cache->programKeyOf(
+        streamName, std::string_view(reinterpret_cast<const char*>(scriptEntry_->data()), scriptEntry_->size()));
+    cached = findCachedProgram(*cache, programKey, cachedBody);
+    if (cached && adoptCachedProgram(cached->bitcode) < 0) cached.reset();
+  }
   if (compiled) {
     if (loadCompiledProgram(*scriptEntry_) < 0) return -1;
-  } else {
+  } else if (!cached) {
     beginModule("");
   }
 
@@ -232,24 +261,50 @@ int Layer::load(const std::u16string& path, bool windowed) {
   oneValue = makeValue(kTypeInt32, llvm::ConstantInt::get(llvmType(kTypeInt32), 1));
   undefValue = makeValue(kTypeInt32, llvm::UndefValue::get(llvmType(kTypeInt32)));
   piValue = makeValue(kTypeReal64, llvm::ConstantFP::get(llvmType(kTypeReal64), kPi));
+  // Evaluations need it too: an INSTANCE made at the top level of one is
+  // attached to no parent, whichever way the program was loaded.
+  nullObjectValue = makeValue(kClassObjectPointer, llvm::Constant::getNullValue(llvmType(kClassObjectPointer)));
   declareProgramGlobals();
 
-  if (compiled) {
+  // Only a compile that logged nothing is kept: a hit must print what a
+  // miss prints, and a warning comes from the front end alone.
+  const uint64_t messagesBefore = logMessageCount();
+  std::vector<IncludedFileRecord> includes;
+  if (compiled || cached) {
     readMetadata(*module);
-  } else if (compileSourceProgram(*scriptEntry_, streamName) < 0) {
-    return -1;
+    for (const IncludedFileRecord& include : cached ? cached->includes : includes) {
+      if (include.once) includedFiles.push_back(utf8StringToWide(include.name));
+    }
+  } else {
+    includeRecord_ = &includes;
+    const int status = compileSourceProgram(*scriptEntry_, streamName);
+    includeRecord_ = nullptr;
+    if (status < 0) return -1;
   }
   module->setModuleIdentifier(streamName);
 
   std::string problems;
   llvm::raw_string_ostream problemStream(problems);
   const bool writesBitcode = !quarixContext().compilePath.empty();
-  if (moduleIsBroken(*module, compiled || writesBitcode, problemStream)) {
+  // A program entry's body was checked against its digest: it is the
+  // module this engine verified when it stored it.
+  if (!cached && moduleIsBroken(*module, compiled || writesBitcode, problemStream)) {
     logPrintf(kLogError, "llvm module didn't verify. %s", problemStream.str().c_str());
     return -1;
   }
   if (compiled && !usesOnlyLayerSymbols(*module, *this)) return -1;
   if (writesBitcode) return writeBitcode(quarixContext().compilePath);
+  size_t sourceBytes = scriptEntry_->size();
+  for (const IncludedFileRecord& include : includes) sourceBytes += include.size;
+  const bool kept = cache != nullptr && (cached || (logMessageCount() == messagesBefore && sourceBytes >= kSmallestKeptSource));
+  if (kept && !cached) {
+    defineMissingNatives();
+    storeCachedProgram(*cache, programKey, includes);
+  }
+  // The parts of a kept program are keyed by what they hold of it, so a
+  // start from the entry finds the code the first start compiled. The
+  // program is its script and the files it included as they read now.
+  if (kept) markProgramKey(*module, codeCacheKeyText(programCodeKey(programKey, cached ? cached->includes : includes)));
   return startProgram(windowed);
 }
 

@@ -42,7 +42,7 @@ Layer* Layer::compiling() { return static_cast<Layer*>(ThreadSlotTable::get(comp
 void Layer::makeRunning() { ThreadSlotTable::set(runningLayerSlot, this); }
 void Layer::makeCompiling() { ThreadSlotTable::set(compilingLayerSlot, this); }
 
-std::optional<IncludedSource> Layer::readInclude(const std::u16string& name) {
+std::optional<IncludedSource> Layer::readInclude(const std::u16string& name, bool once) {
   FileCachePointer entry = getOrCreateFileEntry(name);
   if (!entry->load()) {
     if (entry->state() == kEntryCannotOpen) logPrintf(kLogError, "file '%s' not found.", wideStringToUtf8(name).c_str());
@@ -50,18 +50,21 @@ std::optional<IncludedSource> Layer::readInclude(const std::u16string& name) {
   }
   // The bytes are copied: the cache may drop the entry while the lexer reads.
   const char* bytes = reinterpret_cast<const char*>(entry->data());
-  return IncludedSource{wideStringToUtf8(name), std::string(bytes ? bytes : "", entry->size())};
+  IncludedSource source{wideStringToUtf8(name), std::string(bytes ? bytes : "", entry->size())};
+  // A cached program is only good while what it included reads the same.
+  if (includeRecord_ != nullptr) includeRecord_->push_back({source.name, once, contentDigestOf(source.bytes), source.bytes.size()});
+  return source;
 }
 
 std::optional<IncludedSource> Layer::parserInclude(const std::string& literal) {
-  return readInclude(includeName(literal));
+  return readInclude(includeName(literal), false);
 }
 
 std::optional<IncludedSource> Layer::parserIncludeOnce(const std::string& literal) {
   std::u16string name = includeName(literal);
   if (std::find(includedFiles.begin(), includedFiles.end(), name) != includedFiles.end()) return std::nullopt;
   includedFiles.push_back(name);
-  return readInclude(name);
+  return readInclude(name, true);
 }
 
 TypeDescriptor* Layer::parserFindClass(const std::string& name) { return findClass(name); }

@@ -8,12 +8,15 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gc/gc_cpp.h>
 
 #include "compiler/grammar/parser_hooks.h"
+#include "compiler/types/code_cache_entry.h"
 #include "compiler/types/compiled_call.h"
+#include "compiler/types/program_cache_entry.h"
 #include "compiler/types/types.h"
 #include "host/event_posters.h"
 #include "host/event_queue.h"
@@ -32,6 +35,8 @@ class Function;
 }
 
 namespace quarix {
+
+class CodeCache;
 
 class ScriptParser;
 struct VisobjCameraRecord;
@@ -220,12 +225,17 @@ public:
 
 private:
   int loadCompiledProgram(const FileCacheEntry& entry);
+  int adoptCachedProgram(std::string_view bitcode);
   int compileSourceProgram(const FileCacheEntry& entry, const std::string& streamName);
+  // The program entry stored for `key`, when every file it lists reads back
+  // as it was; `body` keeps the bytes the entry points into.
+  std::optional<ProgramEntry> findCachedProgram(CodeCache& cache, const CodeCacheKey& key, std::string& body);
+  void storeCachedProgram(CodeCache& cache, const CodeCacheKey& key, const std::vector<IncludedFileRecord>& includes);
   void declareProgramGlobals();
   int writeBitcode(const std::string& path);
   int startProgram(bool windowed);
   void fillProgramRecord();
-  std::optional<IncludedSource> readInclude(const std::u16string& name);
+  std::optional<IncludedSource> readInclude(const std::u16string& name, bool once);
 
   std::string className(int32_t code);
   std::optional<CompiledResult> callDropCallback(int32_t x, int32_t y, const char* name, TypeCode result,
@@ -243,6 +253,8 @@ private:
   void* serviceManagerRecord_ = nullptr;
   std::shared_ptr<QuarixRuntime::ServiceManager> serviceManager_;
   FileCachePointer scriptEntry_;
+  // While the program's source is parsed: every file its includes read.
+  std::vector<IncludedFileRecord>* includeRecord_ = nullptr;
   ModuleTracker programTracker_;
   int evaluationCount_ = 0;
   int evaluationDepth_ = 0;  // evaluations running inside one another

@@ -1,5 +1,6 @@
 #include "support/log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -91,8 +92,15 @@ int64_t monotonicNanoseconds() {
 void setLogFilePath(const std::string& path) { logPathStorage() = path; }
 const std::string& logFilePath() { return logPathStorage(); }
 
+namespace {
+std::atomic<uint64_t> messageCount{0};
+}  // namespace
+
+uint64_t logMessageCount() { return messageCount.load(std::memory_order_relaxed); }
+
 int logPrintf(int level, const char* format, ...) {
   if (!levelPasses(level)) return 0;
+  messageCount.fetch_add(1, std::memory_order_relaxed);
   const std::string& path = logPathStorage();
   if (path.empty()) return 0;
 

@@ -30,6 +30,9 @@ const std::string& logFilePath();
 // Formats the message (printf semantics, bounded to 8191 bytes) and appends
 // it through the line format of its level. The result carries no meaning.
 int logPrintf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// How many messages have passed their level so far, written or not (with no
+// log file): what tells a caller whether a step had anything to say.
+uint64_t logMessageCount();
 
 // Logs the failure of a system call by name with errno's text:
 // "%s failed with error %d: %s". sourceFile and line are accepted for callers'

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The compiled-code cache, end to end, on real engines and real files.
 
-    code_cache.py QUARIX SCRIPT.q...
+    code_cache.py QUARIX SCRIPT.q... [--programs SCRIPT.q...]
 
 Each script's expected log is its NAME.log beside it (without the version
 line). The entries are read here from their layout alone (a 88-byte header:
 magic, version, reserved, body length, key, SHA-256 of the body), not
-through the engine's reader.
+through the engine's reader. The scripts after --programs compile without
+a message, so each must also be kept whole as one program entry (a body
+that starts with its own magic: the front end's bitcode and the files it
+included) and taken from it on the next start.
 """
 import hashlib
 import os
@@ -18,9 +21,13 @@ import sys
 import tempfile
 
 QUARIX = os.path.abspath(sys.argv[1])
-SCRIPTS = [os.path.abspath(path) for path in sys.argv[2:]]
+ARGUMENTS = sys.argv[2:]
+PROGRAMS = [os.path.abspath(path) for path in ARGUMENTS[ARGUMENTS.index("--programs") + 1:]] \
+    if "--programs" in ARGUMENTS else []
+SCRIPTS = [os.path.abspath(path) for path in ARGUMENTS if path != "--programs"]
 HEADER = struct.Struct("<8sIIQ32s32s")
 MAGIC = b"QXCODE\r\n"
+PROGRAM_MAGIC = b"QXPROG\r\n"
 NOBODY = 65534
 failures = []
 
@@ -90,6 +97,19 @@ def whole_entry(name, data):
             and key.hex() == name[:-4] and hashlib.sha256(body).digest() == digest)
 
 
+def is_program_entry(data):
+    return data[HEADER.size:HEADER.size + len(PROGRAM_MAGIC)] == PROGRAM_MAGIC
+
+
+def program_entries(folder):
+    return {name: value for name, value in entries(folder).items() if is_program_entry(value[2])}
+
+
+def resealed(name, body):
+    """A whole entry for the key its name gives, around any body."""
+    return HEADER.pack(MAGIC, 1, 0, len(body), bytes.fromhex(name[:-4]), hashlib.sha256(body).digest()) + body
+
+
 def report(what, failed_before):
     print(("ok   " if len(failures) == failed_before else "FAIL ") + what)
 
@@ -123,7 +143,26 @@ def hit_and_miss(work):
         for entry, (_, _, data) in stored.items():
             check(stat.S_IMODE(os.stat(os.path.join(folder, entry)).st_mode) == 0o600, name + ": " + entry + " is 0600")
             check(whole_entry(entry, data), name + ": " + entry + " is a whole entry")
+        if script in PROGRAMS:
+            check(len(program_entries(folder)) == 1, name + ": the program is kept as one program entry")
         age_entries(folder)
+        if script in PROGRAMS:
+            # The first start from the program entry takes the entry and the
+            # program's parts; its evaluations are keyed by their bitcode,
+            # which this start may write otherwise (see the report): they
+            # may be stored once more, and the start after that is all hits.
+            program = program_entries(folder)
+            status, log = run(script, home)
+            check(status == 0 and log == expected_log(script), name + ": a start from the program entry logs as a cold one")
+            now = program_entries(folder)
+            check(now.keys() == program.keys() and all(now[key][0] == program[key][0] and now[key][1] > 978307200
+                                                       for key in now), name + ": the program entry was taken as it was")
+            # What that start neither took nor wrote is left over: dropped.
+            for entry, (_, mtime, _) in entries(folder).items():
+                if mtime <= 978307200:
+                    os.unlink(os.path.join(folder, entry))
+            stored = entries(folder)
+            age_entries(folder)
         status, log = run(script, home)
         check(status == 0 and log == expected_log(script), name + ": a warm run logs as a cold one")
         again = entries(folder)
@@ -292,11 +331,137 @@ def turned_off(work):
     report("turned off", failed_before)
 
 
+def program_copy(work):
+    """A private copy of the first program script and the files beside it; its path."""
+    folder = tempfile.mkdtemp(dir=work)
+    source = os.path.dirname(PROGRAMS[0])
+    for name in os.listdir(source):
+        if name.endswith((".q", ".inc", ".log")):
+            shutil.copy(os.path.join(source, name), folder)
+    return os.path.join(folder, os.path.basename(PROGRAMS[0]))
+
+
+def edit(path, old, new):
+    with open(path, encoding="utf-8") as handle:
+        text = handle.read()
+    check(old in text, "fixture: '%s' is in %s" % (old, os.path.basename(path)))
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write(text.replace(old, new))
+
+
+def changed_includes(work):
+    """An included file changed between runs gives the new behaviour, and the program entry is written again."""
+    failed_before = len(failures)
+    script = program_copy(work)
+    home = tempfile.mkdtemp(dir=work)
+    folder = home + "/.cache/quarix"
+    expected = expected_log(script)
+    run(script, home)
+    before = program_entries(folder)
+    folder_of = os.path.dirname(script)
+    cases = [
+        ("an INCLUDE file", "shapes.inc", "shapesRead += 1", "shapesRead += 2", "include read 1", "include read 2"),
+        ("an INCLUDE_ONCE file", "once.inc", "RETURN v + 100", "RETURN v + 200", "from the once file 101",
+         "from the once file 201"),
+    ]
+    for what, name, old, new, old_line, new_line in cases:
+        edit(os.path.join(folder_of, name), old, new)
+        check(old_line in expected, "changed (%s): the fixture prints '%s'" % (what, old_line))
+        expected = expected.replace(old_line, new_line)
+        status, log = run(script, home)
+        check(status == 0 and log == expected, "changed (%s): the run logs the new behaviour" % what)
+        now = program_entries(folder)
+        check(len(now) == 1 and now.keys() == before.keys() and next(iter(now.values()))[0] != next(iter(before.values()))[0],
+              "changed (%s): the program entry is written again" % what)
+        before = now
+        status, log = run(script, home)
+        check(status == 0 and log == expected and program_entries(folder).keys() == before.keys()
+              and next(iter(program_entries(folder).values()))[0] == next(iter(before.values()))[0],
+              "changed (%s): the next run takes the new entry" % what)
+    # A listed file gone: the source is compiled, and says so.
+    os.unlink(os.path.join(folder_of, "shapes.inc"))
+    status, log = run(script, home)
+    check("file 'shapes.inc' not found." in log, "changed (a file gone): the run reports the missing file")
+    report("changed includes: %d cases" % (len(cases) + 1), failed_before)
+
+
+def warned_program(work):
+    """A program whose compile logs a warning is not kept, so every run prints the warning; nor is a tiny one."""
+    failed_before = len(failures)
+    script = os.path.join(os.path.dirname(PROGRAMS[0]), "compile_warning.q")
+    home = tempfile.mkdtemp(dir=work)
+    folder = home + "/.cache/quarix"
+    for round_ in range(3):
+        status, log = run(script, home)
+        check(status == 0 and log == expected_log(script) and "warning:" in log,
+              "warned (run %d): the warning is printed" % round_)
+        check(not program_entries(folder), "warned (run %d): no program entry is kept" % round_)
+    # A one-line program compiles faster than its entry would be read back.
+    tiny = os.path.join(tempfile.mkdtemp(dir=work), "tiny.q")
+    with open(tiny, "w") as handle:
+        handle.write("PRINTLN 1\n")
+    for round_ in range(2):
+        status, log = run(tiny, home)
+        check(status == 0 and log == "1\n", "tiny (run %d): the program runs" % round_)
+    check(not program_entries(folder), "tiny: no program entry is kept")
+    report("programs not kept: a warning, a tiny one", failed_before)
+
+
+def damaged_program_entries(work):
+    """A program entry whose body is damaged but sealed right, or of another format, is ignored and rewritten."""
+    failed_before = len(failures)
+    script = PROGRAMS[0]
+    home = tempfile.mkdtemp(dir=work)
+    folder = home + "/.cache/quarix"
+    run(script, home)
+    programs = program_entries(folder)
+    if not check(len(programs) == 1, "damaged program: one program entry"):
+        return
+    name, (_, _, good) = next(iter(programs.items()))
+    body = good[HEADER.size:]
+    version_at = len(PROGRAM_MAGIC)
+    count_at = version_at + 4
+    cases = [
+        ("a body of another format version", resealed(name, body[:version_at] + b"\x02" + body[version_at + 1:])),
+        ("a body cut inside its bitcode", resealed(name, body[:len(body) - 100])),
+        ("a body one byte longer", resealed(name, body + b"\0")),
+        ("an include count past the end", resealed(name, body[:count_at] + b"\xff\xff" + body[count_at + 2:])),
+        ("an included file listed with another digest",
+         resealed(name, flipped_digest(body))),
+        ("a code entry under the program's key", resealed(name, b"\x7fELF" + bytes(64))),
+        ("the body changed, sealed as it was", good[:-1] + bytes([good[-1] ^ 1])),
+    ]
+    for what, data in cases:
+        path = os.path.join(folder, name)
+        os.unlink(path)
+        with open(path, "wb") as handle:
+            handle.write(data)
+        os.chmod(path, 0o600)
+        before = os.stat(path).st_ino
+        status, log = run(script, home)
+        check(status == 0 and log == expected_log(script), "damaged program (%s): the run logs as it should" % what)
+        with open(path, "rb") as handle:
+            now = handle.read()
+        check(now == good and os.stat(path).st_ino != before, "damaged program (%s): the entry is written again" % what)
+    report("damaged program entries: %d cases" % len(cases), failed_before)
+
+
+def flipped_digest(body):
+    """The body with the first included file's digest changed (the layout is the engine's, read here by hand)."""
+    at = len(PROGRAM_MAGIC) + 8
+    length = struct.unpack_from("<I", body, at + 1)[0]
+    digest_at = at + 1 + 4 + length
+    return body[:digest_at] + bytes([body[digest_at] ^ 1]) + body[digest_at + 1:]
+
+
 def main():
     work = tempfile.mkdtemp()
     os.chmod(work, 0o755)
     try:
-        for case in (hit_and_miss, damaged_entries, engines_at_once, unusable_folders, turned_off):
+        cases = [hit_and_miss, damaged_entries, engines_at_once, unusable_folders, turned_off]
+        if PROGRAMS:
+            cases += [changed_includes, warned_program, damaged_program_entries]
+        for case in cases:
             case(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)

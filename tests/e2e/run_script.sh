@@ -27,6 +27,13 @@ trap 'rm -rf "$work"' EXIT
 # What a script stores for the user (the registry file, say) stays in the
 # scratch folder.
 export XDG_CONFIG_HOME="$work/.config" XDG_DATA_HOME="$work/.local/share" XDG_CACHE_HOME="$work/.cache"
+# QUARIX_SUITE_CACHE_HOME names one cache folder every case shares, with the
+# compiled-code cache on: run the suite twice on it to see that programs
+# taken from the cache print what compiled ones print.
+if [ -n "${QUARIX_SUITE_CACHE_HOME:-}" ]; then
+  export XDG_CACHE_HOME=$QUARIX_SUITE_CACHE_HOME
+  unset QUARIX_CODE_CACHE
+fi
 # Its message channel too: parallel cases must not see each other as peers.
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"

@@ -17,6 +17,7 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/types/code_cache_marks.h"
+#include "compiler/types/program_cache_entry.h"
 
 namespace quarix {
 namespace {
@@ -144,6 +145,11 @@ CodeCacheKey CodeCache::keyOf(const llvm::Module& part) const {
   // on every start, cached or not.
   llvm::BLAKE3 hash;
   hash.update(llvm::StringRef(salt_));
+  if (const llvm::MDString* identity = partIdentity(part)) {
+    hash.update(llvm::StringRef("identity", sizeof "identity"));
+    hash.update(identity->getString());
+    return hash.final<32>();
+  }
   if (const llvm::MDString* origin = derivedFrom(part)) {
     hash.update(llvm::StringRef("derived", sizeof "derived"));
     hash.update(origin->getString());
@@ -154,6 +160,22 @@ CodeCacheKey CodeCache::keyOf(const llvm::Module& part) const {
   llvm::WriteBitcodeToFile(part, stream);
   hash.update(llvm::StringRef("bitcode", sizeof "bitcode"));
   hash.update(llvm::StringRef(bitcode.data(), bitcode.size()));
+  return hash.final<32>();
+}
+
+CodeCacheKey CodeCache::programKeyOf(std::string_view streamName, std::string_view source) const {
+  // Every field is preceded by its length, so no two inputs hash alike.
+  llvm::BLAKE3 hash;
+  const auto field = [&hash](std::string_view bytes) {
+    const uint64_t length = bytes.size();
+    hash.update(llvm::ArrayRef<uint8_t>(reinterpret_cast<const uint8_t*>(&length), sizeof length));
+    hash.update(llvm::StringRef(bytes.data(), bytes.size()));
+  };
+  field(salt_);
+  field("program");
+  field(std::to_string(kProgramEntryFormatVersion));
+  field(streamName);
+  field(source);
   return hash.final<32>();
 }
 

@@ -9,6 +9,10 @@
 // object file is linked instead. Otherwise the part is compiled as usual and
 // its object file stored under the key.
 //
+// The same store keeps whole programs (see program_cache_entry.h), keyed by
+// programKeyOf. The parts of such a program are marked with their identity
+// (code_cache_marks.h) and keyed by it, without writing their bitcode.
+//
 // Cached code is only right if everything the part refers to is named in
 // its bitcode: host addresses reach a part as absolute symbols bound by
 // name in the layer's dylib, never as numbers. Units that embed this
@@ -20,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <llvm/ExecutionEngine/Orc/IRCompileLayer.h>
 #include <llvm/IR/Module.h>
@@ -49,6 +54,13 @@ public:
 
   // The key of a part's unoptimised code for this engine and machine.
   CodeCacheKey keyOf(const llvm::Module& part) const;
+
+  // The key of a program entry (see program_cache.h): the script's stream
+  // name and bytes, for this engine, machine and entry format.
+  CodeCacheKey programKeyOf(std::string_view streamName, std::string_view source) const;
+
+  // The store, shared with the program entries.
+  CodeCacheStore& store() { return *store_; }
 
 private:
   class Compiler;

@@ -14,8 +14,28 @@ namespace {
 constexpr const char* kUncachedNode = "quarix.uncached";
 constexpr const char* kDerivedNode = "quarix.derived_from";
 constexpr const char* kPartDumpVariable = "QUARIX_PART_DUMP";
+constexpr const char* kProgramKeyNode = "quarix.program_key";
+constexpr const char* kIdentityNode = "quarix.part_identity";
+
+void markText(llvm::Module& module, const char* node, llvm::StringRef text) {
+  llvm::LLVMContext& context = module.getContext();
+  llvm::NamedMDNode* named = module.getOrInsertNamedMetadata(node);
+  named->clearOperands();
+  named->addOperand(llvm::MDNode::get(context, {llvm::MDString::get(context, text)}));
+}
+
+const llvm::MDString* markedText(const llvm::Module& module, const char* node) {
+  const llvm::NamedMDNode* named = module.getNamedMetadata(node);
+  if (named == nullptr || named->getNumOperands() != 1 || named->getOperand(0)->getNumOperands() != 1) return nullptr;
+  return llvm::dyn_cast<llvm::MDString>(named->getOperand(0)->getOperand(0));
+}
 
 }  // namespace
+
+void markProgramKey(llvm::Module& module, llvm::StringRef keyText) { markText(module, kProgramKeyNode, keyText); }
+const llvm::MDString* programKeyMark(const llvm::Module& module) { return markedText(module, kProgramKeyNode); }
+void markPartIdentity(llvm::Module& part, llvm::StringRef identity) { markText(part, kIdentityNode, identity); }
+const llvm::MDString* partIdentity(const llvm::Module& part) { return markedText(part, kIdentityNode); }
 
 void markUncached(llvm::Module& module) { module.getOrInsertNamedMetadata(kUncachedNode); }
 

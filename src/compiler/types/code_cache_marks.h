@@ -19,6 +19,16 @@ bool isUncached(const llvm::Module& module);
 void markDerivedFrom(llvm::Module& part, llvm::StringRef origin, llvm::StringRef rule);
 const llvm::MDString* derivedFrom(const llvm::Module& part);
 
+// A unit made from a program the cache keeps whole (see program_cache_entry.h)
+// carries that program's key; each part of it is then marked with its
+// identity (the program's key, the unit, the tier and the sorted names the
+// part defines), and the cache keys the part by that instead of writing its
+// bitcode: the same program splits into the same parts.
+void markProgramKey(llvm::Module& module, llvm::StringRef keyText);
+const llvm::MDString* programKeyMark(const llvm::Module& module);
+void markPartIdentity(llvm::Module& part, llvm::StringRef identity);
+const llvm::MDString* partIdentity(const llvm::Module& part);
+
 // Test hook: when the variable QUARIX_PART_DUMP names a file, the text of
 // each part the JIT compiles (unless marked uncached) is appended to it
 // before optimisation: what the cache's key is made from, or (for a part

@@ -54,6 +54,8 @@ public:
   const llvm::DataLayout& dataLayout() const { return jit_->getDataLayout(); }
   const llvm::Triple& targetTriple() const { return jit_->getTargetTriple(); }
   llvm::orc::LLJIT& lljit() { return *jit_; }
+  // The compiled-code cache; null without one.
+  CodeCache* codeCache() { return cache_.get(); }
 
   // A new, empty module in the process context with the JIT's target.
   std::unique_ptr<llvm::Module> newModule(const std::string& identifier);

@@ -100,6 +100,11 @@ private:
   std::vector<const llvm::GlobalValue*> waiting_;
 };
 
+// The tiering settings a part's first code is made for.
+std::string tierText() {
+  return std::to_string(static_cast<int>(Tiering::mode())) + " " + std::to_string(Tiering::threshold());
+}
+
 // A part carries what it uses: declarations nothing refers to (most of the
 // runtime library's natives) would only slow down its optimisation and
 // code generation.
@@ -142,6 +147,11 @@ std::unique_ptr<LazyModuleUnit> LazyModuleUnit::make(llvm::orc::ExecutionSession
   auto lock = source->context.getLock();
   llvm::Module& module = *source->module;
   source->name = module.getModuleIdentifier();
+  if (const llvm::MDString* key = programKeyMark(module)) {
+    source->identity = key->getString().str();
+    source->identity += '\0';
+    source->identity += prefix;
+  }
   promoteLocalSymbols(module, prefix);
   llvm::orc::MangleAndInterner mangle(session, module.getDataLayout());
   llvm::orc::SymbolFlagsMap flags;
@@ -240,10 +250,13 @@ void LazyModuleUnit::emitPart(std::unique_ptr<llvm::orc::MaterializationResponsi
       return;
     }
     dropUnusedDeclarations(*once);
+    markIdentity(*once, "run once");
     base_.emit(std::move(*onceResponsibility), llvm::orc::ThreadSafeModule(std::move(once), source_->context));
   }
   dropUnusedDeclarations(*part);
-  if (PartCompiler::loops(*part) && !makeFirstTier(*responsibility, *part)) return;
+  const bool loops = PartCompiler::loops(*part);
+  if (loops && !makeFirstTier(*responsibility, *part)) return;
+  markIdentity(*part, loops ? "loops" : "straight");
   base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(part), source_->context));
 }
 
@@ -294,6 +307,27 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
   }
   Tiering::addPart(std::move(before), responsibility.getTargetJITDylib(), source_->tracker, std::move(functions));
   return true;
+}
+
+void LazyModuleUnit::markIdentity(llvm::Module& part, llvm::StringRef kind) const {
+  if (source_->identity.empty()) return;
+  // What decides the part's code besides the program: the tier it is made
+  // for, and which of the program's definitions it holds.
+  std::vector<llvm::StringRef> names;
+  for (const llvm::GlobalValue& value : part.global_values()) {
+    if (!value.isDeclaration() && value.hasName()) names.push_back(value.getName());
+  }
+  std::sort(names.begin(), names.end());
+  std::string identity = source_->identity;
+  identity += '\0';
+  identity += kind;
+  identity += '\0';
+  identity += tierText();
+  for (llvm::StringRef name : names) {
+    identity += '\0';
+    identity += name;
+  }
+  markPartIdentity(part, identity);
 }
 
 void LazyModuleUnit::discard(const llvm::orc::JITDylib&, const llvm::orc::SymbolStringPtr& name) {

@@ -49,6 +49,9 @@ private:
     bool variablesPlaced = false;  // the first part took the variables
     bool partsTaken = false;       // a part was compiled or a definition dropped
     llvm::orc::ResourceTrackerSP tracker;
+    // For a unit of a program the cache keeps whole: its key and the unit's
+    // prefix, which begin each part's identity (empty otherwise).
+    std::string identity;
     // Made once for the unit: each definition's symbol, and every global's
     // place in the module (parts list their definitions in that order).
     llvm::DenseMap<const llvm::GlobalValue*, llvm::orc::SymbolStringPtr> symbols;
@@ -71,6 +74,8 @@ private:
   // Makes a part that loops cheap for its first tier; false (reported)
   // when the part can no longer be compiled.
   bool makeFirstTier(llvm::orc::MaterializationResponsibility& responsibility, llvm::Module& part);
+  // Marks the part with its identity when the unit has one.
+  void markIdentity(llvm::Module& part, llvm::StringRef kind) const;
 
   std::shared_ptr<Source> source_;
   Definitions definitions_;  // not yet compiled

@@ -287,6 +287,10 @@ public:
   // values that name its functions and globals stay valid, so later units
   // (evaluations) can refer to them by name.
   ModuleTracker submitModuleKeepingOriginal();
+  // Gives every declared native without an implementation a body that logs
+  // the call (done on submit; earlier when the module is kept as bitcode,
+  // since a program read back declares no natives of its own).
+  void defineMissingNatives();
   // Frees the code of a submitted unit.
   bool releaseModule(const ModuleTracker& tracker);
   void* lookupSymbol(const std::string& name);
@@ -653,7 +657,6 @@ private:
   llvm::GlobalVariable* newMetadataRecord(const char* prefix, int32_t& counter, const char* typeName,
                                           const std::vector<llvm::Constant*>& elements);
   llvm::Constant* metadataList(const std::vector<int32_t>& values);
-  void defineMissingNatives();
   void bindPendingSymbols();
   bool valueTypePointersKnown();
   // isAggregate makes no pointer types now: every value type made has its own.

@@ -1,0 +1,72 @@
+// Layer: the program entries of the compiled-code cache. A script compiled
+// from source is kept as the bitcode its front end made, with the files its
+// includes read; a later start with the same script and the same included
+// bytes takes that bitcode instead of parsing again.
+#include <llvm/ADT/SmallVector.h>
+#include <llvm/Bitcode/BitcodeReader.h>
+#include <llvm/Bitcode/BitcodeWriter.h>
+#include <llvm/IR/DerivedTypes.h>
+#include <llvm/IR/Module.h>
+#include <llvm/Support/MemoryBuffer.h>
+#include <llvm/Support/raw_ostream.h>
+
+#include "compiler/types/code_cache.h"
+#include "host/quarix_layer.h"
+#include "support/text_encoding.h"
+
+namespace quarix {
+namespace {
+
+bool readsAsBefore(const IncludedFileRecord& include) {
+  FileCachePointer file = getOrCreateFileEntry(utf8StringToWide(include.name));
+  if (!file->load()) return false;
+  const char* bytes = reinterpret_cast<const char*>(file->data());
+  return contentDigestOf(std::string_view(bytes != nullptr ? bytes : "", file->size())) == include.digest;
+}
+
+}  // namespace
+
+std::optional<ProgramEntry> Layer::findCachedProgram(CodeCache& cache, const CodeCacheKey& key, std::string& body) {
+  std::optional<std::string> stored = cache.store().load(key);
+  if (!stored) return std::nullopt;
+  body = std::move(*stored);
+  std::optional<ProgramEntry> entry = decodeProgramEntry(body);
+  if (!entry) return std::nullopt;
+  for (const IncludedFileRecord& include : entry->includes) {
+    if (!readsAsBefore(include)) return std::nullopt;
+  }
+  return entry;
+}
+
+int Layer::adoptCachedProgram(std::string_view bitcode) {
+  auto parsed = llvm::parseBitcodeFile(
+      llvm::MemoryBufferRef(llvm::StringRef(bitcode.data(), bitcode.size()), ""), context());
+  if (!parsed) {
+    // The store's digest matched, so another build wrote it under our key:
+    // the source is compiled instead and the entry replaced.
+    llvm::consumeError(parsed.takeError());
+    return -1;
+  }
+  // The file's named types would take the names the layer's own types get
+  // when a program is compiled from source, and code made later (evaluations,
+  // keyed by their bitcode) would name its types otherwise. What the program's
+  // code does never depends on a type's name.
+  for (llvm::StructType* type : (*parsed)->getIdentifiedStructTypes()) type->setName("");
+  adoptModule(std::move(*parsed));
+  return 0;
+}
+
+void Layer::storeCachedProgram(CodeCache& cache, const CodeCacheKey& key,
+                               const std::vector<IncludedFileRecord>& includes) {
+  llvm::SmallVector<char, 0> bitcode;
+  {
+    llvm::raw_svector_ostream stream(bitcode);
+    llvm::WriteBitcodeToFile(*module, stream);
+  }
+  ProgramEntry entry;
+  entry.includes = includes;
+  entry.bitcode = std::string_view(bitcode.data(), bitcode.size());
+  cache.store().save(key, encodeProgramEntry(entry));
+}
+
+}  // namespace quarix

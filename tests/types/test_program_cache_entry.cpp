@@ -1,0 +1,70 @@
+// The program entry's body: what the writer makes reads back the same, and
+// any body not made by it (cut, grown, a changed field) is refused.
+#include <gtest/gtest.h>
+
+#include "compiler/types/code_cache_entry.h"
+#include "compiler/types/program_cache_entry.h"
+
+namespace quarix {
+namespace {
+
+ProgramEntry sample(std::string_view bitcode) {
+  ProgramEntry entry;
+  entry.includes.push_back({"lib/shapes.q", false, contentDigestOf("CLASS shape\n")});
+  entry.includes.push_back({"once.q", true, contentDigestOf("")});
+  entry.bitcode = bitcode;
+  return entry;
+}
+
+TEST(ProgramCacheEntry, AnEntryReadsBackAsWritten) {
+  const std::string bitcodes[] = {std::string("BC\xc0\xde", 4), std::string(100000, '\0')};
+  for (const std::string& bitcode : bitcodes) {
+    for (ProgramEntry entry : {sample(bitcode), ProgramEntry{{}, bitcode}}) {
+      const auto decoded = decodeProgramEntry(encodeProgramEntry(entry));
+      ASSERT_TRUE(decoded.has_value());
+      EXPECT_EQ(decoded->includes, entry.includes);
+      EXPECT_EQ(decoded->bitcode, entry.bitcode);
+    }
+  }
+}
+
+// The store checks a whole entry's digest; this reader must still stand on
+// its own, since a body of another format version passes that check.
+TEST(ProgramCacheEntry, ACutGrownOrChangedBodyIsRefused) {
+  const std::string body = encodeProgramEntry(sample("BC\xc0\xde bitcode"));
+  for (size_t length = 0; length < body.size(); ++length) {
+    EXPECT_FALSE(decodeProgramEntry(body.substr(0, length))) << "cut to " << length;
+  }
+  EXPECT_FALSE(decodeProgramEntry(body + 'x'));
+  struct Change {
+    const char* what;
+    size_t at;
+    char value;
+  };
+  const Change changes[] = {
+      {"magic", 0, 'x'},
+      {"version", 8, 2},
+      {"include count", 12, 9},
+      {"once flag", 16, 2},
+      {"name length", 17, 0},
+      {"name length past the end", 20, 0x7f},
+  };
+  for (const Change& change : changes) {
+    std::string changed = body;
+    changed[change.at] = change.value;
+    EXPECT_FALSE(decodeProgramEntry(changed)) << change.what;
+  }
+  EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{}, ""}))) << "no bitcode";
+  EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{{"", false, {}}}, "BC"}))) << "empty name";
+  EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{{std::string("a\0b", 3), false, {}}}, "BC"})))
+      << "a name with a zero byte";
+}
+
+TEST(ProgramCacheEntry, DigestsTellContentsApart) {
+  EXPECT_EQ(contentDigestOf("PRINTLN 1\n"), contentDigestOf("PRINTLN 1\n"));
+  EXPECT_NE(contentDigestOf("PRINTLN 1\n"), contentDigestOf("PRINTLN 2\n"));
+  EXPECT_NE(contentDigestOf(""), contentDigestOf(std::string(1, '\0')));
+}
+
+}  // namespace
+}  // namespace quarix
