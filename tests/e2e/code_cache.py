@@ -178,13 +178,18 @@ def hit_and_miss(work):
         report("hit and miss: " + name, failed_before)
 
 
+def cached_once(script, work):
+    """A fresh home whose cache holds what one run of `script` stored: the home and its cache folder."""
+    home = tempfile.mkdtemp(dir=work)
+    run(script, home)
+    return home, home + "/.cache/quarix"
+
+
 def damaged_entries(work):
     """A damaged, cut, foreign or stale entry is ignored and written again whole."""
     failed_before = len(failures)
     script = SCRIPTS[0]
-    home = tempfile.mkdtemp(dir=work)
-    folder = home + "/.cache/quarix"
-    run(script, home)
+    home, folder = cached_once(script, work)
     pristine = entries(folder)
     if not check(len(pristine) >= 2, "damage: the script stores two entries or more"):
         return
@@ -213,18 +218,7 @@ def damaged_entries(work):
         ("another format version", restamped(2)),
         ("no entry at all", os.urandom(len(good))),
     ]
-    for what, data in cases:
-        path = os.path.join(folder, target)
-        os.unlink(path)
-        with open(path, "wb") as handle:
-            handle.write(data)
-        os.chmod(path, 0o600)
-        before = os.stat(path).st_ino
-        status, log = run(script, home)
-        check(status == 0 and log == expected_log(script), "damage (%s): the run logs as it should" % what)
-        with open(path, "rb") as handle:
-            now = handle.read()
-        check(now == good and os.stat(path).st_ino != before, "damage (%s): the entry is written again" % what)
+    check_damage_rewritten("damage", cases, os.path.join(folder, target), good, script, home)
     # A link in the entry's place is not followed, and is replaced by a file.
     path = os.path.join(folder, target)
     os.unlink(path)
@@ -411,9 +405,7 @@ def damaged_program_entries(work):
     """A program entry whose body is damaged but sealed right, or of another format, is ignored and rewritten."""
     failed_before = len(failures)
     script = PROGRAMS[0]
-    home = tempfile.mkdtemp(dir=work)
-    folder = home + "/.cache/quarix"
-    run(script, home)
+    home, folder = cached_once(script, work)
     programs = program_entries(folder)
     if not check(len(programs) == 1, "damaged program: one program entry"):
         return
@@ -431,19 +423,24 @@ def damaged_program_entries(work):
         ("a code entry under the program's key", resealed(name, b"\x7fELF" + bytes(64))),
         ("the body changed, sealed as it was", good[:-1] + bytes([good[-1] ^ 1])),
     ]
+    check_damage_rewritten("damaged program", cases, os.path.join(folder, name), good, script, home)
+    report("damaged program entries: %d cases" % len(cases), failed_before)
+
+
+def check_damage_rewritten(label, cases, path, good, script, home):
+    """Each damaged form of the entry at `path` is ignored (the run logs as
+    it should) and replaced by a new file holding the good entry."""
     for what, data in cases:
-        path = os.path.join(folder, name)
         os.unlink(path)
         with open(path, "wb") as handle:
             handle.write(data)
         os.chmod(path, 0o600)
         before = os.stat(path).st_ino
         status, log = run(script, home)
-        check(status == 0 and log == expected_log(script), "damaged program (%s): the run logs as it should" % what)
+        check(status == 0 and log == expected_log(script), "%s (%s): the run logs as it should" % (label, what))
         with open(path, "rb") as handle:
             now = handle.read()
-        check(now == good and os.stat(path).st_ino != before, "damaged program (%s): the entry is written again" % what)
-    report("damaged program entries: %d cases" % len(cases), failed_before)
+        check(now == good and os.stat(path).st_ino != before, "%s (%s): the entry is written again" % (label, what))
 
 
 def flipped_digest(body):
