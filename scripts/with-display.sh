@@ -30,13 +30,18 @@ start_xvfb() {
   exec {display_fd}<> <(:)
   Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset -r >>"$server_log" 2>&1 &
   xvfb_pid=$!
+  # A read that times out keeps what it had read: on a loaded machine the
+  # wait can end between the digits of "10", and the rest arrives with the
+  # next read. Dropping the first part named display 0, another test's.
   number=
   for _ in $(seq 1 100); do
-    if read -r -t 0.1 number <&"$display_fd"; then break; fi
+    part=
+    if read -r -t 0.1 part <&"$display_fd"; then number+=$part; break; fi
+    number+=$part
     kill -0 "$xvfb_pid" 2>/dev/null || break
   done
   exec {display_fd}<&-
-  [ -n "$number" ] && return 0
+  [[ "$number" =~ ^[0-9]+$ ]] && return 0
   kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
   return 1
