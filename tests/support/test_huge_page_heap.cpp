@@ -61,7 +61,9 @@ TEST(HugePageHeap, GrowsTheHeapByTheSectionAndLeavesNoReservationBehind) {
   const bool advised = expandHeapOnHugePages(kSection);
 
   EXPECT_GE(GC_get_heap_size(), heapBefore + kSection);
-  EXPECT_EQ(reservedBytes(readMappings()), reservedBefore);
+  // A reservation left behind would be megabytes; the sanitizers' own
+  // reserved shadow may shrink meanwhile, never grow by that much.
+  EXPECT_LE(reservedBytes(readMappings()), reservedBefore);
   if (!advised) {
     // Placing the section does not depend on the kernel's huge page
     // settings, and the advice is taken wherever huge pages are built in.

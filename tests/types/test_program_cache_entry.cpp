@@ -20,7 +20,9 @@ TEST(ProgramCacheEntry, AnEntryReadsBackAsWritten) {
   const std::string bitcodes[] = {std::string("BC\xc0\xde", 4), std::string(100000, '\0')};
   for (const std::string& bitcode : bitcodes) {
     for (ProgramEntry entry : {sample(bitcode), ProgramEntry{{}, bitcode}}) {
-      const auto decoded = decodeProgramEntry(encodeProgramEntry(entry));
+      // The decoded entry points into the body, which must outlive it.
+      const std::string body = encodeProgramEntry(entry);
+      const auto decoded = decodeProgramEntry(body);
       ASSERT_TRUE(decoded.has_value());
       EXPECT_EQ(decoded->includes, entry.includes);
       EXPECT_EQ(decoded->bitcode, entry.bitcode);
