@@ -3,8 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include <llvm/ADT/ArrayRef.h>
-#include <llvm/Support/SHA256.h>
+#include "support/sha256.h"
 
 namespace quarix {
 namespace {
@@ -12,7 +11,7 @@ namespace {
 constexpr char kSealMark[8] = {'Q', 'X', 'S', 'E', 'A', 'L', '0', '1'};
 
 std::array<uint8_t, 32> digestOf(const uint8_t* bytes, size_t size) {
-  return llvm::SHA256::hash(llvm::ArrayRef<uint8_t>(bytes, size));
+  return sha256(bytes, size);
 }
 
 }  // namespace

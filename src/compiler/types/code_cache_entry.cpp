@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include <llvm/ADT/ArrayRef.h>
-#include <llvm/Support/SHA256.h>
+#include "support/sha256.h"
 
 namespace quarix {
 namespace {
@@ -30,8 +29,7 @@ uint64_t getLittle(std::string_view in, size_t at, size_t bytes) {
 }
 
 std::array<uint8_t, 32> digestOf(std::string_view bytes) {
-  return llvm::SHA256::hash(
-      llvm::ArrayRef<uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  return sha256(bytes.data(), bytes.size());
 }
 
 }  // namespace

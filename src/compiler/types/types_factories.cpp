@@ -10,7 +10,6 @@
 #include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/Module.h>
-#include <llvm/Support/SHA256.h>
 
 #include "compiler/types/code_cache_marks.h"
 #include "compiler/types/jit.h"
@@ -18,6 +17,7 @@
 #include "compiler/types/pass_pipelines.h"
 #include "script/record_layouts.h"
 #include "compiler/types/types.h"
+#include "support/sha256.h"
 
 namespace quarix {
 namespace {
@@ -248,8 +248,7 @@ namespace {
 
 // A short digest of a text: names the text's global.
 std::string textDigest(const char* text) {
-  const auto digest = llvm::SHA256::hash(
-      llvm::ArrayRef<uint8_t>(reinterpret_cast<const uint8_t*>(text), std::strlen(text)));
+  const auto digest = sha256(text, std::strlen(text));
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   for (size_t i = 0; i < 12; ++i) {
