@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "support/sha256.h"
+#include "compiler/types/sha256_digest.h"
 
 namespace quarix {
 namespace {

@@ -270,9 +270,10 @@ int Layer::load(const std::u16string& path, bool windowed) {
   // miss prints, and a warning comes from the front end alone.
   const uint64_t messagesBefore = logMessageCount();
   std::vector<IncludedFileRecord> includes;
+  if (cached) includes = cached->includes;
   if (compiled || cached) {
     readMetadata(*module);
-    for (const IncludedFileRecord& include : cached ? cached->includes : includes) {
+    for (const IncludedFileRecord& include : includes) {
       if (include.once) includedFiles.push_back(utf8StringToWide(include.name));
     }
   } else {
@@ -304,7 +305,7 @@ int Layer::load(const std::u16string& path, bool windowed) {
   // The parts of a kept program are keyed by what they hold of it, so a
   // start from the entry finds the code the first start compiled. The
   // program is its script and the files it included as they read now.
-  if (kept) markProgramKey(*module, codeCacheKeyText(programCodeKey(programKey, cached ? cached->includes : includes)));
+  if (kept) markProgramKey(*module, codeCacheKeyText(programCodeKey(programKey, includes)));
   return startProgram(windowed);
 }
 

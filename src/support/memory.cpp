@@ -139,7 +139,6 @@ __attribute__((constructor(101))) void startTheCollector() {
 void gcInit() {
   static std::once_flag started;
   std::call_once(started, [] {
-    GC_register_has_static_roots_callback(scanLibraryData);
     // Destructor natives must run on the window thread, never inside an
     // allocation on a loader or network thread.
     GC_set_finalize_on_demand(1);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "support/sha256.h"
+#include "compiler/types/sha256_digest.h"
 
 namespace quarix {
 namespace {

@@ -47,18 +47,10 @@ void markDerivedFrom(llvm::Module& part, llvm::StringRef origin, llvm::StringRef
   hash.update(llvm::StringRef("", 1));
   hash.update(origin);
   const auto digest = hash.final<32>();
-  llvm::LLVMContext& context = part.getContext();
-  llvm::NamedMDNode* node = part.getOrInsertNamedMetadata(kDerivedNode);
-  node->clearOperands();
-  node->addOperand(llvm::MDNode::get(
-      context, {llvm::MDString::get(context, llvm::StringRef(reinterpret_cast<const char*>(digest.data()), digest.size()))}));
+  markText(part, kDerivedNode, llvm::StringRef(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
-const llvm::MDString* derivedFrom(const llvm::Module& part) {
-  const llvm::NamedMDNode* node = part.getNamedMetadata(kDerivedNode);
-  if (node == nullptr || node->getNumOperands() != 1 || node->getOperand(0)->getNumOperands() != 1) return nullptr;
-  return llvm::dyn_cast<llvm::MDString>(node->getOperand(0)->getOperand(0));
-}
+const llvm::MDString* derivedFrom(const llvm::Module& part) { return markedText(part, kDerivedNode); }
 
 void dumpPartIfAsked(const llvm::Module& part) {
   static const char* path = std::getenv(kPartDumpVariable);

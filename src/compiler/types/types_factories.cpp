@@ -15,9 +15,9 @@
 #include "compiler/types/jit.h"
 #include "script/name_table.h"
 #include "compiler/types/pass_pipelines.h"
+#include "compiler/types/sha256_digest.h"
 #include "script/record_layouts.h"
 #include "compiler/types/types.h"
-#include "support/sha256.h"
 
 namespace quarix {
 namespace {

@@ -1,9 +1,11 @@
-#include "support/sha256.h"
+#include "compiler/types/sha256_digest.h"
 
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <llvm/ADT/ArrayRef.h>
+#include <llvm/Support/SHA256.h>
 
 namespace quarix {
 namespace {
@@ -34,19 +36,19 @@ TEST(Sha256, GivesThePublishedDigests) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(hex(sha256(c.message.data(), c.message.size())), c.digest) << c.message.size() << " bytes";
-    EXPECT_EQ(hex(sha256Portable(c.message.data(), c.message.size())), c.digest) << c.message.size() << " bytes";
   }
 }
 
-// Whatever rounds this processor uses agree with the portable ones at every
-// length across several blocks, from every alignment.
-TEST(Sha256, TheFastRoundsAgreeWithThePortableOnes) {
+// Whatever rounds this processor uses agree with LLVM's at every length
+// across several blocks, from every alignment.
+TEST(Sha256, TheFastRoundsAgreeWithLlvms) {
   std::mt19937 random(17);
   std::string bytes(600, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
   for (size_t start = 0; start < 4; ++start) {
     for (size_t size = 0; size + start <= bytes.size(); ++size) {
-      ASSERT_EQ(sha256(bytes.data() + start, size), sha256Portable(bytes.data() + start, size))
+      const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + start;
+      ASSERT_EQ(sha256(data, size), llvm::SHA256::hash(llvm::ArrayRef<uint8_t>(data, size)))
           << size << " bytes from " << start;
     }
   }

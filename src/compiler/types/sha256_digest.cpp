@@ -1,6 +1,9 @@
-#include "support/sha256.h"
+#include "compiler/types/sha256_digest.h"
 
 #include <cstring>
+
+#include <llvm/ADT/ArrayRef.h>
+#include <llvm/Support/SHA256.h>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -10,6 +13,7 @@
 namespace quarix {
 namespace {
 
+#if defined(__x86_64__)
 constexpr uint32_t kRoundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -24,53 +28,6 @@ constexpr uint32_t kRoundConstants[64] = {
 constexpr uint32_t kInitialState[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-using BlockFunction = void (*)(uint32_t state[8], const uint8_t* blocks, size_t count);
-
-uint32_t rotateRight(uint32_t value, int bits) { return (value >> bits) | (value << (32 - bits)); }
-
-uint32_t bigEndianWord(const uint8_t* bytes) {
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
-}
-
-void portableBlocks(uint32_t state[8], const uint8_t* blocks, size_t count) {
-  for (; count > 0; --count, blocks += 64) {
-    uint32_t schedule[64];
-    for (int i = 0; i < 16; ++i) schedule[i] = bigEndianWord(blocks + 4 * i);
-    for (int i = 16; i < 64; ++i) {
-      const uint32_t s0 = rotateRight(schedule[i - 15], 7) ^ rotateRight(schedule[i - 15], 18) ^ (schedule[i - 15] >> 3);
-      const uint32_t s1 = rotateRight(schedule[i - 2], 17) ^ rotateRight(schedule[i - 2], 19) ^ (schedule[i - 2] >> 10);
-      schedule[i] = schedule[i - 16] + s0 + schedule[i - 7] + s1;
-    }
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-    for (int i = 0; i < 64; ++i) {
-      const uint32_t sum1 = rotateRight(e, 6) ^ rotateRight(e, 11) ^ rotateRight(e, 25);
-      const uint32_t choice = (e & f) ^ (~e & g);
-      const uint32_t first = h + sum1 + choice + kRoundConstants[i] + schedule[i];
-      const uint32_t sum0 = rotateRight(a, 2) ^ rotateRight(a, 13) ^ rotateRight(a, 22);
-      const uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-      const uint32_t second = sum0 + majority;
-      h = g;
-      g = f;
-      f = e;
-      e = d + first;
-      d = c;
-      c = b;
-      b = a;
-      a = first + second;
-    }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    state[5] += f;
-    state[6] += g;
-    state[7] += h;
-  }
-}
-
-#if defined(__x86_64__)
 // The rounds on the SHA extensions. The state is kept as two vectors,
 // ABEF and CDGH, the order the round instruction works in; the message
 // schedule lives in four vectors that take turns.
@@ -126,23 +83,15 @@ bool hasShaExtensions() {
   if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
   return ssse3 && sse41 && (ebx & bit_SHA) != 0;
 }
-#endif
 
-BlockFunction fastestBlocks() {
-#if defined(__x86_64__)
-  if (hasShaExtensions()) return extensionBlocks;
-#endif
-  return portableBlocks;
-}
-
-Sha256Digest digestWith(BlockFunction hashBlocks, const void* bytes, size_t size) {
+// The whole message on the extensions: its blocks, then the tail, the one
+// bit, zeros and the length in bits, in one or two blocks.
+Sha256Digest extensionDigest(const uint8_t* data, size_t size) {
   uint32_t state[8];
   std::memcpy(state, kInitialState, sizeof state);
-  const auto* data = static_cast<const uint8_t*>(bytes);
   const size_t whole = size / 64;
-  if (whole > 0) hashBlocks(state, data, whole);
+  if (whole > 0) extensionBlocks(state, data, whole);
 
-  // The tail, the one bit, zeros and the length in bits, in one or two blocks.
   uint8_t tail[128] = {};
   const size_t left = size % 64;
   if (left > 0) std::memcpy(tail, data + whole * 64, left);
@@ -150,7 +99,7 @@ Sha256Digest digestWith(BlockFunction hashBlocks, const void* bytes, size_t size
   const size_t tailLength = left < 56 ? 64 : 128;
   const uint64_t bits = static_cast<uint64_t>(size) * 8;
   for (int i = 0; i < 8; ++i) tail[tailLength - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
-  hashBlocks(state, tail, tailLength / 64);
+  extensionBlocks(state, tail, tailLength / 64);
 
   Sha256Digest digest;
   for (int i = 0; i < 8; ++i) {
@@ -161,14 +110,17 @@ Sha256Digest digestWith(BlockFunction hashBlocks, const void* bytes, size_t size
   }
   return digest;
 }
+#endif
 
 }  // namespace
 
 Sha256Digest sha256(const void* bytes, size_t size) {
-  static const BlockFunction hashBlocks = fastestBlocks();
-  return digestWith(hashBlocks, bytes, size);
+  const auto* data = static_cast<const uint8_t*>(bytes);
+#if defined(__x86_64__)
+  static const bool extensions = hasShaExtensions();
+  if (extensions) return extensionDigest(data, size);
+#endif
+  return llvm::SHA256::hash(llvm::ArrayRef<uint8_t>(data, size));
 }
-
-Sha256Digest sha256Portable(const void* bytes, size_t size) { return digestWith(portableBlocks, bytes, size); }
 
 }  // namespace quarix

@@ -1,8 +1,9 @@
 #pragma once
 // The SHA-256 message digest (FIPS 180-4) of a whole buffer. On processors
 // with the SHA extensions the blocks are hashed by those instructions,
-// about ten times faster than the portable rounds: the code cache checks
-// every entry it reads, megabytes on a large program's start.
+// three to four times faster than LLVM's rounds, which serve elsewhere: the
+// code cache checks every entry it reads, megabytes on a large program's
+// start.
 
 #include <array>
 #include <cstddef>
@@ -13,8 +14,5 @@ namespace quarix {
 using Sha256Digest = std::array<uint8_t, 32>;
 
 Sha256Digest sha256(const void* bytes, size_t size);
-
-// The portable rounds alone, whatever the processor (tests compare the two).
-Sha256Digest sha256Portable(const void* bytes, size_t size);
 
 }  // namespace quarix
