@@ -184,6 +184,11 @@ bool CodeCache::beforeOptimisation(CodeCache* cache, llvm::Module& part) {
   if (cache == nullptr || isUncached(part)) return false;
   const CodeCacheKey key = cache->keyOf(part);
   markKey(part, key);
+  {
+    // Already read for a placeholder part (see part_manifest.h).
+    std::lock_guard hold(cache->busy_);
+    if (cache->found_.count(key) != 0) return true;
+  }
   std::optional<std::string> stored = cache->store_->load(key);
   if (!stored) return false;
   std::lock_guard hold(cache->busy_);

@@ -16,6 +16,7 @@ constexpr const char* kDerivedNode = "quarix.derived_from";
 constexpr const char* kPartDumpVariable = "QUARIX_PART_DUMP";
 constexpr const char* kProgramKeyNode = "quarix.program_key";
 constexpr const char* kIdentityNode = "quarix.part_identity";
+constexpr const char* kPlaceholderNode = "quarix.placeholder";
 
 void markText(llvm::Module& module, const char* node, llvm::StringRef text) {
   llvm::LLVMContext& context = module.getContext();
@@ -41,6 +42,9 @@ void markUncached(llvm::Module& module) { module.getOrInsertNamedMetadata(kUncac
 
 bool isUncached(const llvm::Module& module) { return module.getNamedMetadata(kUncachedNode) != nullptr; }
 
+void markPlaceholder(llvm::Module& part) { part.getOrInsertNamedMetadata(kPlaceholderNode); }
+bool isPlaceholder(const llvm::Module& part) { return part.getNamedMetadata(kPlaceholderNode) != nullptr; }
+
 void markDerivedFrom(llvm::Module& part, llvm::StringRef origin, llvm::StringRef rule) {
   llvm::BLAKE3 hash;
   hash.update(rule);
@@ -54,7 +58,7 @@ const llvm::MDString* derivedFrom(const llvm::Module& part) { return markedText(
 
 void dumpPartIfAsked(const llvm::Module& part) {
   static const char* path = std::getenv(kPartDumpVariable);
-  if (path == nullptr || *path == '\0' || isUncached(part)) return;
+  if (path == nullptr || *path == '\0' || isUncached(part) || isPlaceholder(part)) return;
   static std::mutex busy;
   std::lock_guard hold(busy);
   std::error_code error;

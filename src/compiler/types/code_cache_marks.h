@@ -29,8 +29,13 @@ const llvm::MDString* programKeyMark(const llvm::Module& module);
 void markPartIdentity(llvm::Module& part, llvm::StringRef identity);
 const llvm::MDString* partIdentity(const llvm::Module& part);
 
+// Marks a module that stands for a part whose machine code the cache holds:
+// it carries the part's identity and no code (see part_manifest.h).
+void markPlaceholder(llvm::Module& part);
+bool isPlaceholder(const llvm::Module& part);
+
 // Test hook: when the variable QUARIX_PART_DUMP names a file, the text of
-// each part the JIT compiles (unless marked uncached) is appended to it
+// each part the JIT compiles (unless marked uncached or a placeholder) is appended to it
 // before optimisation: what the cache's key is made from, or (for a part
 // marked with markDerivedFrom) made by a fixed rule from what it is. Two
 // processes compiling one program must write the same text.

@@ -174,6 +174,7 @@ std::string Jit::nextUnitPrefix() {
 llvm::orc::ResourceTrackerSP Jit::define(llvm::orc::JITDylib& dylib, std::unique_ptr<LazyModuleUnit> unit) {
   auto tracker = dylib.createResourceTracker();
   unit->setTracker(tracker);
+  unit->setCodeCache(cache_.get());
   if (auto error = dylib.define(std::move(unit), tracker)) {
     logPrintf(kLogError, "addModule: %s", llvm::toString(std::move(error)).c_str());
     return nullptr;

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include <llvm/ADT/DenseSet.h>
 #include <llvm/ADT/SmallPtrSet.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/ExecutionEngine/Orc/Mangling.h>
@@ -13,9 +14,11 @@
 #include <llvm/IR/InstIterator.h>
 #include <llvm/IR/Module.h>
 
+#include "compiler/types/code_cache.h"
 #include "compiler/types/code_cache_marks.h"
 #include "compiler/types/part_builder.h"
 #include "compiler/types/part_compiler.h"
+#include "compiler/types/part_manifest.h"
 #include "compiler/types/run_once_functions.h"
 #include "compiler/types/tiering.h"
 
@@ -184,8 +187,13 @@ llvm::StringRef LazyModuleUnit::getName() const { return source_->name; }
 
 void LazyModuleUnit::setTracker(llvm::orc::ResourceTrackerSP tracker) { source_->tracker = std::move(tracker); }
 
+void LazyModuleUnit::setCodeCache(CodeCache* cache) { source_->cache = cache; }
+
 void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility) {
   auto lock = source_->context.getLock();
+  const std::optional<CodeCacheKey> key = manifestKey(*responsibility);
+  if (key && replayManifest(*key, responsibility)) return;
+
   PartCollector part(source_->symbols, definitions_);
   for (const llvm::orc::SymbolStringPtr& name : responsibility->getRequestedSymbols()) {
     auto definition = definitions_.find(name);
@@ -203,64 +211,205 @@ void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationRespo
   // Everything wanted at once: an owned module is compiled as it is.
   if (source_->owned != nullptr && !source_->partsTaken && part.size() == definitions_.size()) {
     source_->module = nullptr;
-    emitPart(std::move(responsibility), std::move(source_->owned));
+    emitPart(std::move(responsibility), std::move(source_->owned), nullptr);
     return;
   }
   source_->partsTaken = true;
   source_->variablesPlaced = true;
 
+  const std::vector<const llvm::GlobalValue*> chosen = part.inModuleOrder(source_->places);
+  std::optional<PartManifest> record;
+  if (key) {
+    record.emplace();
+    for (const llvm::GlobalValue* value : chosen) record->chosen.push_back((*source_->symbols.find(value)->second).str());
+  }
+  if (!leaveTheRest(*responsibility, [&part](const llvm::GlobalValue* value) { return part.chosen(value); })) return;
+  std::unique_ptr<llvm::Module> copy = copyDefinitions(*source_->module, chosen);
+  emitPart(std::move(responsibility), std::move(copy), key ? &record : nullptr);
+  if (record && !record->chosen.empty()) source_->cache->store().save(*key, encodePartManifest(*record));
+}
+
+bool LazyModuleUnit::leaveTheRest(llvm::orc::MaterializationResponsibility& responsibility,
+                                  const std::function<bool(const llvm::GlobalValue*)>& chosen) {
   // The responsibility holds the unit's symbol flags now.
-  const llvm::orc::SymbolFlagsMap& flagsOf = responsibility->getSymbols();
+  const llvm::orc::SymbolFlagsMap& flagsOf = responsibility.getSymbols();
   llvm::orc::SymbolFlagsMap restFlags;
   Definitions restDefinitions;
   for (const auto& [name, value] : definitions_) {
-    if (part.chosen(value)) continue;
+    if (chosen(value)) continue;
     restDefinitions.emplace(name, value);
     auto flags = flagsOf.find(name);
     if (flags != flagsOf.end()) restFlags.try_emplace(name, flags->second);
   }
-
-  std::unique_ptr<llvm::Module> copy = copyDefinitions(*source_->module, part.inModuleOrder(source_->places));
-
-  if (!restFlags.empty()) {
-    std::unique_ptr<LazyModuleUnit> rest(
-        new LazyModuleUnit(Interface(std::move(restFlags), nullptr), source_, std::move(restDefinitions), base_));
-    if (llvm::Error error = responsibility->replace(std::move(rest))) {
-      responsibility->getExecutionSession().reportError(std::move(error));
-      responsibility->failMaterialization();
-      return;
-    }
+  if (restFlags.empty()) return true;
+  std::unique_ptr<LazyModuleUnit> rest(
+      new LazyModuleUnit(Interface(std::move(restFlags), nullptr), source_, std::move(restDefinitions), base_));
+  if (llvm::Error error = responsibility.replace(std::move(rest))) {
+    responsibility.getExecutionSession().reportError(std::move(error));
+    responsibility.failMaterialization();
+    return false;
   }
-  emitPart(std::move(responsibility), std::move(copy));
+  return true;
 }
 
+std::optional<CodeCacheKey> LazyModuleUnit::manifestKey(
+    const llvm::orc::MaterializationResponsibility& responsibility) const {
+  if (source_->identity.empty() || source_->cache == nullptr || source_->owned != nullptr) return std::nullopt;
+  std::vector<std::string_view> requested;
+  for (const llvm::orc::SymbolStringPtr& name : responsibility.getRequestedSymbols()) requested.push_back(*name);
+  std::vector<std::string_view> pending;
+  pending.reserve(definitions_.size());
+  for (const auto& [name, value] : definitions_) pending.push_back(*name);
+  return partManifestKey(source_->identity, tierText(), source_->variablesPlaced, std::move(requested),
+                         std::move(pending));
+}
+
+std::unique_ptr<llvm::Module> LazyModuleUnit::placeholderPart(const std::string& identity) const {
+  auto part = std::make_unique<llvm::Module>(source_->name, *source_->context.getContext());
+  part->setDataLayout(source_->module->getDataLayout());
+  part->setTargetTriple(source_->module->getTargetTriple());
+  markPartIdentity(*part, identity);
+  markPlaceholder(*part);
+  return part;
+}
+
+bool LazyModuleUnit::replayManifest(const CodeCacheKey& key,
+                                    std::unique_ptr<llvm::orc::MaterializationResponsibility>& responsibility) {
+  std::optional<std::string> body = source_->cache->store().load(key);
+  if (!body) return false;
+  std::optional<PartManifest> manifest = decodePartManifest(*body);
+  if (!manifest) return false;
+
+  // The manifest must fit what is pending now: every definition it chose
+  // still to be compiled, the code run once among them, and what the cheap
+  // tier adds claimed by nothing yet.
+  llvm::orc::ExecutionSession& session = responsibility->getExecutionSession();
+  llvm::DenseSet<const llvm::GlobalValue*> chosen;
+  for (const std::string& name : manifest->chosen) {
+    auto definition = definitions_.find(session.intern(name));
+    if (definition == definitions_.end()) return false;
+    chosen.insert(definition->second);
+  }
+  llvm::orc::SymbolNameSet once;
+  if (manifest->once) {
+    for (const ManifestSymbol& symbol : manifest->once->symbols) {
+      llvm::orc::SymbolStringPtr name = session.intern(symbol.name);
+      auto definition = definitions_.find(name);
+      if (definition == definitions_.end() || chosen.count(definition->second) == 0) return false;
+      once.insert(std::move(name));
+    }
+  }
+  llvm::orc::SymbolFlagsMap added;
+  if (manifest->tiering) {
+    if (Tiering::mode() != TieringMode::Tiered || !tiersUnderUnitTracker(*responsibility)) return false;
+    for (const ManifestSymbol& symbol : manifest->tiering->added) {
+      llvm::orc::SymbolStringPtr name = session.intern(symbol.name);
+      if (responsibility->getSymbols().count(name) != 0) return false;
+      added[name] = llvm::JITSymbolFlags(static_cast<llvm::JITSymbolFlags::FlagNames>(symbol.flags), symbol.targetFlags);
+    }
+  }
+  std::unique_ptr<llvm::Module> oncePart = manifest->once ? placeholderPart(manifest->once->identity) : nullptr;
+  std::unique_ptr<llvm::Module> restPart = placeholderPart(manifest->rest.identity);
+  if (oncePart != nullptr && !CodeCache::beforeOptimisation(source_->cache, *oncePart)) return false;
+  if (!CodeCache::beforeOptimisation(source_->cache, *restPart)) return false;
+
+  source_->partsTaken = true;
+  source_->variablesPlaced = true;
+  if (!leaveTheRest(*responsibility, [&chosen](const llvm::GlobalValue* value) { return chosen.count(value) != 0; })) {
+    return true;
+  }
+  if (oncePart != nullptr) {
+    auto onceResponsibility = responsibility->delegate(once);
+    if (!onceResponsibility) {
+      session.reportError(onceResponsibility.takeError());
+      responsibility->failMaterialization();
+      return true;
+    }
+    base_.emit(std::move(*onceResponsibility), llvm::orc::ThreadSafeModule(std::move(oncePart), source_->context));
+  }
+  if (manifest->tiering) {
+    if (llvm::Error error = responsibility->defineMaterializing(std::move(added))) {
+      session.reportError(std::move(error));
+      responsibility->failMaterialization();
+      return true;
+    }
+    Tiering::addPart(std::move(manifest->tiering->before), responsibility->getTargetJITDylib(), source_->tracker,
+                     std::move(manifest->tiering->functions));
+  }
+  base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(restPart), source_->context));
+  return true;
+}
+
+namespace {
+
+std::vector<ManifestSymbol> manifestSymbols(const llvm::orc::SymbolFlagsMap& flags) {
+  std::vector<ManifestSymbol> symbols;
+  symbols.reserve(flags.size());
+  for (const auto& [name, flag] : flags) {
+    symbols.push_back({(*name).str(), flag.getRawFlagsValue(), flag.getTargetFlags()});
+  }
+  // Sorted, so that the same parts make the same manifest.
+  std::sort(symbols.begin(), symbols.end(),
+            [](const ManifestSymbol& a, const ManifestSymbol& b) { return a.name < b.name; });
+  return symbols;
+}
+
+}  // namespace
+
 void LazyModuleUnit::emitPart(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
-                              std::unique_ptr<llvm::Module> part) {
+                              std::unique_ptr<llvm::Module> part, std::optional<PartManifest>* record) {
   std::unique_ptr<llvm::Module> once = takeRunOnceFunctions(*part);
   if (once != nullptr) {
     llvm::orc::MangleAndInterner mangle(responsibility->getExecutionSession(), part->getDataLayout());
     llvm::orc::SymbolNameSet names;
+    llvm::orc::SymbolFlagsMap onceFlags;
     for (const llvm::Function& function : *once) {
-      if (!function.isDeclaration()) names.insert(mangle(function.getName()));
+      if (function.isDeclaration()) continue;
+      llvm::orc::SymbolStringPtr name = mangle(function.getName());
+      auto flags = responsibility->getSymbols().find(name);
+      if (flags != responsibility->getSymbols().end()) onceFlags.try_emplace(name, flags->second);
+      names.insert(std::move(name));
     }
     auto onceResponsibility = responsibility->delegate(names);
     if (!onceResponsibility) {
       responsibility->getExecutionSession().reportError(onceResponsibility.takeError());
       responsibility->failMaterialization();
+      if (record != nullptr) record->reset();
       return;
     }
     dropUnusedDeclarations(*once);
-    markIdentity(*once, "run once");
+    std::string identity = markIdentity(*once, "run once");
+    if (record != nullptr && *record) {
+      if (isUncached(*once)) record->reset();
+      else (*record)->once = ManifestPart{std::move(identity), manifestSymbols(onceFlags)};
+    }
     base_.emit(std::move(*onceResponsibility), llvm::orc::ThreadSafeModule(std::move(once), source_->context));
   }
   dropUnusedDeclarations(*part);
   const bool loops = PartCompiler::loops(*part);
-  if (loops && !makeFirstTier(*responsibility, *part)) return;
-  markIdentity(*part, loops ? "loops" : "straight");
+  if (loops && !makeFirstTier(*responsibility, *part, record)) {
+    if (record != nullptr) record->reset();
+    return;
+  }
+  std::string identity = markIdentity(*part, loops ? "loops" : "straight");
+  if (record != nullptr && *record) {
+    if (isUncached(*part)) record->reset();
+    else (*record)->rest = ManifestPart{std::move(identity), manifestSymbols(responsibility->getSymbols())};
+  }
   base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(part), source_->context));
 }
 
-bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& responsibility, llvm::Module& part) {
+bool LazyModuleUnit::tiersUnderUnitTracker(llvm::orc::MaterializationResponsibility& responsibility) const {
+  llvm::orc::ResourceKey key = 0;
+  if (llvm::Error error = responsibility.withResourceKeyDo([&key](llvm::orc::ResourceKey found) { key = found; })) {
+    llvm::consumeError(std::move(error));
+    return false;
+  }
+  return source_->tracker != nullptr && source_->tracker->getKeyUnsafe() == key;
+}
+
+bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& responsibility, llvm::Module& part,
+                                   std::optional<PartManifest>* record) {
   switch (Tiering::mode()) {
     case TieringMode::Off:
       return true;
@@ -271,12 +420,7 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
       break;
   }
   // The hot versions join the unit's code, so they go when it goes.
-  llvm::orc::ResourceKey key = 0;
-  if (llvm::Error error = responsibility.withResourceKeyDo([&key](llvm::orc::ResourceKey found) { key = found; })) {
-    llvm::consumeError(std::move(error));
-    return true;
-  }
-  if (source_->tracker == nullptr || source_->tracker->getKeyUnsafe() != key) return true;
+  if (!tiersUnderUnitTracker(responsibility)) return true;
 
   std::string before;
   llvm::raw_string_ostream out(before);
@@ -300,6 +444,13 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
     llvm::orc::SymbolStringPtr name = mangle(value.getName());
     if (claimed.count(name) == 0) made[name] = llvm::JITSymbolFlags::fromGlobalValue(value);
   }
+  if (record != nullptr && *record) {
+    const bool headsMatch = std::all_of(functions.begin(), functions.end(), [](const TieredFunction& function) {
+      return function.entryHeads.size() == function.entrySlots.size();
+    });
+    if (headsMatch) (*record)->tiering = ManifestTiering{before, functions, manifestSymbols(made)};
+    else record->reset();
+  }
   if (llvm::Error error = responsibility.defineMaterializing(std::move(made))) {
     responsibility.getExecutionSession().reportError(std::move(error));
     responsibility.failMaterialization();
@@ -309,8 +460,8 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
   return true;
 }
 
-void LazyModuleUnit::markIdentity(llvm::Module& part, llvm::StringRef kind) const {
-  if (source_->identity.empty()) return;
+std::string LazyModuleUnit::markIdentity(llvm::Module& part, llvm::StringRef kind) const {
+  if (source_->identity.empty()) return {};
   // What decides the part's code besides the program: the tier it is made
   // for, and which of the program's definitions it holds.
   std::vector<llvm::StringRef> names;
@@ -328,6 +479,7 @@ void LazyModuleUnit::markIdentity(llvm::Module& part, llvm::StringRef kind) cons
     identity += name;
   }
   markPartIdentity(part, identity);
+  return identity;
 }
 
 void LazyModuleUnit::discard(const llvm::orc::JITDylib&, const llvm::orc::SymbolStringPtr& name) {

@@ -11,15 +11,22 @@
 // read, each part being a copy of just its definitions (see part_builder.h). Local symbols are made external (hidden)
 // with unique names first, so that parts can refer to them.
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <llvm/ADT/DenseMap.h>
 #include <llvm/ExecutionEngine/Orc/Layer.h>
 #include <llvm/ExecutionEngine/Orc/ThreadSafeModule.h>
 
+#include "compiler/types/code_cache_entry.h"
+
 namespace quarix {
+
+class CodeCache;
+struct PartManifest;
 
 class LazyModuleUnit : public llvm::orc::MaterializationUnit {
 public:
@@ -35,6 +42,9 @@ public:
   // The tracker the unit is defined under: the optimised versions of its
   // functions that run hot go there too (see tiering.h).
   void setTracker(llvm::orc::ResourceTrackerSP tracker);
+  // The cache a kept program's unit records its parts in (see
+  // part_manifest.h), so that a later start links them without their IR.
+  void setCodeCache(CodeCache* cache);
 
   llvm::StringRef getName() const override;
   void materialize(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility) override;
@@ -49,6 +59,7 @@ private:
     bool variablesPlaced = false;  // the first part took the variables
     bool partsTaken = false;       // a part was compiled or a definition dropped
     llvm::orc::ResourceTrackerSP tracker;
+    CodeCache* cache = nullptr;
     // For a unit of a program the cache keeps whole: its key and the unit's
     // prefix, which begin each part's identity (empty otherwise).
     std::string identity;
@@ -68,14 +79,35 @@ private:
   // Hands a part to the base layer: its code outside loops as a part of its
   // own (see run_once_functions.h), the rest as it is or, with tiers, made
   // cheap first.
+  // What was handed on is written to `record` when it is not null; it is
+  // reset when a part cannot be taken from the cache later.
   void emitPart(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
-                std::unique_ptr<llvm::Module> part);
+                std::unique_ptr<llvm::Module> part, std::optional<PartManifest>* record);
 
   // Makes a part that loops cheap for its first tier; false (reported)
   // when the part can no longer be compiled.
-  bool makeFirstTier(llvm::orc::MaterializationResponsibility& responsibility, llvm::Module& part);
-  // Marks the part with its identity when the unit has one.
-  void markIdentity(llvm::Module& part, llvm::StringRef kind) const;
+  bool makeFirstTier(llvm::orc::MaterializationResponsibility& responsibility, llvm::Module& part,
+                     std::optional<PartManifest>* record);
+  // True when the hot versions of a part compiled under `responsibility`
+  // can join the unit's tracker.
+  bool tiersUnderUnitTracker(llvm::orc::MaterializationResponsibility& responsibility) const;
+  // Marks the part with its identity when the unit has one; the identity.
+  std::string markIdentity(llvm::Module& part, llvm::StringRef kind) const;
+
+  // The key of this materialisation's manifest; none when the unit keeps
+  // none (not a kept program's, no cache, or an owned module).
+  std::optional<CodeCacheKey> manifestKey(const llvm::orc::MaterializationResponsibility& responsibility) const;
+  // Hands on the parts a stored manifest lists, each as a module holding
+  // only its identity, when every one's machine code is in the cache; false
+  // (with `responsibility` untouched) otherwise.
+  bool replayManifest(const CodeCacheKey& key,
+                      std::unique_ptr<llvm::orc::MaterializationResponsibility>& responsibility);
+  // A module standing for a part whose machine code the cache holds.
+  std::unique_ptr<llvm::Module> placeholderPart(const std::string& identity) const;
+  // Replaces the definitions not in `chosen` by a unit of their own; false
+  // (reported, failed) when that cannot be done.
+  bool leaveTheRest(llvm::orc::MaterializationResponsibility& responsibility,
+                    const std::function<bool(const llvm::GlobalValue*)>& chosen);
 
   std::shared_ptr<Source> source_;
   Definitions definitions_;  // not yet compiled
