@@ -39,8 +39,11 @@ std::optional<ProgramEntry> Layer::findCachedProgram(CodeCache& cache, const Cod
 }
 
 int Layer::adoptCachedProgram(std::string_view bitcode) {
-  auto parsed = llvm::parseBitcodeFile(
-      llvm::MemoryBufferRef(llvm::StringRef(bitcode.data(), bitcode.size()), ""), context());
+  // Read lazily: a function's body is read only when a part holding it is
+  // built, and a start whose parts all come from the cache builds none.
+  // The module owns its copy of the bytes.
+  auto parsed = llvm::getOwningLazyBitcodeModule(
+      llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(bitcode.data(), bitcode.size()), ""), context());
   if (!parsed) {
     // The store's digest matched, so another build wrote it under our key:
     // the source is compiled instead and the entry replaced.
@@ -50,7 +53,8 @@ int Layer::adoptCachedProgram(std::string_view bitcode) {
   // The file's named types would take the names the layer's own types get
   // when a program is compiled from source, and code made later (evaluations,
   // keyed by their bitcode) would name its types otherwise. What the program's
-  // code does never depends on a type's name.
+  // code does never depends on a type's name. (The named types are the
+  // records', which globals use: they are found without reading any code.)
   for (llvm::StructType* type : (*parsed)->getIdentifiedStructTypes()) type->setName("");
   adoptModule(std::move(*parsed));
   return 0;
@@ -61,7 +65,9 @@ void Layer::storeCachedProgram(CodeCache& cache, const CodeCacheKey& key,
   llvm::SmallVector<char, 0> bitcode;
   {
     llvm::raw_svector_ostream stream(bitcode);
+    markStrippedMetadata(*module, true);
     llvm::WriteBitcodeToFile(*module, stream);
+    markStrippedMetadata(*module, false);
   }
   ProgramEntry entry;
   entry.includes = includes;

@@ -28,6 +28,7 @@ SCRIPTS = [os.path.abspath(path) for path in ARGUMENTS if path != "--programs"]
 HEADER = struct.Struct("<8sIIQ32s32s")
 MAGIC = b"QXCODE\r\n"
 PROGRAM_MAGIC = b"QXPROG\r\n"
+MANIFEST_MAGIC = b"QXPART\r\n"
 NOBODY = 65534
 failures = []
 
@@ -103,6 +104,32 @@ def is_program_entry(data):
 
 def program_entries(folder):
     return {name: value for name, value in entries(folder).items() if is_program_entry(value[2])}
+
+
+def manifest_entries(folder):
+    """The part manifests: which parts a kept program's unit handed on."""
+    return {name: value for name, value in entries(folder).items()
+            if value[2][HEADER.size:HEADER.size + len(MANIFEST_MAGIC)] == MANIFEST_MAGIC}
+
+
+def object_entries(folder):
+    """The entries holding machine code."""
+    return {name: value for name, value in entries(folder).items()
+            if value[2][HEADER.size:HEADER.size + 4] == b"\x7fELF"}
+
+
+def parts_built(script, home):
+    """Runs the script with the part dump on: its status, its log and how many parts of the program
+    (not of its evaluations, which are compiled from their text on every run) it built as IR."""
+    dump = os.path.join(home, "parts.ll")
+    if os.path.exists(dump):
+        os.unlink(dump)
+    status, log = run(script, home, {"QUARIX_PART_DUMP": dump})
+    built = 0
+    if os.path.exists(dump):
+        with open(dump, encoding="utf-8", errors="replace") as handle:
+            built = handle.read().count("; ModuleID = '%s'" % os.path.basename(script))
+    return status, log, built
 
 
 def resealed(name, body):
@@ -427,6 +454,73 @@ def damaged_program_entries(work):
     report("damaged program entries: %d cases" % len(cases), failed_before)
 
 
+def warm_starts_build_no_part(work):
+    """A kept program's second start links its stored parts without building their IR, and prints the same."""
+    failed_before = len(failures)
+    for script in PROGRAMS:
+        name = os.path.basename(script)
+        home = tempfile.mkdtemp(dir=work)
+        status, log, built = parts_built(script, home)
+        check(status == 0 and log == expected_log(script), "%s: the first start logs as it should" % name)
+        check(built > 0, "%s: the first start builds its parts" % name)
+        check(manifest_entries(home + "/.cache/quarix"), "%s: a part manifest is stored" % name)
+        stored = entries(home + "/.cache/quarix")
+        status, log, built = parts_built(script, home)
+        check(status == 0 and log == expected_log(script), "%s: the warm start logs as it should" % name)
+        check(built == 0, "%s: the warm start builds no part (%d built)" % (name, built))
+        check(set(entries(home + "/.cache/quarix")) == set(stored), "%s: the warm start stores nothing new" % name)
+    report("warm starts build no part: %d programs" % len(PROGRAMS), failed_before)
+
+
+def damaged_manifests(work):
+    """A damaged, cut or foreign part manifest is ignored (the parts are built) and written again."""
+    failed_before = len(failures)
+    script = PROGRAMS[0]
+    home, folder = cached_once(script, work)
+    manifests = manifest_entries(folder)
+    if not check(len(manifests) >= 1, "damaged manifest: one manifest or more"):
+        return
+    name, (_, _, good) = sorted(manifests.items(), key=lambda item: -len(item[1][2]))[0]
+    body = good[HEADER.size:]
+    version_at = len(MANIFEST_MAGIC)
+    first_name = version_at + 4 + 4 + 4  # after the version, the count and the first name's length
+    # Another program's manifest: well formed, but naming definitions this unit does not have.
+    _, foreign_folder = cached_once(PROGRAMS[1] if len(PROGRAMS) > 1 else SCRIPTS[0], work)
+    foreign = [value[2][HEADER.size:] for value in manifest_entries(foreign_folder).values()]
+    cases = [
+        ("another format version", resealed(name, body[:version_at] + b"\x02" + body[version_at + 1:])),
+        ("cut in its middle", resealed(name, body[:len(body) // 2])),
+        ("one byte longer", resealed(name, body + b"\0")),
+        ("a chosen definition renamed", resealed(name, body[:first_name] + bytes([body[first_name] ^ 1]) +
+                                                  body[first_name + 1:])),
+        ("cut, sealed as it was", good[:len(good) - 10]),
+    ] + [("another program's manifest", resealed(name, other)) for other in foreign[:1]]
+    check(len(foreign) >= 1, "damaged manifest: the other program stores a manifest")
+    check_damage_rewritten("damaged manifest", cases, os.path.join(folder, name), good, script, home)
+    report("damaged manifests: %d cases" % len(cases), failed_before)
+
+
+def dropped_objects(work):
+    """A manifest whose machine code left the cache (the store is bounded) builds the parts again, once."""
+    failed_before = len(failures)
+    script = PROGRAMS[0]
+    home, folder = cached_once(script, work)
+    objects = object_entries(folder)
+    if not check(len(objects) >= 1 and manifest_entries(folder), "dropped objects: a manifest and its objects"):
+        return
+    for dropped in [sorted(objects)[:1], sorted(objects)]:
+        for name in dropped:
+            os.unlink(os.path.join(folder, name))
+        status, log, built = parts_built(script, home)
+        check(status == 0 and log == expected_log(script), "dropped objects (%d): the run logs as it should" % len(dropped))
+        check(built > 0, "dropped objects (%d): the parts are built" % len(dropped))
+        check(set(object_entries(folder)) == set(objects), "dropped objects (%d): they are stored again" % len(dropped))
+        status, log, built = parts_built(script, home)
+        check(status == 0 and log == expected_log(script) and built == 0,
+              "dropped objects (%d): the next start builds no part" % len(dropped))
+    report("dropped objects: one, then all", failed_before)
+
+
 def check_damage_rewritten(label, cases, path, good, script, home):
     """Each damaged form of the entry at `path` is ignored (the run logs as
     it should) and replaced by a new file holding the good entry."""
@@ -457,7 +551,8 @@ def main():
     try:
         cases = [hit_and_miss, damaged_entries, engines_at_once, unusable_folders, turned_off]
         if PROGRAMS:
-            cases += [changed_includes, warned_program, damaged_program_entries]
+            cases += [changed_includes, warned_program, damaged_program_entries, warm_starts_build_no_part,
+                      damaged_manifests, dropped_objects]
         for case in cases:
             case(work)
     finally:

@@ -48,6 +48,14 @@ public:
       const llvm::GlobalValue* value = waiting_.back();
       waiting_.pop_back();
       if (const auto* function = llvm::dyn_cast<llvm::Function>(value)) {
+        // A module read lazily reads a body when a part first needs it
+        // (reading is all it does to the module).
+        if (function->isMaterializable()) {
+          if (llvm::Error error = const_cast<llvm::Function*>(function)->materialize()) {
+            error_ = llvm::joinErrors(std::move(error_), std::move(error));
+            continue;
+          }
+        }
         for (const llvm::Instruction& instruction : llvm::instructions(*function)) {
           for (const llvm::Use& operand : instruction.operands()) {
             if (const auto* constant = llvm::dyn_cast<llvm::Constant>(operand.get())) walk(constant);
@@ -60,6 +68,9 @@ public:
       }
     }
   }
+
+  // What reading the bodies of a lazily read module failed with, if anything.
+  llvm::Error takeError() { return std::move(error_); }
 
   bool chosen(const llvm::GlobalValue* value) const { return chosen_.count(value) != 0; }
   size_t size() const { return chosen_.size(); }
@@ -101,6 +112,7 @@ private:
   llvm::SmallPtrSet<const llvm::Constant*, 32> seen_;
   std::vector<const llvm::GlobalValue*> list_;
   std::vector<const llvm::GlobalValue*> waiting_;
+  llvm::Error error_ = llvm::Error::success();
 };
 
 // The tiering settings a part's first code is made for.
@@ -207,6 +219,11 @@ void LazyModuleUnit::materialize(std::unique_ptr<llvm::orc::MaterializationRespo
     }
   }
   part.close();
+  if (llvm::Error error = part.takeError()) {
+    responsibility->getExecutionSession().reportError(std::move(error));
+    responsibility->failMaterialization();
+    return;
+  }
 
   // Everything wanted at once: an owned module is compiled as it is.
   if (source_->owned != nullptr && !source_->partsTaken && part.size() == definitions_.size()) {

@@ -256,6 +256,11 @@ public:
   // Removes the records (and their texts and lists) from a module, so that
   // the JIT never compiles them.
   static void stripMetadataRecords(llvm::Module& module);
+  // A module read back lazily cannot tell which texts and lists only the
+  // records use (code not read yet is among no value's uses): before it is
+  // written, those are marked (`marked`) for stripMetadataRecords to drop,
+  // and unmarked again after.
+  static void markStrippedMetadata(llvm::Module& module, bool marked);
 
   // ---- Symbols (the part the declarations and metadata need) ----
   void pushScope();

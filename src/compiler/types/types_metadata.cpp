@@ -399,22 +399,66 @@ void Types::readMetadata(llvm::Module& source) {
   layoutPendingClasses(false);
 }
 
+namespace {
+
+constexpr const char* kStrippedMark = "quarix.stripped";
+
+bool isMetadataRecord(const llvm::GlobalVariable& global) {
+  return global.getSection() == kMetadataSection && !global.getName().starts_with(".s");
+}
+
+// A text or list of the records (once the records are gone).
+bool isMetadataTextOrList(const llvm::GlobalVariable& global) {
+  return global.getSection() == kMetadataSection || global.getName().starts_with(".arr");
+}
+
+// Whether anything but a record refers to the value, through constants.
+bool usedBeyondRecords(const llvm::Value& value) {
+  for (const llvm::User* user : value.users()) {
+    if (const auto* global = llvm::dyn_cast<llvm::GlobalVariable>(user)) {
+      if (!isMetadataRecord(*global)) return true;
+      continue;
+    }
+    if (llvm::isa<llvm::Constant>(user) && !llvm::isa<llvm::GlobalValue>(user)) {
+      if (usedBeyondRecords(*user)) return true;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Types::stripMetadataRecords(llvm::Module& module) {
   // Records first; their texts and lists are unused once the records are gone.
   std::vector<llvm::GlobalVariable*> doomed;
   for (llvm::GlobalVariable& global : module.globals()) {
-    if (global.getSection() == kMetadataSection && !global.getName().starts_with(".s")) doomed.push_back(&global);
+    if (isMetadataRecord(global)) doomed.push_back(&global);
   }
   for (llvm::GlobalVariable* global : doomed) global->eraseFromParent();
   doomed.clear();
+  // Code not read yet uses nothing so far: its writer marked what goes.
+  const bool codeUnread = module.getMaterializer() != nullptr;
   for (llvm::GlobalVariable& global : module.globals()) {
-    const bool text = global.getSection() == kMetadataSection;
-    const bool list = global.getName().starts_with(".arr");
-    if (!text && !list) continue;
+    if (!isMetadataTextOrList(global)) continue;
+    if (codeUnread && global.getMetadata(kStrippedMark) == nullptr) continue;
     global.removeDeadConstantUsers();
     if (global.use_empty()) doomed.push_back(&global);
   }
   for (llvm::GlobalVariable* global : doomed) global->eraseFromParent();
+}
+
+void Types::markStrippedMetadata(llvm::Module& module, bool marked) {
+  llvm::MDNode* mark = llvm::MDNode::get(module.getContext(), {});
+  for (llvm::GlobalVariable& global : module.globals()) {
+    if (isMetadataRecord(global) || !isMetadataTextOrList(global)) continue;
+    if (!marked) {
+      global.setMetadata(kStrippedMark, nullptr);
+    } else if (!usedBeyondRecords(global)) {
+      global.setMetadata(kStrippedMark, mark);
+    }
+  }
 }
 
 }  // namespace quarix
