@@ -247,7 +247,7 @@ int Layer::load(const std::u16string& path, bool windowed) {
     programKey = cache->programKeyOf(
         streamName, std::string_view(reinterpret_cast<const char*>(scriptEntry_->data()), scriptEntry_->size()));
     cached = findCachedProgram(*cache, programKey, cachedBody);
-    if (cached && adoptCachedProgram(cached->bitcode) < 0) cached.reset();
+    if (cached && adoptCachedProgram(std::move(cachedBody), cached->bitcode) < 0) cached.reset();
   }
   if (compiled) {
     if (loadCompiledProgram(*scriptEntry_) < 0) return -1;

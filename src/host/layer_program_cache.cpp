@@ -24,6 +24,18 @@ bool readsAsBefore(const IncludedFileRecord& include) {
   return contentDigestOf(std::string_view(bytes != nullptr ? bytes : "", file->size())) == include.digest;
 }
 
+// The bytes of an entry, owned by the module read lazily from them.
+class EntryBytes final : public llvm::MemoryBuffer {
+public:
+  EntryBytes(std::string body, size_t offset, size_t length) : body_(std::move(body)) {
+    init(body_.data() + offset, body_.data() + offset + length, false);
+  }
+  BufferKind getBufferKind() const override { return MemoryBuffer_Malloc; }
+
+private:
+  std::string body_;
+};
+
 }  // namespace
 
 std::optional<ProgramEntry> Layer::findCachedProgram(CodeCache& cache, const CodeCacheKey& key, std::string& body) {
@@ -38,12 +50,13 @@ std::optional<ProgramEntry> Layer::findCachedProgram(CodeCache& cache, const Cod
   return entry;
 }
 
-int Layer::adoptCachedProgram(std::string_view bitcode) {
+int Layer::adoptCachedProgram(std::string body, std::string_view bitcode) {
   // Read lazily: a function's body is read only when a part holding it is
   // built, and a start whose parts all come from the cache builds none.
-  // The module owns its copy of the bytes.
-  auto parsed = llvm::getOwningLazyBitcodeModule(
-      llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(bitcode.data(), bitcode.size()), ""), context());
+  // The module keeps the entry's bytes.
+  const size_t offset = static_cast<size_t>(bitcode.data() - body.data());
+  auto parsed = llvm::getOwningLazyBitcodeModule(std::make_unique<EntryBytes>(std::move(body), offset, bitcode.size()),
+                                                 context());
   if (!parsed) {
     // The store's digest matched, so another build wrote it under our key:
     // the source is compiled instead and the entry replaced.

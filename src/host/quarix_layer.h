@@ -225,7 +225,8 @@ public:
 
 private:
   int loadCompiledProgram(const FileCacheEntry& entry);
-  int adoptCachedProgram(std::string_view bitcode);
+  // Takes the program entry's `body` with it; `bitcode` lies inside it.
+  int adoptCachedProgram(std::string body, std::string_view bitcode);
   int compileSourceProgram(const FileCacheEntry& entry, const std::string& streamName);
   // The program entry stored for `key`, when every file it lists reads back
   // as it was; `body` keeps the bytes the entry points into.
