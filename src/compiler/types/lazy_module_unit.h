@@ -9,7 +9,14 @@
 // The unit either owns its module or borrows one whose owner keeps it alive
 // (and unchanged) at least as long as the unit; a borrowed module is only
 // read, each part being a copy of just its definitions (see part_builder.h). Local symbols are made external (hidden)
-// with unique names first, so that parts can refer to them.
+// with unique names first, so that parts can refer to them. A module read
+// lazily from bitcode has the bodies of a part's functions read when the
+// part is built.
+//
+// A unit of a program the cache keeps whole records, for each part it
+// hands on, what it handed on (see part_manifest.h); a later start with the
+// same program finds that record and the parts' machine code in the cache,
+// and hands on the same parts without building any of them.
 
 #include <functional>
 #include <map>
