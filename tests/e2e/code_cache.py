@@ -9,7 +9,9 @@ magic, version, reserved, body length, key, SHA-256 of the body), not
 through the engine's reader. The scripts after --programs compile without
 a message, so each must also be kept whole as one program entry (a body
 that starts with its own magic: the front end's bitcode and the files it
-included) and taken from it on the next start.
+included) and taken from it on the next start; its units record which
+parts they handed on (a part manifest, a body with its own magic), so a
+later start links the stored machine code without building any part.
 """
 import hashlib
 import os
