@@ -503,24 +503,27 @@ def damaged_manifests(work):
 
 
 def dropped_objects(work):
-    """A manifest whose machine code left the cache (the store is bounded) builds the parts again, once."""
+    """A manifest whose machine code left the cache (the store is bounded) builds the parts again, once.
+    Each object alone (some are the evaluations', which the manifest does not list), then all."""
     failed_before = len(failures)
     script = PROGRAMS[0]
     home, folder = cached_once(script, work)
     objects = object_entries(folder)
     if not check(len(objects) >= 1 and manifest_entries(folder), "dropped objects: a manifest and its objects"):
         return
-    for dropped in [sorted(objects)[:1], sorted(objects)]:
+    rebuilt = 0
+    for dropped in [[name] for name in sorted(objects)] + [sorted(objects)]:
         for name in dropped:
             os.unlink(os.path.join(folder, name))
+        what = "dropped objects (%s)" % ("all" if len(dropped) > 1 else dropped[0][:8])
         status, log, built = parts_built(script, home)
-        check(status == 0 and log == expected_log(script), "dropped objects (%d): the run logs as it should" % len(dropped))
-        check(built > 0, "dropped objects (%d): the parts are built" % len(dropped))
-        check(set(object_entries(folder)) == set(objects), "dropped objects (%d): they are stored again" % len(dropped))
+        rebuilt += 1 if built > 0 else 0
+        check(status == 0 and log == expected_log(script), what + ": the run logs as it should")
+        check(set(object_entries(folder)) == set(objects), what + ": they are stored again")
         status, log, built = parts_built(script, home)
-        check(status == 0 and log == expected_log(script) and built == 0,
-              "dropped objects (%d): the next start builds no part" % len(dropped))
-    report("dropped objects: one, then all", failed_before)
+        check(status == 0 and log == expected_log(script) and built == 0, what + ": the next start builds no part")
+    check(built == 0 and rebuilt >= 2, "dropped objects: the program's parts were built again when theirs went")
+    report("dropped objects: each alone, then all (%d)" % len(objects), failed_before)
 
 
 def check_damage_rewritten(label, cases, path, good, script, home):
