@@ -308,6 +308,7 @@ bool LazyModuleUnit::replayManifest(const CodeCacheKey& key,
     chosen.insert(definition->second);
   }
   llvm::orc::SymbolNameSet once;
+  if (manifest->once && manifest->once->symbols.empty()) return false;  // never split off empty
   if (manifest->once) {
     for (const ManifestSymbol& symbol : manifest->once->symbols) {
       llvm::orc::SymbolStringPtr name = session.intern(symbol.name);
