@@ -1,6 +1,7 @@
 #include "support/scanned_new.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -14,13 +15,19 @@ namespace {
 constexpr size_t kGranule = 16;  // the alignment `new` promises
 constexpr size_t kLargestSmall = 256;
 constexpr size_t kClassCount = kLargestSmall / kGranule;
-// One heap block of the collector's: it adds a byte to every object it
-// allocates (interior pointers), so asking for the whole block would take two.
-constexpr size_t kBlockBytes = 4096 - kGranule;
+// A size class takes a block of 4 KB at a time; blocks come sixteen at once
+// in one collector object (a group), since the collector's search for free
+// heap blocks cost more than the cells of a block. The collector adds a byte
+// to every object it allocates (interior pointers), so a group asks for a
+// granule less than sixteen blocks, and its last block is that much shorter.
+constexpr size_t kBlockBytes = 4096;
+constexpr size_t kBlocksPerGroup = 16;
+constexpr size_t kGroupBytes = kBlocksPerGroup * kBlockBytes - kGranule;
 constexpr uint64_t kBlockMagic = 0x7363616e6e656421;  // "scanned!"
 
-// The first granule of each block: a cell never starts at a block's base,
-// which tells cells from large objects (those start at their base).
+// The first granule of each block: a cell never starts at a group's base,
+// which tells cells from large objects (those start at their base), and a
+// cell's block is found from its offset in the group.
 struct BlockHeader {
   uint64_t magic;
   uint64_t cellBytes;
@@ -42,6 +49,8 @@ struct SizeClass {
 struct Heap {
   SpinLock lock;
   SizeClass classes[kClassCount];
+  char* spareBlocks = nullptr;  // the blocks of the newest group not yet given to a class
+  char* spareEnd = nullptr;
 };
 constinit Heap heap;
 
@@ -62,30 +71,44 @@ void* takeCell(SizeClass& sizeClass, size_t cellBytes) {
   return nullptr;
 }
 
+// Gives the class a block and returns its first cell. Called with the lock
+// held, and returns with it held; a new group is taken outside it (the
+// collector may log a warning, and logging makes C++ objects).
+void* addBlock(SizeClass& sizeClass, size_t cellBytes) {
+  if (heap.spareBlocks == heap.spareEnd) {
+    heap.lock.unlock();
+    char* group = static_cast<char*>(GC_MALLOC_UNCOLLECTABLE(kGroupBytes));
+    heap.lock.lock();
+    if (group == nullptr) return nullptr;
+    // Another thread may have taken a group meanwhile; the rest of its
+    // blocks, if any, are left unused.
+    heap.spareBlocks = group;
+    heap.spareEnd = group + kGroupBytes;
+    // A class that got a block meanwhile serves from it.
+    if (void* cell = takeCell(sizeClass, cellBytes)) return cell;
+  }
+  char* block = heap.spareBlocks;
+  char* blockEnd = std::min(block + kBlockBytes, heap.spareEnd);
+  heap.spareBlocks = blockEnd;
+  auto* header = reinterpret_cast<BlockHeader*>(block);
+  header->magic = kBlockMagic;
+  header->cellBytes = cellBytes;
+  char* first = block + sizeof(BlockHeader);
+  const size_t cells = static_cast<size_t>(blockEnd - first) / cellBytes;
+  sizeClass.unused = first + cellBytes;
+  sizeClass.unusedEnd = first + cells * cellBytes;
+  return first;
+}
+
 void* newSmall(size_t size) {
   const size_t index = classOf(size);
   const size_t cellBytes = cellBytesOf(index);
   SizeClass& sizeClass = heap.classes[index];
   heap.lock.lock();
   void* cell = takeCell(sizeClass, cellBytes);
+  if (cell == nullptr) cell = addBlock(sizeClass, cellBytes);
   heap.lock.unlock();
-  if (cell != nullptr) return cell;
-
-  // A new block, taken outside the lock: the collector may log a warning,
-  // and logging makes C++ objects.
-  auto* block = static_cast<BlockHeader*>(GC_MALLOC_UNCOLLECTABLE(kBlockBytes));
-  if (block == nullptr) return nullptr;
-  block->magic = kBlockMagic;
-  block->cellBytes = cellBytes;
-  char* first = reinterpret_cast<char*>(block) + sizeof(BlockHeader);
-  const size_t cells = (kBlockBytes - sizeof(BlockHeader)) / cellBytes;
-  heap.lock.lock();
-  // Another thread may have added a block meanwhile; its unused tail, if
-  // any, is left unused.
-  sizeClass.unused = first + cellBytes;
-  sizeClass.unusedEnd = first + cells * cellBytes;
-  heap.lock.unlock();
-  return first;
+  return cell;
 }
 
 void* newOrThrow(size_t size) {
@@ -113,8 +136,9 @@ void scannedDelete(void* pointer) {
     GC_FREE(pointer);
     return;
   }
-  auto* block = static_cast<BlockHeader*>(base);
-  if (block->magic != kBlockMagic) return;  // an address inside some other object
+  const auto offset = static_cast<size_t>(static_cast<char*>(pointer) - static_cast<char*>(base));
+  auto* block = reinterpret_cast<BlockHeader*>(static_cast<char*>(base) + (offset & ~(kBlockBytes - 1)));
+  if (offset >= kGroupBytes || block->magic != kBlockMagic) return;  // inside some other object
   const size_t cellBytes = block->cellBytes;
   std::memset(pointer, 0, cellBytes);
   SizeClass& sizeClass = heap.classes[classOf(cellBytes)];

@@ -104,7 +104,8 @@ TEST_F(ScannedNewTest, EverySizeIsAlignedClearedAndReusable) {
 }
 
 // Threads that make and delete objects of mixed sizes at once never get
-// memory another live object uses.
+// memory another live object uses; thousands live at a time, so the cells
+// span many blocks and groups of blocks.
 TEST_F(ScannedNewTest, ThreadsAtOnceNeverShareMemory) {
   std::atomic<bool> corrupted{false};
   GC_allow_register_threads();
@@ -115,7 +116,7 @@ TEST_F(ScannedNewTest, ThreadsAtOnceNeverShareMemory) {
     std::mt19937 random(seed);
     std::vector<std::pair<unsigned char*, size_t>> live;
     for (int step = 0; step < 20000; ++step) {
-      if (live.size() < 64 && random() % 3 != 0) {
+      if (live.size() < 2000 && random() % 3 != 0) {
         const size_t size = 1 + random() % 400;
         auto* bytes = static_cast<unsigned char*>(scannedNew(size));
         std::memset(bytes, static_cast<int>(seed & 0xff), size);
