@@ -24,13 +24,14 @@ namespace {
 std::atomic<uint64_t> nextSerial{1};
 }
 
-// Sized for the runtime library's declarations (some 1,400 types and as many
-// typed values), so that declaring them never regrows these.
+// Sized for the runtime library's declarations (some 1,400 types, as many
+// typed values and bound natives), so that declaring them never regrows these.
 constexpr size_t kBuiltinDeclarationRoom = 2048;
 
 Types::Types() : serial_(nextSerial++) {
   userTypes.reserve(kBuiltinDeclarationRoom);
   valueCache_.reserve(kBuiltinDeclarationRoom);
+  absoluteSymbols_.reserve(kBuiltinDeclarationRoom);
 }
 
 Types::~Types() {
