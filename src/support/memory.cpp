@@ -178,6 +178,10 @@ void* gcMallocOfSweptKind(size_t size, int kind) {
 
 void* gcMallocUncollectable(size_t size) { return GC_MALLOC_UNCOLLECTABLE(size); }
 
+void* gcMallocUnscanned(size_t size) { return GC_MALLOC_ATOMIC_UNCOLLECTABLE(size); }
+
+void gcFreeUnscanned(void* pointer) { GC_FREE(pointer); }
+
 void gcCollect() {
   GC_gcollect();
   GC_invoke_finalizers();

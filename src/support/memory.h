@@ -32,6 +32,11 @@ void gcInit();
 
 // Memory the collector scans for references but never frees by itself.
 void* gcMallocUncollectable(size_t size);
+// Memory of the collector's heap that it neither scans nor clears nor frees
+// by itself: it must never hold the only reference to a collected object.
+// Null when the collector has no memory; give it back with gcFreeUnscanned.
+void* gcMallocUnscanned(size_t size);
+void gcFreeUnscanned(void* pointer);
 
 // A full collection, then the finalisers that became due.
 void gcCollect();

@@ -713,9 +713,9 @@ private:
   std::vector<std::unique_ptr<llvm::Module>> keptModules_;  // submitted as copies
   llvm::orc::JITDylib* dylib_ = nullptr;
   AbsoluteSymbolGenerator* absoluteGenerator_ = nullptr;  // owned by dylib_
-  using AbsoluteSymbols = std::map<std::string, const void*>;
-  AbsoluteSymbols absoluteSymbols_;                     // everything defined for this layer
-  std::vector<AbsoluteSymbols::iterator> unboundSymbols_;  // not yet in the dylib
+  using AbsoluteSymbols = std::unordered_map<std::string, const void*>;
+  AbsoluteSymbols absoluteSymbols_;                         // everything defined for this layer
+  std::vector<AbsoluteSymbols::value_type*> unboundSymbols_;  // not yet in the dylib (entries stay put)
   std::set<std::string> declaredNativeNames_;
   std::set<std::string> scriptSymbols_;  // the symbols of every script function declared
   std::set<std::string> moduleTypeNames_;               // type names this program uses           // functions that must be defined

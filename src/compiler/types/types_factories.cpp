@@ -24,7 +24,15 @@ namespace {
 std::atomic<uint64_t> nextSerial{1};
 }
 
-Types::Types() : serial_(nextSerial++) {}
+// Sized for the runtime library's declarations (some 1,400 types, as many
+// typed values and bound natives), so that declaring them never regrows these.
+constexpr size_t kBuiltinDeclarationRoom = 2048;
+
+Types::Types() : serial_(nextSerial++) {
+  userTypes.reserve(kBuiltinDeclarationRoom);
+  valueCache_.reserve(kBuiltinDeclarationRoom);
+  absoluteSymbols_.reserve(kBuiltinDeclarationRoom);
+}
 
 Types::~Types() {
   for (auto& release : retainedTrees_) release();

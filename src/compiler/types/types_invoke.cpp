@@ -206,7 +206,7 @@ namespace {
 // The native address a constant pointer argument stands for. Module globals
 // are only read while their module is the one being built.
 bool constantAddress(const TypedValue* argument, const llvm::Module* module,
-                     const std::map<std::string, const void*>& symbols, const void*& address) {
+                     const std::unordered_map<std::string, const void*>& symbols, const void*& address) {
   const llvm::Value* value = argument->value;
   if (llvm::isa<llvm::ConstantPointerNull>(value)) {
     address = nullptr;

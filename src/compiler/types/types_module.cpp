@@ -64,12 +64,12 @@ bool Types::bindsSymbol(const std::string& name) const {
 void Types::defineAbsoluteSymbol(const std::string& name, const void* address) {
   auto [entry, inserted] = absoluteSymbols_.emplace(name, address);
   if (inserted) {
-    unboundSymbols_.push_back(entry);
+    unboundSymbols_.push_back(&*entry);
     return;
   }
   if (entry->second == address) return;
   // A later declaration with an implementation wins while the name is unbound.
-  auto unbound = std::find(unboundSymbols_.begin(), unboundSymbols_.end(), entry);
+  auto unbound = std::find(unboundSymbols_.begin(), unboundSymbols_.end(), &*entry);
   if (unbound == unboundSymbols_.end()) {
     logPrintf(kLogWarning, "'%s' is already bound for this layer; the new address is ignored.", name.c_str());
     return;
@@ -81,7 +81,7 @@ void Types::bindPendingSymbols() {
   dylib();
   std::vector<AbsoluteSymbolGenerator::Symbol> bound;
   bound.reserve(unboundSymbols_.size());
-  for (const AbsoluteSymbols::iterator& entry : unboundSymbols_) {
+  for (const AbsoluteSymbols::value_type* entry : unboundSymbols_) {
     if (entry->second != nullptr) bound.emplace_back(entry->first, entry->second);
   }
   absoluteGenerator_->publish(bound);
