@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <llvm/ExecutionEngine/Orc/Core.h>
-#include <llvm/ExecutionEngine/Orc/IRTransformLayer.h>
 #include <llvm/ExecutionEngine/Orc/LLJIT.h>
 #include <llvm/IR/DataLayout.h>
 #include <llvm/IR/IRBuilder.h>
@@ -98,8 +97,7 @@ private:
   std::unique_ptr<llvm::IRBuilder<>> builder_;
   std::unique_ptr<CodeCache> cache_;  // null without a cache
   std::unique_ptr<llvm::orc::LLJIT> jit_;
-  std::unique_ptr<SplitCompileLayer> split_;
-  std::unique_ptr<llvm::orc::IRTransformLayer> optimise_;  // what units are compiled through
+  std::unique_ptr<SplitCompileLayer> split_;  // what units are compiled through
   int layerCount_ = 0;
   int unitCount_ = 0;
 };

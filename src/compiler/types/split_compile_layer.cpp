@@ -19,6 +19,7 @@
 #include "compiler/types/compile_workers.h"
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
+#include "compiler/types/pass_pipelines.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -90,9 +91,15 @@ void keepOnly(llvm::Module& part, const ChunkNames& names, bool keepVariables) {
       dropped.push_back(&variable);
       continue;
     }
+    variable.setComdat(nullptr);
+    // A constant keeps its value here (defined by the first chunk), so
+    // that loads of it fold as they would in the whole part.
+    if (variable.isConstant()) {
+      variable.setLinkage(llvm::GlobalValue::AvailableExternallyLinkage);
+      continue;
+    }
     variable.setInitializer(nullptr);
     variable.setLinkage(llvm::GlobalValue::ExternalLinkage);
-    variable.setComdat(nullptr);
   }
   for (llvm::GlobalVariable* variable : dropped) variable->eraseFromParent();
 }
@@ -105,7 +112,8 @@ struct ChunkResult {
 // One chunk on a worker: the part read from its bitcode into a context of
 // this thread's own, only the chunk's bodies read at all.
 ChunkResult compileChunkApart(std::shared_ptr<const std::string> bitcode, const std::string& name,
-                              const ChunkNames& names, const llvm::orc::JITTargetMachineBuilder& builder, bool fast) {
+                              const ChunkNames& names, const llvm::orc::JITTargetMachineBuilder& builder, bool fast,
+                              const std::optional<PartOptimisation>& plan) {
   ChunkResult result;
   llvm::LLVMContext context;
   auto module = llvm::getLazyBitcodeModule(llvm::MemoryBufferRef(*bitcode, name), context);
@@ -123,6 +131,7 @@ ChunkResult compileChunkApart(std::shared_ptr<const std::string> bitcode, const 
     result.error = llvm::toString(machine.takeError());
     return result;
   }
+  if (plan) OptimizationPipelines::optimizeChunk(**module, *plan, *machine);
   llvm::orc::SimpleCompiler compile(**machine);
   auto object = compile(**module);
   if (!object) {
@@ -191,14 +200,24 @@ void SplitCompileLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsib
   std::string name;
   part.withModuleDo([&](llvm::Module& module) {
     name = module.getModuleIdentifier();
-    if (cache_ != nullptr) stored = cache_->takeStoredObjects(module);
+    if (CodeCache::beforeOptimisation(cache_, module)) stored = cache_->takeStoredObjects(module);
     if (stored) return;
+    PartOptimisation plan = OptimizationPipelines::planFor(module, false);
     const unsigned chunks = chunkCountFor(module);
     if (chunks <= 1) {
+      OptimizationPipelines::optimizeAs(module, plan);
       whole = true;
       return;
     }
-    objects = compileInChunks(module, chunks);
+    // Optimised in chunks where that changes nothing, else whole first.
+    std::optional<PartOptimisation> perChunk;
+    if (plan.functionLocal()) {
+      OptimizationPipelines::prepareChunks(module, plan);
+      perChunk = plan;
+    } else {
+      OptimizationPipelines::optimizeAs(module, plan);
+    }
+    objects = compileInChunks(module, chunks, perChunk);
     if (objects.empty() || cache_ == nullptr) return;
     std::vector<std::string_view> bytes;
     for (const auto& object : objects) bytes.emplace_back(object->getBufferStart(), object->getBufferSize());
@@ -228,8 +247,8 @@ void SplitCompileLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsib
   linkObjects(objects_, std::move(responsibility), std::move(objects));
 }
 
-std::vector<std::unique_ptr<llvm::MemoryBuffer>> SplitCompileLayer::compileInChunks(llvm::Module& part,
-                                                                                    unsigned chunks) {
+std::vector<std::unique_ptr<llvm::MemoryBuffer>> SplitCompileLayer::compileInChunks(
+    llvm::Module& part, unsigned chunks, const std::optional<PartOptimisation>& plan) {
   const bool fast = compiler_.wantsFastMachine(part);
   promoteLocalSymbols(part, localPrefixOf(part));
   const std::vector<ChunkNames> names = functionsByChunk(part, chunks);
@@ -246,9 +265,9 @@ std::vector<std::unique_ptr<llvm::MemoryBuffer>> SplitCompileLayer::compileInChu
   std::vector<std::future<ChunkResult>> apart;
   for (unsigned chunk = 1; chunk < chunks; ++chunk) {
     auto job = std::make_shared<std::packaged_task<ChunkResult()>>(
-        [bitcode, name, &names, &builder, fast, chunk, failing] {
+        [bitcode, name, &names, &builder, fast, chunk, failing, &plan] {
           if (static_cast<int>(chunk) == failing) return ChunkResult{nullptr, "compile failed (as the test asked)"};
-          return compileChunkApart(bitcode, name, names[chunk], builder, fast);
+          return compileChunkApart(bitcode, name, names[chunk], builder, fast, plan);
         });
     apart.push_back(job->get_future());
     if (workers != nullptr) {
@@ -261,6 +280,7 @@ std::vector<std::unique_ptr<llvm::MemoryBuffer>> SplitCompileLayer::compileInChu
   // The first chunk here, in the part itself: it keeps the variables.
   ChunkResult first;
   keepOnly(part, names[0], true);
+  if (plan) OptimizationPipelines::optimizeAs(part, *plan);
   if (failing == 0) {
     first.error = "compile failed (as the test asked)";
   } else if (auto object = compiler_.compileWith(part, fast)) {
@@ -271,7 +291,7 @@ std::vector<std::unique_ptr<llvm::MemoryBuffer>> SplitCompileLayer::compileInChu
 
   std::vector<ChunkResult> results;
   results.push_back(std::move(first));
-  // Every job is waited for: they read `names` and `builder`.
+  // Every job is waited for: they read `names`, `builder` and `plan`.
   for (auto& result : apart) results.push_back(result.get());
   std::vector<std::unique_ptr<llvm::MemoryBuffer>> objects;
   bool failed = false;

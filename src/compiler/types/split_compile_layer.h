@@ -1,7 +1,9 @@
 #pragma once
-// The layer between a part's optimisation and its machine code. A part the
-// code cache holds is linked from its stored objects, whatever its IR
-// holds. A big part (see chunkCountFor) is compiled in chunks: the chunks
+// The layer that makes a part's machine code: a part the code cache holds
+// is linked from its stored objects, whatever its IR holds; any other is
+// optimised (pass_pipelines.h) and compiled. A big part (see chunkCountFor)
+// is compiled in chunks, and optimised in them too when its optimisation
+// works within each function (else whole, first): the chunks
 // are cut at function boundaries, each is compiled into an object file of
 // its own, one on the asking thread and the others on the compile workers
 // (compile_workers.h), each worker from its own copy of the part read from
@@ -25,6 +27,8 @@
 #include <llvm/IR/Module.h>
 #include <llvm/Support/MemoryBuffer.h>
 
+#include "compiler/types/pass_pipelines.h"
+
 namespace quarix {
 
 class CodeCache;
@@ -32,7 +36,7 @@ class PartCompiler;
 
 class SplitCompileLayer : public llvm::orc::IRLayer {
 public:
-  // `compile` takes the parts not split or stored, `objects` links the
+  // `compile` takes the parts (optimised) not split or stored, `objects` links the
   // chunks' objects; `cache` may be null.
   SplitCompileLayer(llvm::orc::ExecutionSession& session, llvm::orc::IRLayer& compile, llvm::orc::ObjectLayer& objects,
                     PartCompiler& compiler, CodeCache* cache);
@@ -60,9 +64,10 @@ public:
                           std::vector<std::unique_ptr<llvm::MemoryBuffer>> objects);
 
 private:
-  // Compiles the part in `chunks` chunks; the objects, or empty (logged)
-  // when a chunk failed.
-  std::vector<std::unique_ptr<llvm::MemoryBuffer>> compileInChunks(llvm::Module& part, unsigned chunks);
+  // Compiles the part in `chunks` chunks, each optimised first with `plan`
+  // when there is one; the objects, or empty (logged) when a chunk failed.
+  std::vector<std::unique_ptr<llvm::MemoryBuffer>> compileInChunks(llvm::Module& part, unsigned chunks,
+                                                                   const std::optional<PartOptimisation>& plan);
 
   llvm::orc::IRLayer& compile_;
   llvm::orc::ObjectLayer& objects_;

@@ -21,6 +21,11 @@ struct Next {
   NewFunction array = nullptr;
   DeleteFunction release = nullptr;
   DeleteFunction releaseArray = nullptr;
+  // True when they allocate on the collector's heap. Otherwise (the C++
+  // library's, or a sanitizer's) every thread keeps them: they have no
+  // lock to wait on, and a sanitizer must see each block freed the way it
+  // was allocated.
+  bool collected = false;
 };
 
 const Next& next() {
@@ -30,6 +35,11 @@ const Next& next() {
     next.array = reinterpret_cast<NewFunction>(dlsym(RTLD_NEXT, "_Znam"));
     next.release = reinterpret_cast<DeleteFunction>(dlsym(RTLD_NEXT, "_ZdlPv"));
     next.releaseArray = reinterpret_cast<DeleteFunction>(dlsym(RTLD_NEXT, "_ZdaPv"));
+    if (next.single != nullptr && next.release != nullptr) {
+      void* probe = next.single(16);
+      next.collected = GC_is_init_called() && GC_base(probe) != nullptr;
+      next.release(probe);
+    }
     return next;
   }();
   return found;
@@ -45,7 +55,7 @@ void* systemAllocate(std::size_t size) {
 }
 
 void* allocate(std::size_t size, NewFunction nextFunction) {
-  if (systemHeap || nextFunction == nullptr) return systemAllocate(size);
+  if (nextFunction == nullptr || (systemHeap && next().collected)) return systemAllocate(size);
   void* block = nextFunction(size);
   if (block == nullptr) throw std::bad_alloc();
   return block;
@@ -54,7 +64,7 @@ void* allocate(std::size_t size, NewFunction nextFunction) {
 void release(void* block, DeleteFunction nextFunction) {
   if (block == nullptr) return;
   if (nextFunction == nullptr ||
-      (systemHeapUsed.load(std::memory_order_acquire) && GC_is_init_called() && GC_base(block) == nullptr)) {
+      (systemHeapUsed.load(std::memory_order_acquire) && next().collected && GC_base(block) == nullptr)) {
     std::free(block);
     return;
   }
