@@ -28,9 +28,13 @@ struct Next {
   bool collected = false;
 };
 
-const Next& next() {
-  static const Next found = [] {
-    Next next;
+Next nextFunctions;
+std::atomic<bool> nextKnown{false};
+
+// Apart from next(), so that the common path stays a few instructions.
+__attribute__((noinline)) const Next& findNext() {
+  static const bool found = [] {
+    Next& next = nextFunctions;
     next.single = reinterpret_cast<NewFunction>(dlsym(RTLD_NEXT, "_Znwm"));
     next.array = reinterpret_cast<NewFunction>(dlsym(RTLD_NEXT, "_Znam"));
     next.release = reinterpret_cast<DeleteFunction>(dlsym(RTLD_NEXT, "_ZdlPv"));
@@ -40,12 +44,21 @@ const Next& next() {
       next.collected = GC_is_init_called() && GC_base(probe) != nullptr;
       next.release(probe);
     }
-    return next;
+    nextKnown.store(true, std::memory_order_release);
+    return true;
   }();
-  return found;
+  (void)found;
+  return nextFunctions;
 }
 
-thread_local bool systemHeap = false;
+inline const Next& next() {
+  if (nextKnown.load(std::memory_order_acquire)) [[likely]] return nextFunctions;
+  return findNext();
+}
+
+// Only ever set where next().collected. Initial-exec: read on every `new`,
+// and the engine is one executable.
+__attribute__((tls_model("initial-exec"))) thread_local bool systemHeap = false;
 std::atomic<bool> systemHeapUsed{false};
 
 void* systemAllocate(std::size_t size) {
@@ -54,35 +67,51 @@ void* systemAllocate(std::size_t size) {
   return block;
 }
 
-void* allocate(std::size_t size, NewFunction nextFunction) {
-  if (nextFunction == nullptr || (systemHeap && next().collected)) return systemAllocate(size);
-  void* block = nextFunction(size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
+// The common case, every thread but the workers, in as few steps as can be:
+// every `new` and `delete` of the engine comes through here.
+inline void* allocate(std::size_t size, NewFunction Next::*which) {
+  if (!systemHeap) {
+    if (NewFunction nextFunction = next().*which) {
+      void* block = nextFunction(size);
+      if (block == nullptr) throw std::bad_alloc();
+      return block;
+    }
+  }
+  return systemAllocate(size);
 }
 
-void release(void* block, DeleteFunction nextFunction) {
+inline void release(void* block, DeleteFunction Next::*which) {
   if (block == nullptr) return;
-  if (nextFunction == nullptr ||
-      (systemHeapUsed.load(std::memory_order_acquire) && next().collected && GC_base(block) == nullptr)) {
+  // Set only where the next functions are the collector's, which then
+  // knows its own blocks.
+  if (systemHeapUsed.load(std::memory_order_relaxed) && GC_base(block) == nullptr) {
     std::free(block);
     return;
   }
-  nextFunction(block);
+  if (DeleteFunction nextFunction = next().*which) {
+    nextFunction(block);
+    return;
+  }
+  std::free(block);
 }
 
 }  // namespace
 
 void useSystemHeapOnThisThread() {
+  // Another heap has no lock to wait on, and a sanitizer's must see each
+  // block freed the way it was allocated.
+  if (!next().collected) return;
+  // Before the thread's first block: a block passes to another thread only
+  // through something that orders the two.
   systemHeapUsed.store(true, std::memory_order_release);
   systemHeap = true;
 }
 
 }  // namespace quarix
 
-void* operator new(std::size_t size) { return quarix::allocate(size, quarix::next().single); }
-void* operator new[](std::size_t size) { return quarix::allocate(size, quarix::next().array); }
-void operator delete(void* block) noexcept { quarix::release(block, quarix::next().release); }
-void operator delete[](void* block) noexcept { quarix::release(block, quarix::next().releaseArray); }
-void operator delete(void* block, std::size_t) noexcept { quarix::release(block, quarix::next().release); }
-void operator delete[](void* block, std::size_t) noexcept { quarix::release(block, quarix::next().releaseArray); }
+void* operator new(std::size_t size) { return quarix::allocate(size, &quarix::Next::single); }
+void* operator new[](std::size_t size) { return quarix::allocate(size, &quarix::Next::array); }
+void operator delete(void* block) noexcept { quarix::release(block, &quarix::Next::release); }
+void operator delete[](void* block) noexcept { quarix::release(block, &quarix::Next::releaseArray); }
+void operator delete(void* block, std::size_t) noexcept { quarix::release(block, &quarix::Next::release); }
+void operator delete[](void* block, std::size_t) noexcept { quarix::release(block, &quarix::Next::releaseArray); }
