@@ -25,6 +25,7 @@
 #include "compiler/types/code_cache_marks.h"
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/part_compiler.h"
+#include "compiler/types/pass_pipelines.h"
 #include "compiler/types/split_compile_layer.h"
 #include "support/log.h"
 
@@ -98,7 +99,7 @@ constexpr int kLinks = 9;
 // letters plus 9 biases. With `placeholder`, the steps return 0 instead:
 // the same symbols, other code.
 std::unique_ptr<llvm::Module> chainModule(SplitJit& jit, const std::string& prefix, const std::string& text,
-                                          bool placeholder = false) {
+                                          bool placeholder = false, bool optimised = false) {
   llvm::LLVMContext& context = jit.context();
   auto module = std::make_unique<llvm::Module>(prefix + "chain", context);
   module->setDataLayout(jit.layout());
@@ -119,6 +120,9 @@ std::unique_ptr<llvm::Module> chainModule(SplitJit& jit, const std::string& pref
   }
   for (int i = 0; i < kLinks; ++i) {
     llvm::Function* step = steps[i];
+    // Marked for the function list, which then runs on each chunk apart
+    // (with the string's value known in every chunk).
+    if (optimised) step->addFnAttr(OptimizationPipelines::kOptimizeMarkName);
     builder.SetInsertPoint(llvm::BasicBlock::Create(context, "entry", step));
     if (placeholder) {
       builder.CreateRet(builder.getInt32(0));
@@ -151,13 +155,17 @@ protected:
 };
 
 TEST_F(SplitCompileLayerTest, APartRunsTheSameInAnyNumberOfChunks) {
-  for (unsigned chunks : {1u, 2u, 4u, 10u}) {
-    SCOPED_TRACE("chunks " + std::to_string(chunks));
+  const struct {
+    unsigned chunks;
+    bool optimised;
+  } cases[] = {{1, false}, {2, false}, {4, false}, {10, false}, {1, true}, {3, true}, {10, true}};
+  for (const auto& [chunks, optimised] : cases) {
+    SCOPED_TRACE("chunks " + std::to_string(chunks) + (optimised ? ", optimised" : ""));
     SplitCompileLayer::setChunkCountForTests(chunks);
     SplitJit jit;
     // Two parts of one dylib, each with its private ".str".
-    ASSERT_TRUE(jit.add(chainModule(jit, "a_", "abcdefg")));
-    ASSERT_TRUE(jit.add(chainModule(jit, "b_", "XYZ")));
+    ASSERT_TRUE(jit.add(chainModule(jit, "a_", "abcdefg", false, optimised)));
+    ASSERT_TRUE(jit.add(chainModule(jit, "b_", "XYZ", false, optimised)));
     auto* first = reinterpret_cast<int32_t (*)(int32_t)>(jit.lookup("a_step0"));
     auto* second = reinterpret_cast<int32_t (*)(int32_t)>(jit.lookup("b_step0"));
     auto* bump = reinterpret_cast<void (*)()>(jit.lookup("a_bump"));

@@ -30,7 +30,7 @@ namespace quarix {
 namespace {
 
 // The marks: a function attribute, and a module flag for the module list.
-constexpr const char* kOptimizeMark = "quarix-optimize";
+constexpr const char* kOptimizeMark = OptimizationPipelines::kOptimizeMarkName;
 
 bool moduleMarked(const llvm::Module& module) {
   const auto* flag = llvm::mdconst::extract_or_null<llvm::ConstantInt>(module.getModuleFlag(kOptimizeMark));

@@ -70,6 +70,8 @@ public:
   static void optimizeHot(llvm::Module& part, llvm::TargetMachine* target);
   // True when the function was marked for the optimisation that waits.
   static bool marked(const llvm::Function& function);
+  // The mark's attribute name.
+  static constexpr const char* kOptimizeMarkName = "quarix-optimize";
   // Where the target the compile-time optimisation tunes for comes from;
   // set by the JIT before it compiles anything, asked when the first part
   // is optimised (a start whose parts all come from the code cache makes
