@@ -25,9 +25,11 @@
 namespace quarix {
 namespace {
 
-// Measured on the generated 10,000-line program: below these a part
-// compiles in less time than splitting, the workers' reading of its
-// bitcode and linking the objects apart cost.
+// Chosen on the generated 10,000-line program, whose two big parts (about
+// 17,000 and 33,000 instructions) each finished soonest in eight chunks;
+// writing the part's bitcode for the workers cost the asking thread about
+// a tenth of what compiling it whole would, so a part must be well above
+// a chunk's size to gain. The bench workloads' parts stay whole.
 constexpr size_t kLeastInstructionsToSplit = 4000;
 constexpr size_t kInstructionsPerChunk = 1500;
 constexpr size_t kLeastFunctionsToSplit = 8;
