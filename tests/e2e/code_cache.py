@@ -29,6 +29,7 @@ PROGRAMS = [os.path.abspath(path) for path in ARGUMENTS[ARGUMENTS.index("--progr
 SCRIPTS = [os.path.abspath(path) for path in ARGUMENTS if path != "--programs"]
 HEADER = struct.Struct("<8sIIQ32s32s")
 MAGIC = b"QXCODE\r\n"
+FORMAT_VERSION = 2  # the entry format the engine writes
 PROGRAM_MAGIC = b"QXPROG\r\n"
 MANIFEST_MAGIC = b"QXPART\r\n"
 NOBODY = 65534
@@ -96,7 +97,7 @@ def whole_entry(name, data):
         return False
     magic, version, reserved, length, key, digest = HEADER.unpack_from(data)
     body = data[HEADER.size:]
-    return (magic == MAGIC and version == 1 and reserved == 0 and length == len(body)
+    return (magic == MAGIC and version == FORMAT_VERSION and reserved == 0 and length == len(body)
             and key.hex() == name[:-4] and hashlib.sha256(body).digest() == digest)
 
 
@@ -244,7 +245,7 @@ def damaged_entries(work):
         ("empty", b""),
         ("one byte longer", good + b"\0"),
         ("another key's entry", pristine[other][2]),
-        ("another format version", restamped(2)),
+        ("another format version", restamped(FORMAT_VERSION - 1)),
         ("no entry at all", os.urandom(len(good))),
     ]
     check_damage_rewritten("damage", cases, os.path.join(folder, target), good, script, home)

@@ -40,6 +40,34 @@ TEST(CodeCacheEntry, ACutChangedLongerOrForeignEntryIsRefused) {
   EXPECT_FALSE(decodeCodeCacheEntry(entry, keyOf(2)));
 }
 
+// A part's body lists its objects: one, or one per chunk. The list reads
+// back as written; any cut, a longer list, an empty object, no objects or
+// a count beyond the limit is refused.
+TEST(CodeCacheEntry, AnObjectListReadsBackAsWrittenAndNothingElse) {
+  const std::vector<std::vector<std::string_view>> lists = {
+      {"\x7f" "ELF one object"}, {"first", "second", std::string_view("\0\0", 2)}, {"a", "b", "c", "d", "e", "f", "g", "h"}};
+  for (const auto& objects : lists) {
+    const std::string body = encodeCodeCacheObjects(objects);
+    auto decoded = decodeCodeCacheObjects(body);
+    ASSERT_TRUE(decoded.has_value()) << objects.size();
+    EXPECT_EQ(*decoded, objects);
+    for (size_t length = 0; length < body.size(); ++length) {
+      EXPECT_FALSE(decodeCodeCacheObjects(body.substr(0, length))) << "cut to " << length;
+    }
+    EXPECT_FALSE(decodeCodeCacheObjects(body + '\0'));
+  }
+  EXPECT_FALSE(decodeCodeCacheObjects(encodeCodeCacheObjects({})));
+  EXPECT_FALSE(decodeCodeCacheObjects(encodeCodeCacheObjects({"object", ""})));
+  const std::vector<std::string_view> tooMany(kMostCodeCacheObjects + 1, "o");
+  EXPECT_FALSE(decodeCodeCacheObjects(encodeCodeCacheObjects(tooMany)));
+  const std::vector<std::string_view> most(kMostCodeCacheObjects, "o");
+  EXPECT_TRUE(decodeCodeCacheObjects(encodeCodeCacheObjects(most)));
+  // A length that runs past the end, however large.
+  std::string huge = encodeCodeCacheObjects({"object"});
+  for (size_t i = 4; i < 12; ++i) huge[i] = '\xff';
+  EXPECT_FALSE(decodeCodeCacheObjects(huge));
+}
+
 TEST(CodeCacheEntry, KeysAreNamedByTheirHexDigits) {
   CodeCacheKey key{};
   key[0] = 0xab;

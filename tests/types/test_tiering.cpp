@@ -17,6 +17,7 @@
 #include <llvm/Support/SourceMgr.h>
 
 #include "compiler/types/jit.h"
+#include "compiler/types/split_compile_layer.h"
 #include "compiler/types/tiered_functions.h"
 #include "compiler/types/tiering.h"
 
@@ -171,6 +172,44 @@ TEST(Tiering, ARecursiveFunctionIsSwappedThroughItsSlot) {
   EXPECT_EQ(fib(24), 46368);
   EXPECT_EQ(counted(unit, "fib"), before) << "calls no longer reach the cheap version";
   EXPECT_EQ(fib(30), 832040);
+}
+
+// A part compiled in chunks tiers as a whole one does: its stubs, slots and
+// counters land in different chunks and still find each other, and the hot
+// versions are swapped in.
+TEST(Tiering, APartCompiledInChunksTiersAsAWholeOne) {
+  SplitCompileLayer::setChunkCountForTests(3);
+  waited = true;
+  Unit unit = addUnit(
+      "define i64 @fib(i64 %n) #0 {\nentry:\n  %small = icmp slt i64 %n, 2\n  br i1 %small, label %base, label %more\n"
+      "base:\n  ret i64 %n\nmore:\n  %a = sub i64 %n, 1\n  %fa = call i64 @fib(i64 %a)\n  %b = sub i64 %n, 2\n"
+      "  %fb = call i64 @fib(i64 %b)\n  %s = add i64 %fa, %fb\n  ret i64 %s\n}\n"
+      "define i64 @sum(i64 %n) #0 {\nentry:\n  br label %head\nhead:\n"
+      "  %i = phi i64 [0, %entry], [%i1, %head]\n  %acc = phi i64 [0, %entry], [%acc1, %head]\n"
+      "  %f = call i64 @fib(i64 10)\n  %t = add i64 %i, %f\n  %acc1 = add i64 %acc, %t\n  %i1 = add i64 %i, 1\n"
+      "  %c = icmp slt i64 %i1, %n\n  br i1 %c, label %head, label %done\ndone:\n  ret i64 %acc1\n}\n"
+      "define i64 @both(i64 %n) #0 {\nentry:\n  %x = call i64 @fib(i64 %n)\n  %y = call i64 @sum(i64 %n)\n"
+      "  %r = add i64 %x, %y\n  ret i64 %r\n}\n");
+  auto* both = reinterpret_cast<int64_t (*)(int64_t)>(Jit::instance().lookup(*unit.dylib, "both"));
+  SplitCompileLayer::setChunkCountForTests(0);
+  ASSERT_NE(both, nullptr);
+  const auto expected = [](int64_t n) {
+    int64_t a = 0, b = 1;
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t next = a + b;
+      a = b;
+      b = next;
+    }
+    return a + n * (n - 1) / 2 + 55 * n;
+  };
+  EXPECT_EQ(both(20), expected(20));
+  Tiering::waitUntilIdle();
+  void* slot = Jit::instance().lookup(*unit.dylib, "fib.tier.slot");
+  void* hot = Jit::instance().lookup(*unit.dylib, hotVersionName("fib"));
+  ASSERT_NE(slot, nullptr);
+  ASSERT_NE(hot, nullptr);
+  EXPECT_EQ(*static_cast<void**>(slot), hot) << "the hot version was swapped in";
+  EXPECT_EQ(both(24), expected(24));
 }
 
 // Units removed while their functions wait to be recompiled, or are being

@@ -110,10 +110,17 @@ public:
     const std::optional<CodeCacheKey> key = markedKey(part);
     if (!key) return (*inner_)(part);
     if (std::optional<std::string> stored = cache_.takeFound(*key)) {
-      return llvm::MemoryBuffer::getMemBufferCopy(*stored, part.getModuleIdentifier());
+      // Parts found are linked before they reach this compiler (see
+      // SplitCompileLayer); one that still arrives is fine with one object.
+      auto objects = decodeCodeCacheObjects(*stored);
+      if (objects && objects->size() == 1) {
+        return llvm::MemoryBuffer::getMemBufferCopy(objects->front(), part.getModuleIdentifier());
+      }
+      return llvm::createStringError(llvm::inconvertibleErrorCode(), "code cache: part '%s' is stored in %zu objects",
+                                     part.getModuleIdentifier().c_str(), objects ? objects->size() : 0);
     }
     auto object = (*inner_)(part);
-    if (object) cache_.store_->save(*key, (*object)->getBuffer());
+    if (object) cache_.store_->save(*key, encodeCodeCacheObjects({(*object)->getBuffer()}));
     return object;
   }
 
@@ -190,10 +197,25 @@ bool CodeCache::beforeOptimisation(CodeCache* cache, llvm::Module& part) {
     if (cache->found_.count(key) != 0) return true;
   }
   std::optional<std::string> stored = cache->store_->load(key);
-  if (!stored) return false;
+  // A body that is no list of objects is as good as none: the part is
+  // compiled and its entry written again.
+  if (!stored || !decodeCodeCacheObjects(*stored)) return false;
   std::lock_guard hold(cache->busy_);
   cache->found_[key] = std::move(*stored);
   return true;
+}
+
+std::optional<CodeCacheKey> CodeCache::markedKeyOf(const llvm::Module& part) { return markedKey(part); }
+
+std::optional<std::string> CodeCache::takeStoredObjects(const llvm::Module& part) {
+  const std::optional<CodeCacheKey> key = markedKey(part);
+  if (!key) return std::nullopt;
+  return takeFound(*key);
+}
+
+void CodeCache::storeObjects(const llvm::Module& part, const std::vector<std::string_view>& objects) {
+  const std::optional<CodeCacheKey> key = markedKey(part);
+  if (key) store_->save(*key, encodeCodeCacheObjects(objects));
 }
 
 std::optional<std::string> CodeCache::takeFound(const CodeCacheKey& key) {

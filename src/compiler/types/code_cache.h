@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <llvm/ExecutionEngine/Orc/IRCompileLayer.h>
 #include <llvm/IR/Module.h>
@@ -51,6 +52,16 @@ public:
   // beforeOptimisation, else `inner`'s, which is then stored.
   std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> compiler(
       std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> inner);
+
+  // For a part beforeOptimisation found: its stored objects, taken (the
+  // entry's body, a list that reads as decodeCodeCacheObjects says).
+  // Nullopt for any other part.
+  std::optional<std::string> takeStoredObjects(const llvm::Module& part);
+  // Stores what was compiled for a part marked with its key (no-op for a
+  // part without one).
+  void storeObjects(const llvm::Module& part, const std::vector<std::string_view>& objects);
+  // The key beforeOptimisation marked the part with, if any.
+  static std::optional<CodeCacheKey> markedKeyOf(const llvm::Module& part);
 
   // The key of a part's unoptimised code for this engine and machine.
   CodeCacheKey keyOf(const llvm::Module& part) const;

@@ -60,6 +60,38 @@ std::optional<std::string_view> decodeCodeCacheEntry(std::string_view bytes, con
   return body;
 }
 
+std::string encodeCodeCacheObjects(const std::vector<std::string_view>& objects) {
+  size_t size = 4;
+  for (std::string_view object : objects) size += 8 + object.size();
+  std::string body(size, '\0');
+  putLittle(body, 0, objects.size(), 4);
+  size_t at = 4;
+  for (std::string_view object : objects) {
+    putLittle(body, at, object.size(), 8);
+    std::memcpy(body.data() + at + 8, object.data(), object.size());
+    at += 8 + object.size();
+  }
+  return body;
+}
+
+std::optional<std::vector<std::string_view>> decodeCodeCacheObjects(std::string_view body) {
+  if (body.size() < 4) return std::nullopt;
+  const uint64_t count = getLittle(body, 0, 4);
+  if (count == 0 || count > kMostCodeCacheObjects) return std::nullopt;
+  std::vector<std::string_view> objects;
+  size_t at = 4;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (body.size() - at < 8) return std::nullopt;
+    const uint64_t length = getLittle(body, at, 8);
+    at += 8;
+    if (length == 0 || length > body.size() - at) return std::nullopt;
+    objects.push_back(body.substr(at, length));
+    at += length;
+  }
+  if (at != body.size()) return std::nullopt;
+  return objects;
+}
+
 std::string codeCacheKeyText(const CodeCacheKey& key) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;

@@ -13,6 +13,7 @@
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
+#include "compiler/types/split_compile_layer.h"
 #include "compiler/types/tiering.h"
 #include "support/log.h"
 
@@ -83,15 +84,10 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   // The compiler lives as long as the JIT, which is never destroyed.
   OptimizationPipelines::setCompileTarget([compiler] { return compiler != nullptr ? compiler->tuningMachine() : nullptr; });
   // The optimisation that waited for the JIT runs on each part it compiles,
-  // unless the part's machine code is in the cache.
-  jit_->getIRTransformLayer().setTransform(
-      [cache = cache_.get()](llvm::orc::ThreadSafeModule part, llvm::orc::MaterializationResponsibility&) {
-        part.withModuleDo([cache](llvm::Module& module) {
-          if (CodeCache::beforeOptimisation(cache, module)) return;
-          OptimizationPipelines::optimizeForCompile(module);
-        });
-        return llvm::Expected<llvm::orc::ThreadSafeModule>(std::move(part));
-      });
+  // unless the part's machine code is in the cache; big parts are compiled
+  // on several threads (see SplitCompileLayer).
+  split_ = std::make_unique<SplitCompileLayer>(jit_->getExecutionSession(), jit_->getIRCompileLayer(),
+                                               jit_->getObjLinkingLayer(), *compiler, cache_.get());
   Tiering::install(*jit_);
   Tiering::defineReportSymbol(*jit_, jit_->getMainJITDylib());
   builder_ = std::make_unique<llvm::IRBuilder<>>(context());
@@ -155,13 +151,13 @@ size_t Jit::defineAbsolutes(llvm::orc::JITDylib& dylib,
 llvm::orc::ResourceTrackerSP Jit::addModule(llvm::orc::JITDylib& dylib, std::unique_ptr<llvm::Module> module) {
   if (module->getDataLayout().isDefault()) module->setDataLayout(dataLayout());
   return define(dylib, LazyModuleUnit::owning(jit_->getExecutionSession(), std::move(module), context_, nextUnitPrefix(),
-                                              jit_->getIRTransformLayer()));
+                                              *split_));
 }
 
 llvm::orc::ResourceTrackerSP Jit::addSharedModule(llvm::orc::JITDylib& dylib, llvm::Module& module) {
   if (module.getDataLayout().isDefault()) module.setDataLayout(dataLayout());
   return define(dylib, LazyModuleUnit::borrowing(jit_->getExecutionSession(), module, context_, nextUnitPrefix(),
-                                                 jit_->getIRTransformLayer()));
+                                                 *split_));
 }
 
 std::string Jit::nextUnitPrefix() {

@@ -23,6 +23,7 @@ namespace quarix {
 
 class CodeCache;
 class LazyModuleUnit;
+class SplitCompileLayer;
 
 // What a `ModuleTracker` holds: the unit's resource tracker in the JIT.
 struct JitUnit {
@@ -96,6 +97,7 @@ private:
   std::unique_ptr<llvm::IRBuilder<>> builder_;
   std::unique_ptr<CodeCache> cache_;  // null without a cache
   std::unique_ptr<llvm::orc::LLJIT> jit_;
+  std::unique_ptr<SplitCompileLayer> split_;  // what units are compiled through
   int layerCount_ = 0;
   int unitCount_ = 0;
 };

@@ -84,6 +84,20 @@ llvm::Expected<PartCompiler::Machine*> PartCompiler::machine(bool fast) {
   std::lock_guard hold(making_);
   Machine& wanted = fast ? fast_ : full_;
   if (wanted.compiler != nullptr) return &wanted;
+  auto made = machineBuilder(fast).createTargetMachine();
+  if (!made) return made.takeError();
+  if ((*made)->createDataLayout() != layout_) {
+    return llvm::createStringError(llvm::inconvertibleErrorCode(),
+                                   "the target machine's data layout '%s' is not the JIT's '%s'",
+                                   (*made)->createDataLayout().getStringRepresentation().c_str(),
+                                   layout_.getStringRepresentation().c_str());
+  }
+  wanted.target = std::move(*made);
+  wanted.compiler = std::make_unique<llvm::orc::SimpleCompiler>(*wanted.target);
+  return &wanted;
+}
+
+llvm::orc::JITTargetMachineBuilder PartCompiler::machineBuilder(bool fast) const {
   llvm::orc::JITTargetMachineBuilder builder = builder_;
   if (fast) {
     // Under the large code model fast selection gives up on every direct
@@ -95,17 +109,7 @@ llvm::Expected<PartCompiler::Machine*> PartCompiler::machine(bool fast) {
     builder.getOptions().EnableFastISel = false;
     builder.setCodeGenOptLevel(llvm::CodeGenOptLevel::Default);
   }
-  auto made = builder.createTargetMachine();
-  if (!made) return made.takeError();
-  if ((*made)->createDataLayout() != layout_) {
-    return llvm::createStringError(llvm::inconvertibleErrorCode(),
-                                   "the target machine's data layout '%s' is not the JIT's '%s'",
-                                   (*made)->createDataLayout().getStringRepresentation().c_str(),
-                                   layout_.getStringRepresentation().c_str());
-  }
-  wanted.target = std::move(*made);
-  wanted.compiler = std::make_unique<llvm::orc::SimpleCompiler>(*wanted.target);
-  return &wanted;
+  return builder;
 }
 
 llvm::TargetMachine* PartCompiler::tuningMachine() {
@@ -127,8 +131,15 @@ bool PartCompiler::loops(const llvm::Module& part) {
   return false;
 }
 
+bool PartCompiler::wantsFastMachine(const llvm::Module& part) const {
+  return fastSelection_ && (!loops(part) || isCheapTier(part));
+}
+
 llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> PartCompiler::operator()(llvm::Module& part) {
-  const bool fast = fastSelection_ && (!loops(part) || isCheapTier(part));
+  return compileWith(part, wantsFastMachine(part));
+}
+
+llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> PartCompiler::compileWith(llvm::Module& part, bool fast) {
   auto made = machine(fast);
   if (!made) return made.takeError();
   return (*(*made)->compiler)(part);

@@ -36,6 +36,16 @@ public:
 
   llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> operator()(llvm::Module& part) override;
 
+  // Which machine a part gets (see above): true for the fast one. A part
+  // compiled in chunks (split_compile_layer.h) is judged whole, so that all
+  // its chunks get the same machine.
+  bool wantsFastMachine(const llvm::Module& part) const;
+  // Compiles with the machine chosen for the whole part.
+  llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> compileWith(llvm::Module& part, bool fast);
+  // The description of a machine made as machine(fast) makes it, for a
+  // thread that needs one of its own.
+  llvm::orc::JITTargetMachineBuilder machineBuilder(bool fast) const;
+
   // The machine optimisation tunes for: the one `builder` describes (the
   // fast and the full one share their subtarget's costs). Made now if need
   // be; null (logged) when it cannot be made.

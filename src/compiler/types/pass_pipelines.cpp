@@ -30,7 +30,7 @@ namespace quarix {
 namespace {
 
 // The marks: a function attribute, and a module flag for the module list.
-constexpr const char* kOptimizeMark = "quarix-optimize";
+constexpr const char* kOptimizeMark = OptimizationPipelines::kOptimizeMarkName;
 
 bool moduleMarked(const llvm::Module& module) {
   const auto* flag = llvm::mdconst::extract_or_null<llvm::ConstantInt>(module.getModuleFlag(kOptimizeMark));
@@ -117,30 +117,22 @@ public:
     optNone_.registerCallbacks(callbacks_);
   }
 
-  void run(llvm::Module& part, bool hot) {
-    bool marked = false;
-    bool allRunOnce = true;
+  void run(llvm::Module& part, const PartOptimisation& plan) {
     for (llvm::Function& function : part) {
-      if (function.isDeclaration()) continue;
-      if (!runsOnce(function)) allRunOnce = false;
-      if (function.hasFnAttribute(kOptimizeMark)) {
-        marked = true;
-      } else {
-        function.addFnAttr(llvm::Attribute::NoInline);
-        function.addFnAttr(llvm::Attribute::OptimizeNone);
-      }
+      if (function.isDeclaration() || function.hasFnAttribute(kOptimizeMark)) continue;
+      function.addFnAttr(llvm::Attribute::NoInline);
+      function.addFnAttr(llvm::Attribute::OptimizeNone);
     }
     // Code that runs once is compiled as it came from the first passes
     // (constant intrinsic calls folded):
     // the function list cost more to run than it saved the code it made,
     // and no loop calls it (see run_once_functions.h).
-    if (allRunOnce && !hot) {
+    if (plan.kind == PartOptimisation::RunOnce) {
       foldConstantIntrinsicCalls(part);
       return;
     }
-    const bool moduleList = moduleMarked(part);
-    if (!marked && !moduleList) return;
-    if (marked) useIntrinsicsForMathNatives(part);
+    if (!plan.marked && !plan.moduleList) return;
+    if (plan.marked && !plan.mathNativesDone) useIntrinsicsForMathNatives(part);
     // A fresh pipeline and fresh analyses for each part: some passes keep
     // state between runs, and nothing may carry over between modules.
     llvm::LoopAnalysisManager loopAnalyses;
@@ -153,13 +145,13 @@ public:
     passBuilder_.registerLoopAnalyses(loopAnalyses);
     passBuilder_.crossRegisterProxies(loopAnalyses, functionAnalyses, cgsccAnalyses, moduleAnalyses);
     llvm::ModulePassManager passes;
-    if (marked && (hot || (!isCheapTier(part) && PartCompiler::loops(part)))) {
+    if (plan.marked && plan.kind == PartOptimisation::Standard) {
       keepLoopingFunctionsOutOfLine(part);
       inlineRecursionOnce(part, [](const llvm::Function& function) {
         return function.hasFnAttribute(kOptimizeMark) && !PartCompiler::hasLoop(function);
       });
       passes = passBuilder_.buildPerModuleDefaultPipeline(llvm::OptimizationLevel::O2);
-    } else if (marked) {
+    } else if (plan.marked) {
       llvm::FunctionPassManager rest;
       rest.addPass(llvm::InstCombinePass());
       rest.addPass(llvm::DCEPass());
@@ -172,7 +164,7 @@ public:
       rest.addPass(llvm::CorrelatedValuePropagationPass());
       passes.addPass(llvm::createModuleToFunctionPassAdaptor(std::move(rest)));
     }
-    if (moduleList) {
+    if (plan.moduleList) {
       // Dead type elimination of the module list has no counterpart (types
       // are no longer module state).
       passes.addPass(llvm::ConstantMergePass());
@@ -220,17 +212,49 @@ void OptimizationPipelines::runOnModule(llvm::Module& module) {
   if (!moduleMarked(module)) module.addModuleFlag(llvm::Module::Override, kOptimizeMark, 1);
 }
 
-void OptimizationPipelines::optimizeForCompile(llvm::Module& part) {
+PartOptimisation OptimizationPipelines::planFor(const llvm::Module& part, bool hot) {
+  PartOptimisation plan;
+  bool allRunOnce = true;
+  for (const llvm::Function& function : part) {
+    if (function.isDeclaration()) continue;
+    if (!runsOnce(function)) allRunOnce = false;
+    if (function.hasFnAttribute(kOptimizeMark)) plan.marked = true;
+  }
+  plan.moduleList = moduleMarked(part);
+  if (allRunOnce && !hot) {
+    plan.kind = PartOptimisation::RunOnce;
+  } else if (hot || (!isCheapTier(part) && PartCompiler::loops(part))) {
+    plan.kind = PartOptimisation::Standard;
+  } else {
+    plan.kind = PartOptimisation::FunctionList;
+  }
+  return plan;
+}
+
+void OptimizationPipelines::optimizeForCompile(llvm::Module& part) { optimizeAs(part, planFor(part, false)); }
+
+void OptimizationPipelines::optimizeAs(llvm::Module& part, const PartOptimisation& plan) {
   static std::mutex busy;
   // Lives to the end of the process.
   static CompilePipeline* pipeline = new CompilePipeline(compileTarget ? compileTarget() : nullptr);
   std::lock_guard hold(busy);
-  pipeline->run(part, false);
+  pipeline->run(part, plan);
+}
+
+void OptimizationPipelines::optimizeChunk(llvm::Module& chunk, const PartOptimisation& plan,
+                                          llvm::TargetMachine* target) {
+  CompilePipeline pipeline(target);
+  pipeline.run(chunk, plan);
+}
+
+void OptimizationPipelines::prepareChunks(llvm::Module& part, PartOptimisation& plan) {
+  if (plan.marked && plan.kind != PartOptimisation::RunOnce) useIntrinsicsForMathNatives(part);
+  plan.mathNativesDone = true;
 }
 
 void OptimizationPipelines::optimizeHot(llvm::Module& part, llvm::TargetMachine* target) {
   CompilePipeline pipeline(target);
-  pipeline.run(part, true);
+  pipeline.run(part, planFor(part, true));
 }
 
 }  // namespace quarix
