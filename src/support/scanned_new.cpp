@@ -1,13 +1,15 @@
 #include "support/scanned_new.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include <gc.h>
 
 #include "support/spin_lock.h"
+#include "support/system_heap_threads.h"
 
 namespace quarix {
 namespace {
@@ -112,7 +114,7 @@ void* newSmall(size_t size) {
 }
 
 void* newOrThrow(size_t size) {
-  void* memory = scannedNew(size);
+  void* memory = systemHeapOnThisThread() ? std::malloc(size == 0 ? 1 : size) : scannedNew(size);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
@@ -129,9 +131,13 @@ void* scannedNew(size_t size) {
 void scannedDelete(void* pointer) {
   if (pointer == nullptr) return;
   void* base = GC_base(pointer);
-  // Not the collector's memory at all: nothing `new` made here (freeing it
-  // would corrupt the collector's heap), so it is left alone.
-  if (base == nullptr) return;
+  // Not the collector's memory: the system heap's, when a thread takes it
+  // (system_heap_threads.h); otherwise nothing `new` made here, and it is
+  // left alone.
+  if (base == nullptr) {
+    if (systemHeapUsedAnywhere()) std::free(pointer);
+    return;
+  }
   if (base == pointer) {
     GC_FREE(pointer);
     return;

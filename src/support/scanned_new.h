@@ -11,6 +11,9 @@
 // collector's own uncollectable blocks. A deleted object is cleared at once,
 // so that what it referred to can be collected.
 //
+// Threads that hold no collected references may take the system heap
+// instead (system_heap_threads.h); `delete` tells the two apart.
+//
 // The library defines the global operator new and delete (plain and array,
 // sized and unsized); aligned and nothrow forms keep the C++ library's own.
 

@@ -116,9 +116,10 @@ def manifest_entries(folder):
 
 
 def object_entries(folder):
-    """The entries holding machine code."""
+    """The entries holding machine code: a list of object files (a count, then each one's length before it)."""
+    first = HEADER.size + 4 + 8
     return {name: value for name, value in entries(folder).items()
-            if value[2][HEADER.size:HEADER.size + 4] == b"\x7fELF"}
+            if value[2][first:first + 4] == b"\x7fELF"}
 
 
 def parts_built(script, home):

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/memory.h"
+#include "support/system_heap_threads.h"
 
 namespace quarix {
 namespace {
@@ -139,6 +140,32 @@ TEST_F(ScannedNewTest, ThreadsAtOnceNeverShareMemory) {
   for (unsigned t = 1; t <= 4; ++t) threads.emplace_back(work, t * 37);
   for (std::thread& thread : threads) thread.join();
   EXPECT_FALSE(corrupted.load());
+}
+
+// A compile worker's objects come from the system heap and may be deleted
+// on any thread; scanned objects deleted on a worker go back to the cells.
+TEST_F(ScannedNewTest, SystemHeapThreadsAllocateApartAndDeleteAnywhere) {
+  std::vector<Holder*> fromWorker;
+  Holder* scanned = new Holder;
+  std::thread worker([&] {
+    useSystemHeapOnThisThread();
+    EXPECT_TRUE(systemHeapOnThisThread());
+    for (int k = 0; k < 100; ++k) fromWorker.push_back(new Holder);
+    auto* large = new std::vector<char>(100000);
+    EXPECT_EQ(GC_base(large->data()), nullptr);
+    delete large;
+    delete scanned;  // made on the scanned heap, given back here
+  });
+  worker.join();
+  EXPECT_FALSE(systemHeapOnThisThread());
+  for (Holder* holder : fromWorker) {
+    EXPECT_EQ(GC_base(holder), nullptr);
+    delete holder;
+  }
+  Holder* again = new Holder;  // the cell the worker gave back, or another
+  EXPECT_NE(GC_base(again), nullptr);
+  for (void* record : again->records) EXPECT_EQ(record, nullptr);
+  delete again;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "compiler/types/worker_heap.h"
+#include "support/system_heap_threads.h"
 #include "support/log.h"
 
 namespace quarix {
