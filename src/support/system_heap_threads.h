@@ -28,4 +28,19 @@ inline bool systemHeapOnThisThread() { return system_heap_detail::onThisThread; 
 // through something that orders the two, so a relaxed read is enough.
 inline bool systemHeapUsedAnywhere() { return system_heap_detail::usedAnywhere.load(std::memory_order_relaxed); }
 
+// While it lives, `new` on the calling thread takes the system heap: for
+// buffers of plain bytes (files read whole, object code), which the
+// collector has no reason to scan, and whose size would count towards its
+// next collection (a warm start reads megabytes of stored code).
+class SystemHeapScope {
+public:
+  SystemHeapScope() : was_(system_heap_detail::onThisThread) { useSystemHeapOnThisThread(); }
+  ~SystemHeapScope() { system_heap_detail::onThisThread = was_; }
+  SystemHeapScope(const SystemHeapScope&) = delete;
+  SystemHeapScope& operator=(const SystemHeapScope&) = delete;
+
+private:
+  bool was_;
+};
+
 }  // namespace quarix

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/log.h"
+#include "support/system_heap_threads.h"
 
 namespace quarix {
 namespace {
@@ -110,6 +111,8 @@ CodeCacheStore::~CodeCacheStore() { ::close(descriptor_); }
 
 std::optional<std::string> CodeCacheStore::load(const CodeCacheKey& key) {
   const std::string name = entryName(key);
+  // The entry's bytes are only bytes.
+  SystemHeapScope bytesOnly;
   const int file = ::openat(descriptor_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (file < 0) return std::nullopt;
   struct stat status{};
@@ -121,7 +124,13 @@ std::optional<std::string> CodeCacheStore::load(const CodeCacheKey& key) {
   std::optional<std::string> body;
   if (bytes) {
     if (auto found = decodeCodeCacheEntry(*bytes, key)) {
-      body = std::string(*found);
+      // The body is moved to the front in place: a copy would touch as many
+      // fresh pages as the entry has.
+      const auto at = static_cast<size_t>(found->data() - bytes->data());
+      const size_t size = found->size();
+      bytes->erase(0, at);
+      bytes->resize(size);
+      body = std::move(bytes);
       ::futimens(file, nullptr);  // used now: the last to go when the folder is trimmed
     }
   }
@@ -132,7 +141,11 @@ std::optional<std::string> CodeCacheStore::load(const CodeCacheKey& key) {
 bool CodeCacheStore::save(const CodeCacheKey& key, std::string_view body) {
   std::lock_guard hold(busy_);
   if (!writable_) return false;
-  const std::string entry = encodeCodeCacheEntry(key, body);
+  std::string entry;
+  {
+    SystemHeapScope bytesOnly;
+    entry = encodeCodeCacheEntry(key, body);
+  }
   // Unique among the engines sharing the folder, even across pid namespaces.
   if (temporaryCount_ == 0 && ::getrandom(&temporaryTag_, sizeof temporaryTag_, 0) != sizeof temporaryTag_) {
     temporaryTag_ = static_cast<uint64_t>(std::time(nullptr));

@@ -21,6 +21,7 @@
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
 #include "support/log.h"
+#include "support/system_heap_threads.h"
 
 namespace quarix {
 namespace {
@@ -236,6 +237,7 @@ void SplitCompileLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsib
       failPart(*responsibility, "part '" + name + "': its stored code reads as no objects");
       return;
     }
+    SystemHeapScope bytesOnly;
     for (std::string_view object : *list) {
       objects.push_back(llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(object.data(), object.size()), name));
     }
