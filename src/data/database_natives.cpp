@@ -112,13 +112,6 @@ private:
   std::vector<ScriptString*, gc_allocator<ScriptString*>> keys_;
 };
 
-struct CollectionPause {
-  CollectionPause() { gcDisable(); }
-  ~CollectionPause() { gcEnable(); }
-  CollectionPause(const CollectionPause&) = delete;
-  CollectionPause& operator=(const CollectionPause&) = delete;
-};
-
 MapHandle* selectRows(SqliteDatabaseRecord* database, const std::string& sql, const MapHandle* parameters) {
   sqlite3* connection = openedConnection(database);
   if (connection == nullptr) return nullptr;

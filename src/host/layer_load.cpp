@@ -163,13 +163,6 @@ int Layer::loadCompiledProgram(const FileCacheEntry& entry) {
 }
 
 int Layer::compileSourceProgram(const FileCacheEntry& entry, const std::string& streamName) {
-  // Compiling allocates much and frees almost nothing the collector could
-  // take (the syntax tree, the IR and the descriptors live on): collections
-  // during it would only mark the growing heap again and again.
-  struct CollectionPause {
-    CollectionPause() { gcDisable(); }
-    ~CollectionPause() { gcEnable(); }
-  } pause;
   // The parser owns the syntax tree, which descriptors point into: it lives
   // as long as the layer.
   auto* parser = new ScriptParser(*this);
@@ -220,6 +213,10 @@ int Layer::writeBitcode(const std::string& path) {
 }
 
 int Layer::load(const std::u16string& path, bool windowed) {
+  // Until the program runs, loading compiles, reads stored code and links
+  // it: it allocates much and frees almost nothing the collector could take
+  // (the syntax tree, the IR, the descriptors and the code live on).
+  std::optional<CollectionPause> compiling(std::in_place);
   makeCompiling();
   scriptEntry_ = getOrCreateFileEntry(path);
   scriptEntry_->setPurgeable(false);
@@ -306,7 +303,7 @@ int Layer::load(const std::u16string& path, bool windowed) {
   // start from the entry finds the code the first start compiled. The
   // program is its script and the files it included as they read now.
   if (kept) markProgramKey(*module, codeCacheKeyText(programCodeKey(programKey, includes)));
-  return startProgram(windowed);
+  return startProgram(windowed, compiling);
 }
 
 Layer* loadLayer(const std::u16string& path, bool windowed) {

@@ -70,7 +70,7 @@ void Layer::fillProgramRecord() {
   }
 }
 
-int Layer::startProgram(bool windowed) {
+int Layer::startProgram(bool windowed, std::optional<CollectionPause>& compiling) {
   programTracker_ = submitModuleKeepingOriginal();
   if (!programTracker_) {
     logPrintf(kLogError, "%s", "the compiled program could not be made machine code.");
@@ -81,6 +81,7 @@ int Layer::startProgram(bool windowed) {
     logPrintf(kLogError, "%s", "the program has no entry function 'main__i__v'.");
     return -1;
   }
+  compiling.reset();
   makeRunning();
   fillProgramRecord();
   runEntryGuarded(lookupSymbol("on_init__v__v"), "on_init__v__v");

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@
 #include "objects/time/timer.h"
 #include "objects/time/tween.h"
 #include "assets/file_cache.h"
+#include "support/memory.h"
 #include "net/ipc/service_manager.h"
 #include "support/frame_clock.h"
 #include "window/event_routing.h"
@@ -234,7 +236,8 @@ private:
   void storeCachedProgram(CodeCache& cache, const CodeCacheKey& key, const std::vector<IncludedFileRecord>& includes);
   void declareProgramGlobals();
   int writeBitcode(const std::string& path);
-  int startProgram(bool windowed);
+  // Ends `compiling` once the program is linked, before any of it runs.
+  int startProgram(bool windowed, std::optional<CollectionPause>& compiling);
   void fillProgramRecord();
   std::optional<IncludedSource> readInclude(const std::u16string& name, bool once);
 

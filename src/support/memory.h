@@ -97,6 +97,17 @@ void* gcMallocOfSweptKind(size_t size, int kind);
 void gcEnable();   // decrements the count
 void gcDisable();  // increments the count
 
+// Collection off while it lives (pauses nest): for work that allocates much
+// and frees almost nothing the collector could take, where collections
+// would only mark the growing heap again and again.
+class CollectionPause {
+public:
+  CollectionPause() { gcDisable(); }
+  ~CollectionPause() { gcEnable(); }
+  CollectionPause(const CollectionPause&) = delete;
+  CollectionPause& operator=(const CollectionPause&) = delete;
+};
+
 // All bytes the collector has allocated so far.
 uint64_t gcTotalBytes();
 

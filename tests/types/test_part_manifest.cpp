@@ -3,6 +3,7 @@
 // does not depend on the order names are listed in.
 #include <gtest/gtest.h>
 
+#include "damaged_bodies.h"
 #include "compiler/types/part_manifest.h"
 
 namespace quarix {
@@ -59,28 +60,15 @@ TEST(PartManifest, AManifestReadsBackAsWritten) {
 // its own, since a body of another format version passes that check.
 TEST(PartManifest, ACutGrownOrChangedBodyIsRefused) {
   const std::string body = encodePartManifest(sample(true, true));
-  for (size_t length = 0; length < body.size(); ++length) {
-    EXPECT_FALSE(decodePartManifest(body.substr(0, length))) << "cut to " << length;
-  }
-  EXPECT_FALSE(decodePartManifest(body + 'x'));
-  struct Change {
-    const char* what;
-    size_t at;
-    char value;
-  };
-  const Change changes[] = {
-      {"magic", 0, 'x'},
-      {"version", 8, 2},
-      {"chosen count past the end", 12, 0x7f},
-      {"chosen name length 0", 16, 0},
-      {"once flag not 0 or 1", 16 + 4 + 4 + 4 + 14 + 4 + 10, 2},
-  };
-  for (const Change& change : changes) {
-    std::string changed = body;
-    ASSERT_LT(change.at, changed.size()) << change.what;
-    changed[change.at] = change.value;
-    EXPECT_FALSE(decodePartManifest(changed)) << change.what;
-  }
+  const auto decodes = [](const std::string& damaged) { return decodePartManifest(damaged).has_value(); };
+  expectDamagedBodiesRefused(body, decodes,
+                             {
+                                 {"magic", 0, 'x'},
+                                 {"version", 8, 2},
+                                 {"chosen count past the end", 12, 0x7f},
+                                 {"chosen name length 0", 16, 0},
+                                 {"once flag not 0 or 1", 16 + 4 + 4 + 4 + 14 + 4 + 10, 2},
+                             });
   // Fields the writer never makes.
   PartManifest noChosen = sample(false, false);
   noChosen.chosen.clear();

@@ -2,6 +2,7 @@
 // any body not made by it (cut, grown, a changed field) is refused.
 #include <gtest/gtest.h>
 
+#include "damaged_bodies.h"
 #include "compiler/types/code_cache_entry.h"
 #include "compiler/types/program_cache_entry.h"
 
@@ -34,28 +35,16 @@ TEST(ProgramCacheEntry, AnEntryReadsBackAsWritten) {
 // its own, since a body of another format version passes that check.
 TEST(ProgramCacheEntry, ACutGrownOrChangedBodyIsRefused) {
   const std::string body = encodeProgramEntry(sample("BC\xc0\xde bitcode"));
-  for (size_t length = 0; length < body.size(); ++length) {
-    EXPECT_FALSE(decodeProgramEntry(body.substr(0, length))) << "cut to " << length;
-  }
-  EXPECT_FALSE(decodeProgramEntry(body + 'x'));
-  struct Change {
-    const char* what;
-    size_t at;
-    char value;
-  };
-  const Change changes[] = {
-      {"magic", 0, 'x'},
-      {"version", 8, 2},
-      {"include count", 12, 9},
-      {"once flag", 16, 2},
-      {"name length", 17, 0},
-      {"name length past the end", 20, 0x7f},
-  };
-  for (const Change& change : changes) {
-    std::string changed = body;
-    changed[change.at] = change.value;
-    EXPECT_FALSE(decodeProgramEntry(changed)) << change.what;
-  }
+  const auto decodes = [](const std::string& damaged) { return decodeProgramEntry(damaged).has_value(); };
+  expectDamagedBodiesRefused(body, decodes,
+                             {
+                                 {"magic", 0, 'x'},
+                                 {"version", 8, 2},
+                                 {"include count", 12, 9},
+                                 {"once flag", 16, 2},
+                                 {"name length", 17, 0},
+                                 {"name length past the end", 20, 0x7f},
+                             });
   EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{}, ""}))) << "no bitcode";
   EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{{"", false, {}}}, "BC"}))) << "empty name";
   EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{{std::string("a\0b", 3), false, {}}}, "BC"})))

@@ -5,6 +5,8 @@
 
 #include <llvm/Support/BLAKE3.h>
 
+#include "compiler/types/entry_bytes.h"
+
 namespace quarix {
 namespace {
 
@@ -15,86 +17,43 @@ constexpr char kMagic[8] = {'Q', 'X', 'P', 'A', 'R', 'T', '\r', '\n'};
 constexpr uint64_t kLongestName = 1u << 16;
 constexpr uint64_t kMostHeads = 1u << 16;
 
-void putLittle(std::string& out, uint64_t value, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-void putText(std::string& out, std::string_view text, size_t lengthBytes) {
-  putLittle(out, text.size(), lengthBytes);
-  out += text;
-}
-
 void putSymbols(std::string& out, const std::vector<ManifestSymbol>& symbols) {
-  putLittle(out, symbols.size(), 4);
+  appendLittle(out, symbols.size(), 4);
   for (const ManifestSymbol& symbol : symbols) {
-    putText(out, symbol.name, 4);
-    putLittle(out, symbol.flags, 1);
-    putLittle(out, symbol.targetFlags, 1);
+    appendText(out, symbol.name, 4);
+    appendLittle(out, symbol.flags, 1);
+    appendLittle(out, symbol.targetFlags, 1);
   }
 }
 
 void putPart(std::string& out, const ManifestPart& part) {
-  putText(out, part.identity, 4);
+  appendText(out, part.identity, 4);
   putSymbols(out, part.symbols);
 }
 
-// Reads the body front to back; every read fails once the bytes run out.
-class Reader {
-public:
-  explicit Reader(std::string_view bytes) : rest_(bytes) {}
+std::optional<bool> readFlag(EntryReader& reader) {
+  const auto value = reader.little(1);
+  if (!value || *value > 1) return std::nullopt;
+  return *value == 1;
+}
 
-  std::optional<uint64_t> little(size_t bytes) {
-    if (rest_.size() < bytes) return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(static_cast<uint8_t>(rest_[i])) << (8 * i);
-    rest_.remove_prefix(bytes);
-    return value;
-  }
-
-  std::optional<bool> flag() {
-    const auto value = little(1);
-    if (!value || *value > 1) return std::nullopt;
-    return *value == 1;
-  }
-
-  // A count of items each at least `smallest` bytes long.
-  std::optional<uint64_t> count(size_t smallest) {
-    const auto value = little(4);
-    if (!value || *value > rest_.size() / smallest) return std::nullopt;
-    return value;
-  }
-
-  std::optional<std::string_view> text(size_t lengthBytes, uint64_t longest) {
-    const auto length = little(lengthBytes);
-    if (!length || *length > longest || *length > rest_.size()) return std::nullopt;
-    const std::string_view taken = rest_.substr(0, static_cast<size_t>(*length));
-    rest_.remove_prefix(static_cast<size_t>(*length));
-    return taken;
-  }
-
-  // A symbol name: not empty, no NUL.
-  std::optional<std::string> name() {
-    const auto taken = text(4, kLongestName);
-    if (!taken || taken->empty() || taken->find('\0') != std::string_view::npos) return std::nullopt;
-    return std::string(*taken);
-  }
-
-  bool atEnd() const { return rest_.empty(); }
-
-private:
-  std::string_view rest_;
-};
+// A symbol name: not empty, no NUL.
+std::optional<std::string> readName(EntryReader& reader) {
+  const auto taken = reader.text(4, kLongestName);
+  if (!taken || taken->empty() || taken->find('\0') != std::string_view::npos) return std::nullopt;
+  return std::string(*taken);
+}
 
 constexpr size_t kSmallestName = 4 + 1;
 constexpr size_t kSmallestSymbol = kSmallestName + 2;
 
-std::optional<std::vector<ManifestSymbol>> readSymbols(Reader& reader) {
+std::optional<std::vector<ManifestSymbol>> readSymbols(EntryReader& reader) {
   const auto count = reader.count(kSmallestSymbol);
   if (!count) return std::nullopt;
   std::vector<ManifestSymbol> symbols;
   symbols.reserve(static_cast<size_t>(*count));
   for (uint64_t i = 0; i < *count; ++i) {
-    auto name = reader.name();
+    auto name = readName(reader);
     const auto flags = reader.little(1);
     const auto targetFlags = reader.little(1);
     if (!name || !flags || !targetFlags) return std::nullopt;
@@ -103,7 +62,7 @@ std::optional<std::vector<ManifestSymbol>> readSymbols(Reader& reader) {
   return symbols;
 }
 
-std::optional<ManifestPart> readPart(Reader& reader) {
+std::optional<ManifestPart> readPart(EntryReader& reader) {
   const auto identity = reader.text(4, UINT32_MAX);
   if (!identity || identity->empty()) return std::nullopt;
   auto symbols = readSymbols(reader);
@@ -111,10 +70,10 @@ std::optional<ManifestPart> readPart(Reader& reader) {
   return ManifestPart{std::string(*identity), std::move(*symbols)};
 }
 
-std::optional<TieredFunction> readTieredFunction(Reader& reader) {
+std::optional<TieredFunction> readTieredFunction(EntryReader& reader) {
   TieredFunction function;
-  auto name = reader.name();
-  auto slot = reader.name();
+  auto name = readName(reader);
+  auto slot = readName(reader);
   const auto heads = reader.count(4 + kSmallestName);
   if (!name || !slot || !heads || *heads > kMostHeads) return std::nullopt;
   function.name = std::move(*name);
@@ -125,14 +84,14 @@ std::optional<TieredFunction> readTieredFunction(Reader& reader) {
     function.entryHeads.push_back(static_cast<unsigned>(*head));
   }
   for (uint64_t i = 0; i < *heads; ++i) {
-    auto entrySlot = reader.name();
+    auto entrySlot = readName(reader);
     if (!entrySlot) return std::nullopt;
     function.entrySlots.push_back(std::move(*entrySlot));
   }
   return function;
 }
 
-std::optional<ManifestTiering> readTiering(Reader& reader) {
+std::optional<ManifestTiering> readTiering(EntryReader& reader) {
   ManifestTiering tiering;
   const auto before = reader.text(8, UINT64_MAX);
   if (!before || before->empty()) return std::nullopt;
@@ -160,23 +119,23 @@ std::optional<ManifestTiering> readTiering(Reader& reader) {
 // flags u8, target flags u8. Nothing follows.
 std::string encodePartManifest(const PartManifest& manifest) {
   std::string body(kMagic, sizeof kMagic);
-  putLittle(body, kPartManifestFormatVersion, 4);
-  putLittle(body, manifest.chosen.size(), 4);
-  for (const std::string& name : manifest.chosen) putText(body, name, 4);
-  putLittle(body, manifest.once ? 1 : 0, 1);
+  appendLittle(body, kPartManifestFormatVersion, 4);
+  appendLittle(body, manifest.chosen.size(), 4);
+  for (const std::string& name : manifest.chosen) appendText(body, name, 4);
+  appendLittle(body, manifest.once ? 1 : 0, 1);
   if (manifest.once) putPart(body, *manifest.once);
   putPart(body, manifest.rest);
-  putLittle(body, manifest.tiering ? 1 : 0, 1);
+  appendLittle(body, manifest.tiering ? 1 : 0, 1);
   if (manifest.tiering) {
     const ManifestTiering& tiering = *manifest.tiering;
-    putText(body, tiering.before, 8);
-    putLittle(body, tiering.functions.size(), 4);
+    appendText(body, tiering.before, 8);
+    appendLittle(body, tiering.functions.size(), 4);
     for (const TieredFunction& function : tiering.functions) {
-      putText(body, function.name, 4);
-      putText(body, function.slot, 4);
-      putLittle(body, function.entryHeads.size(), 4);
-      for (unsigned head : function.entryHeads) putLittle(body, head, 4);
-      for (const std::string& slot : function.entrySlots) putText(body, slot, 4);
+      appendText(body, function.name, 4);
+      appendText(body, function.slot, 4);
+      appendLittle(body, function.entryHeads.size(), 4);
+      for (unsigned head : function.entryHeads) appendLittle(body, head, 4);
+      for (const std::string& slot : function.entrySlots) appendText(body, slot, 4);
     }
     putSymbols(body, tiering.added);
   }
@@ -185,17 +144,17 @@ std::string encodePartManifest(const PartManifest& manifest) {
 
 std::optional<PartManifest> decodePartManifest(std::string_view body) {
   if (body.size() < sizeof kMagic || std::memcmp(body.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
-  Reader reader(body.substr(sizeof kMagic));
+  EntryReader reader(body.substr(sizeof kMagic));
   if (reader.little(4) != std::optional<uint64_t>(kPartManifestFormatVersion)) return std::nullopt;
   PartManifest manifest;
   const auto chosen = reader.count(kSmallestName);
   if (!chosen || *chosen == 0) return std::nullopt;
   for (uint64_t i = 0; i < *chosen; ++i) {
-    auto name = reader.name();
+    auto name = readName(reader);
     if (!name) return std::nullopt;
     manifest.chosen.push_back(std::move(*name));
   }
-  const auto hasOnce = reader.flag();
+  const auto hasOnce = readFlag(reader);
   if (!hasOnce) return std::nullopt;
   if (*hasOnce) {
     manifest.once = readPart(reader);
@@ -204,7 +163,7 @@ std::optional<PartManifest> decodePartManifest(std::string_view body) {
   auto rest = readPart(reader);
   if (!rest) return std::nullopt;
   manifest.rest = std::move(*rest);
-  const auto hasTiering = reader.flag();
+  const auto hasTiering = readFlag(reader);
   if (!hasTiering) return std::nullopt;
   if (*hasTiering) {
     manifest.tiering = readTiering(reader);

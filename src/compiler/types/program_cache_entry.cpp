@@ -5,43 +5,14 @@
 #include <llvm/ADT/StringRef.h>
 #include <llvm/Support/BLAKE3.h>
 
+#include "compiler/types/entry_bytes.h"
+
 namespace quarix {
 namespace {
 
 constexpr char kMagic[8] = {'Q', 'X', 'P', 'R', 'O', 'G', '\r', '\n'};
 // A name longer than any path the file layer opens is no entry of ours.
 constexpr size_t kLongestName = 4096;
-
-void putLittle(std::string& out, uint64_t value, size_t bytes) {
-  for (size_t i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-// Reads the body front to back; every read fails once the bytes run out.
-class Reader {
-public:
-  explicit Reader(std::string_view bytes) : rest_(bytes) {}
-
-  std::optional<uint64_t> little(size_t bytes) {
-    if (rest_.size() < bytes) return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(static_cast<uint8_t>(rest_[i])) << (8 * i);
-    rest_.remove_prefix(bytes);
-    return value;
-  }
-
-  std::optional<std::string_view> bytes(uint64_t count) {
-    if (rest_.size() < count) return std::nullopt;
-    const std::string_view taken = rest_.substr(0, static_cast<size_t>(count));
-    rest_.remove_prefix(static_cast<size_t>(count));
-    return taken;
-  }
-
-  bool atEnd() const { return rest_.empty(); }
-  size_t remaining() const { return rest_.size(); }
-
-private:
-  std::string_view rest_;
-};
 
 // Header: magic[8], version u32, include count u32; per include: once u8,
 // name length u32, name, digest[32]; then bitcode length u64 and the bitcode
@@ -58,21 +29,21 @@ ContentDigest contentDigestOf(std::string_view bytes) {
 
 std::string encodeProgramEntry(const ProgramEntry& entry) {
   std::string body(kMagic, sizeof kMagic);
-  putLittle(body, kProgramEntryFormatVersion, 4);
-  putLittle(body, entry.includes.size(), 4);
+  appendLittle(body, kProgramEntryFormatVersion, 4);
+  appendLittle(body, entry.includes.size(), 4);
   for (const IncludedFileRecord& include : entry.includes) {
-    putLittle(body, include.once ? 1 : 0, 1);
-    putLittle(body, include.name.size(), 4);
+    appendLittle(body, include.once ? 1 : 0, 1);
+    appendLittle(body, include.name.size(), 4);
     body += include.name;
     body.append(reinterpret_cast<const char*>(include.digest.data()), include.digest.size());
   }
-  putLittle(body, entry.bitcode.size(), 8);
+  appendLittle(body, entry.bitcode.size(), 8);
   body += entry.bitcode;
   return body;
 }
 
 std::optional<ProgramEntry> decodeProgramEntry(std::string_view body) {
-  Reader reader(body);
+  EntryReader reader(body);
   const auto magic = reader.bytes(sizeof kMagic);
   if (!magic || std::memcmp(magic->data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
   if (reader.little(4) != std::optional<uint64_t>(kProgramEntryFormatVersion)) return std::nullopt;
