@@ -107,20 +107,8 @@ public:
       : IRCompiler(inner->getManglingOptions()), cache_(cache), inner_(std::move(inner)) {}
 
   llvm::Expected<std::unique_ptr<llvm::MemoryBuffer>> operator()(llvm::Module& part) override {
-    const std::optional<CodeCacheKey> key = markedKey(part);
-    if (!key) return (*inner_)(part);
-    if (std::optional<std::string> stored = cache_.takeFound(*key)) {
-      // Parts found are linked before they reach this compiler (see
-      // SplitCompileLayer); one that still arrives is fine with one object.
-      auto objects = decodeCodeCacheObjects(*stored);
-      if (objects && objects->size() == 1) {
-        return llvm::MemoryBuffer::getMemBufferCopy(objects->front(), part.getModuleIdentifier());
-      }
-      return llvm::createStringError(llvm::inconvertibleErrorCode(), "code cache: part '%s' is stored in %zu objects",
-                                     part.getModuleIdentifier().c_str(), objects ? objects->size() : 0);
-    }
     auto object = (*inner_)(part);
-    if (object) cache_.store_->save(*key, encodeCodeCacheObjects({(*object)->getBuffer()}));
+    if (object) cache_.storeObjects(part, {(*object)->getBuffer()});
     return object;
   }
 

@@ -48,8 +48,9 @@ public:
   // way, so that `compiler()` stores what is compiled for it.
   static bool beforeOptimisation(CodeCache* cache, llvm::Module& part);
 
-  // Wraps the JIT's compiler: stored code for parts found by
-  // beforeOptimisation, else `inner`'s, which is then stored.
+  // Wraps the JIT's compiler: what `inner` compiles for a part marked with
+  // its key is stored. Parts found in the store never reach it: they are
+  // linked from their stored objects (see split_compile_layer.h).
   std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> compiler(
       std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> inner);
 

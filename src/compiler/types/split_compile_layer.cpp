@@ -28,9 +28,10 @@ namespace {
 
 // Chosen on the generated 10,000-line program, whose two big parts (about
 // 17,000 and 33,000 instructions) gain from as many chunks as there are
-// threads (eight on 15 cores; other counts were not measured); writing the part's bitcode for the workers cost the asking thread about
-// a tenth of what compiling it whole would, so a part must be well above
-// a chunk's size to gain. The bench workloads' parts stay whole.
+// threads (eight on 15 cores; other counts were not measured). Writing the
+// part's bitcode for the workers cost the asking thread about a tenth of
+// what compiling it whole would, so a part must be well above a chunk's
+// size to gain. The bench workloads' parts stay whole.
 constexpr size_t kLeastInstructionsToSplit = 4000;
 constexpr size_t kInstructionsPerChunk = 1500;
 constexpr size_t kLeastFunctionsToSplit = 8;
