@@ -108,6 +108,21 @@ void keepOnly(llvm::Module& part, const ChunkNames& names, bool keepVariables) {
   for (llvm::GlobalVariable* variable : dropped) variable->eraseFromParent();
 }
 
+// A chunk still declares every function and variable of its part, and a
+// declaration with hidden visibility gets a symbol in the object even when
+// nothing refers to it: the linker would then look up thousands of names
+// no code uses, at every start that links the stored objects.
+void dropUnusedDeclarations(llvm::Module& chunk) {
+  std::vector<llvm::GlobalValue*> unused;
+  for (llvm::Function& function : chunk) {
+    if (function.isDeclaration() && function.use_empty()) unused.push_back(&function);
+  }
+  for (llvm::GlobalVariable& variable : chunk.globals()) {
+    if (variable.isDeclaration() && variable.use_empty()) unused.push_back(&variable);
+  }
+  for (llvm::GlobalValue* value : unused) value->eraseFromParent();
+}
+
 struct ChunkResult {
   std::unique_ptr<llvm::MemoryBuffer> object;
   std::string error;  // empty when compiled
@@ -136,6 +151,7 @@ ChunkResult compileChunkApart(std::shared_ptr<const std::string> bitcode, const 
     return result;
   }
   if (plan) OptimizationPipelines::optimizeChunk(**module, *plan, *machine);
+  dropUnusedDeclarations(**module);
   llvm::orc::SimpleCompiler compile(**machine);
   auto object = compile(**module);
   if (!object) {
@@ -286,6 +302,7 @@ std::vector<std::unique_ptr<llvm::MemoryBuffer>> SplitCompileLayer::compileInChu
   ChunkResult first;
   keepOnly(part, names[0], true);
   if (plan) OptimizationPipelines::optimizeAs(part, *plan);
+  dropUnusedDeclarations(part);
   if (failing == 0) {
     first.error = "compile failed (as the test asked)";
   } else if (auto object = compiler_.compileWith(part, fast)) {
