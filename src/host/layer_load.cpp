@@ -269,7 +269,11 @@ int Layer::load(const std::u16string& path, bool windowed) {
   std::vector<IncludedFileRecord> includes;
   if (cached) includes = cached->includes;
   if (compiled || cached) {
-    readMetadata(*module);
+    if (cached) {
+      readMetadata(*module, cached->records);
+    } else {
+      readMetadata(*module);
+    }
     for (const IncludedFileRecord& include : includes) {
       if (include.once) includedFiles.push_back(utf8StringToWide(include.name));
     }

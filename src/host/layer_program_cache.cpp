@@ -75,6 +75,11 @@ int Layer::adoptCachedProgram(std::string body, std::string_view bitcode) {
 
 void Layer::storeCachedProgram(CodeCache& cache, const CodeCacheKey& key,
                                const std::vector<IncludedFileRecord>& includes) {
+  // The records go in the entry's own form, out of the bitcode: read as
+  // bitcode, each of their fields would be an LLVM constant to make. The
+  // JIT drops them from the module anyway.
+  ProgramEntry entry;
+  entry.records = takeStoredRecords(*module);
   llvm::SmallVector<char, 0> bitcode;
   {
     llvm::raw_svector_ostream stream(bitcode);
@@ -82,7 +87,6 @@ void Layer::storeCachedProgram(CodeCache& cache, const CodeCacheKey& key,
     llvm::WriteBitcodeToFile(*module, stream);
     markStrippedMetadata(*module, false);
   }
-  ProgramEntry entry;
   entry.includes = includes;
   entry.bitcode = std::string_view(bitcode.data(), bitcode.size());
   cache.store().save(key, encodeProgramEntry(entry));

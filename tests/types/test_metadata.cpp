@@ -1,5 +1,7 @@
 // Program metadata: records written into a module, carried through bitcode
 // and read back into a second `Types` with the same descriptors and codes.
+#include <algorithm>
+
 #include <llvm/ADT/SmallVector.h>
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
@@ -14,6 +16,7 @@
 
 #include "compiler/grammar/token_types.h"
 #include "compiler/types/jit.h"
+#include "compiler/types/stored_records.h"
 #include "script/name_table.h"
 #include "fake_tree.h"
 #include "types_fixture.h"
@@ -112,7 +115,12 @@ TEST_F(BuiltinTypesTest, ClassRecordsHaveTheirDocumentedForm) {
   EXPECT_EQ(ballTexts, 1);
 }
 
-TEST(MetadataRoundTrip, BitcodeGivesTheSameDescriptorsAndCodes) {
+// Read from the records in the bitcode (a --compile file) and from the
+// records a program entry keeps apart from it.
+class MetadataRoundTrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MetadataRoundTrip, GivesTheSameDescriptorsAndCodes) {
+  const bool apart = GetParam();
   Types writer;
   writer.beginModule("program");
   writer.pushScope();
@@ -120,6 +128,24 @@ TEST(MetadataRoundTrip, BitcodeGivesTheSameDescriptorsAndCodes) {
   Program program(writer);
   writer.emitTypesMetadata();
   writer.emitGlobalsMetadata();
+  std::vector<StoredRecord> stored;
+  if (apart) {
+    const size_t records = recordsOf(*writer.currentModule()).size();
+    std::string bytes;
+    appendStoredRecords(bytes, Types::takeStoredRecords(*writer.currentModule()));
+    auto read = readStoredRecords(bytes);
+    ASSERT_TRUE(read.has_value());
+    stored = std::move(*read);
+    ASSERT_EQ(stored.size(), records);
+    // Only the constant's record, whose value is an LLVM constant, stays.
+    const std::vector<llvm::GlobalVariable*> left = recordsOf(*writer.currentModule());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(std::count_if(stored.begin(), stored.end(), [&](const StoredRecord& record) {
+                return record.inModule == left[0]->getName().str();
+              }),
+              1);
+    EXPECT_FALSE(llvm::verifyModule(*writer.currentModule(), &llvm::errs()));
+  }
   const std::string bitcode = bitcodeOf(*writer.currentModule());
 
   Types reader;
@@ -129,7 +155,11 @@ TEST(MetadataRoundTrip, BitcodeGivesTheSameDescriptorsAndCodes) {
   reader.pushScope();
   reader.declareBuiltinTypes();
   ASSERT_EQ(reader.lastBuiltinCode, writer.lastBuiltinCode);
-  reader.readMetadata(*reader.currentModule());
+  if (apart) {
+    reader.readMetadata(*reader.currentModule(), stored);
+  } else {
+    reader.readMetadata(*reader.currentModule());
+  }
 
   ASSERT_EQ(reader.userTypes.size(), writer.userTypes.size());
   for (size_t code = 0; code < writer.userTypes.size(); ++code) {
@@ -183,6 +213,8 @@ TEST(MetadataRoundTrip, BitcodeGivesTheSameDescriptorsAndCodes) {
   EXPECT_TRUE(reader.typeDescriptor(tick)->paramCodes.empty()) << "an empty list reads back empty";
   EXPECT_EQ(reader.mapTypeOf(kTypeInt32), writer.mapTypeOf(kTypeInt32)) << "the map came back with its methods";
 }
+
+INSTANTIATE_TEST_SUITE_P(RecordsInTheBitcodeOrApart, MetadataRoundTrip, ::testing::Bool());
 
 // Appends a hand-made record to the module's metadata section.
 void addRecord(Types& types, std::vector<llvm::Constant*> elements) {

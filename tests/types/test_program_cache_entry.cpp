@@ -13,6 +13,8 @@ ProgramEntry sample(std::string_view bitcode) {
   ProgramEntry entry;
   entry.includes.push_back({"lib/shapes.q", false, contentDigestOf("CLASS shape\n")});
   entry.includes.push_back({"once.q", true, contentDigestOf("")});
+  entry.records.push_back({"", {{StoredRecordField::Kind::integer, 7, "", {}}}});
+  entry.records.push_back({".cons1", {}});
   entry.bitcode = bitcode;
   return entry;
 }
@@ -20,12 +22,13 @@ ProgramEntry sample(std::string_view bitcode) {
 TEST(ProgramCacheEntry, AnEntryReadsBackAsWritten) {
   const std::string bitcodes[] = {std::string("BC\xc0\xde", 4), std::string(100000, '\0')};
   for (const std::string& bitcode : bitcodes) {
-    for (ProgramEntry entry : {sample(bitcode), ProgramEntry{{}, bitcode}}) {
+    for (ProgramEntry entry : {sample(bitcode), ProgramEntry{{}, {}, bitcode}}) {
       // The decoded entry points into the body, which must outlive it.
       const std::string body = encodeProgramEntry(entry);
       const auto decoded = decodeProgramEntry(body);
       ASSERT_TRUE(decoded.has_value());
       EXPECT_EQ(decoded->includes, entry.includes);
+      EXPECT_EQ(decoded->records, entry.records);
       EXPECT_EQ(decoded->bitcode, entry.bitcode);
     }
   }
@@ -39,15 +42,15 @@ TEST(ProgramCacheEntry, ACutGrownOrChangedBodyIsRefused) {
   expectDamagedBodiesRefused(body, decodes,
                              {
                                  {"magic", 0, 'x'},
-                                 {"version", 8, 2},
+                                 {"version", 8, 1},
                                  {"include count", 12, 9},
                                  {"once flag", 16, 2},
                                  {"name length", 17, 0},
                                  {"name length past the end", 20, 0x7f},
                              });
-  EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{}, ""}))) << "no bitcode";
-  EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{{"", false, {}}}, "BC"}))) << "empty name";
-  EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{{std::string("a\0b", 3), false, {}}}, "BC"})))
+  EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{}, {}, ""}))) << "no bitcode";
+  EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{{"", false, {}}}, {}, "BC"}))) << "empty name";
+  EXPECT_FALSE(decodeProgramEntry(encodeProgramEntry(ProgramEntry{{{std::string("a\0b", 3), false, {}}}, {}, "BC"})))
       << "a name with a zero byte";
 }
 

@@ -15,8 +15,8 @@ constexpr char kMagic[8] = {'Q', 'X', 'P', 'R', 'O', 'G', '\r', '\n'};
 constexpr size_t kLongestName = 4096;
 
 // Header: magic[8], version u32, include count u32; per include: once u8,
-// name length u32, name, digest[32]; then bitcode length u64 and the bitcode
-// to the end of the body.
+// name length u32, name, digest[32]; then the records' length u64 and the
+// records; then bitcode length u64 and the bitcode to the end of the body.
 constexpr size_t kSmallestInclude = 1 + 4 + 32;
 
 }  // namespace
@@ -37,6 +37,9 @@ std::string encodeProgramEntry(const ProgramEntry& entry) {
     body += include.name;
     body.append(reinterpret_cast<const char*>(include.digest.data()), include.digest.size());
   }
+  std::string records;
+  appendStoredRecords(records, entry.records);
+  appendText(body, records, 8);
   appendLittle(body, entry.bitcode.size(), 8);
   body += entry.bitcode;
   return body;
@@ -64,6 +67,11 @@ std::optional<ProgramEntry> decodeProgramEntry(std::string_view body) {
     include.once = *once == 1;
     std::memcpy(include.digest.data(), digest->data(), include.digest.size());
   }
+  const auto recordBytes = reader.text(8, reader.remaining());
+  if (!recordBytes) return std::nullopt;
+  auto records = readStoredRecords(*recordBytes);
+  if (!records) return std::nullopt;
+  entry.records = std::move(*records);
   const auto length = reader.little(8);
   if (!length || *length != reader.remaining() || *length == 0) return std::nullopt;
   entry.bitcode = *reader.bytes(*length);

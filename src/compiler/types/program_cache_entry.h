@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/types/stored_records.h"
+
 namespace quarix {
 
 using ContentDigest = std::array<uint8_t, 32>;
 
-inline constexpr uint32_t kProgramEntryFormatVersion = 1;
+inline constexpr uint32_t kProgramEntryFormatVersion = 2;
 
 struct IncludedFileRecord {
   std::string name;  // as the include line named it (UTF-8)
@@ -32,6 +34,7 @@ struct IncludedFileRecord {
 
 struct ProgramEntry {
   std::vector<IncludedFileRecord> includes;  // in the order the parse read them
+  std::vector<StoredRecord> records;          // in the order the module had them
   std::string_view bitcode;                  // points into the decoded bytes
 };
 

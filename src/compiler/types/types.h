@@ -43,6 +43,8 @@ class StructType;
 namespace quarix {
 
 class AbsoluteSymbolGenerator;
+class MetadataRecordReader;
+struct StoredRecord;
 
 class OptimizationPipelines;
 struct VarLayout;
@@ -249,10 +251,19 @@ public:
   void emitMockMetadata(TypeDescriptor* owner, MemberRecord* field);
   void emitConstantMetadata(TypeDescriptor* owner, ConstantRecord* constant);
   void emitGlobalsMetadata();
+  void applyMetadataRecord(const MetadataRecordReader& record, const llvm::Module& source, std::string_view name,
+                           size_t index);
   // Reads the records of `source` (before any linking). Functions and
   // globals named by the records are taken from `source`, which should be
   // (or become) this `Types`' module.
   void readMetadata(llvm::Module& source);
+  // Reads records as a program entry stored them; a record kept in the
+  // bitcode is read from `source`.
+  void readMetadata(llvm::Module& source, const std::vector<StoredRecord>& records);
+  // The module's records in their stored form, each removed from the module
+  // with what only it used, except those only the bitcode can hold (listed
+  // by name). The module must be fully read.
+  static std::vector<StoredRecord> takeStoredRecords(llvm::Module& module);
   // Removes the records (and their texts and lists) from a module, so that
   // the JIT never compiles them.
   static void stripMetadataRecords(llvm::Module& module);

@@ -8,6 +8,7 @@
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/Module.h>
 
+#include "compiler/types/stored_records.h"
 #include "compiler/types/types.h"
 #include "support/log.h"
 
@@ -33,62 +34,104 @@ enum RecordKind : int32_t {
   kConstantRecord = 9,
 };
 
-// Reads the fields of one record's initializer.
-class RecordReader {
+}  // namespace
+
+// The fields of one record, read from its initializer in a module or from
+// its stored form (then the values it names are the module's of that name).
+class MetadataRecordReader {
 public:
-  explicit RecordReader(llvm::Constant* initializer) : record_(initializer) {
-    if (auto* type = llvm::dyn_cast<llvm::StructType>(initializer->getType())) count_ = type->getNumElements();
+  struct Field {
+    bool isInteger = false;
+    int64_t integer = 0;
+    std::string text;
+    std::vector<int32_t> list;
+    llvm::GlobalValue* global = nullptr;  // the function or global it names
+    llvm::Constant* constant = nullptr;   // the field itself, for a module's record
+  };
+
+  explicit MetadataRecordReader(llvm::Constant* initializer) {
+    auto* type = llvm::dyn_cast<llvm::StructType>(initializer->getType());
+    const unsigned count = type != nullptr ? type->getNumElements() : 0;
+    fields_.resize(count);
+    for (unsigned i = 0; i < count; ++i) fields_[i] = fieldOf(initializer->getAggregateElement(i));
   }
-  unsigned count() const { return count_; }
-  llvm::Constant* element(unsigned i) const { return record_->getAggregateElement(i); }
+
+  MetadataRecordReader(const StoredRecord& stored, llvm::Module& module) {
+    fields_.resize(stored.fields.size());
+    for (size_t i = 0; i < stored.fields.size(); ++i) {
+      const StoredRecordField& from = stored.fields[i];
+      Field& field = fields_[i];
+      switch (from.kind) {
+        case StoredRecordField::Kind::integer:
+          field.isInteger = true;
+          field.integer = from.integer;
+          break;
+        case StoredRecordField::Kind::text: field.text = from.text; break;
+        case StoredRecordField::Kind::list: field.list = from.list; break;
+        case StoredRecordField::Kind::value: field.global = module.getNamedValue(from.text); break;
+        case StoredRecordField::Kind::null: break;
+      }
+    }
+  }
+
+  static Field fieldOf(llvm::Constant* element) {
+    Field field;
+    field.constant = element;
+    if (element == nullptr) return field;
+    if (auto* integer = llvm::dyn_cast<llvm::ConstantInt>(element)) {
+      field.isInteger = true;
+      field.integer = integer->getSExtValue();
+      return field;
+    }
+    field.global = llvm::dyn_cast<llvm::GlobalValue>(element->stripPointerCasts());
+    auto* variable = llvm::dyn_cast_or_null<llvm::GlobalVariable>(field.global);
+    if (variable == nullptr || !variable->hasInitializer()) return field;
+    llvm::Constant* data = variable->getInitializer();
+    if (auto* sequence = llvm::dyn_cast<llvm::ConstantDataSequential>(data); sequence && sequence->isString()) {
+      field.text = sequence->getAsCString().str();
+      return field;
+    }
+    auto* array = llvm::dyn_cast<llvm::ArrayType>(data->getType());
+    if (array == nullptr) return field;
+    for (uint64_t n = 0; n < array->getNumElements(); ++n) {
+      if (auto* item = llvm::dyn_cast_or_null<llvm::ConstantInt>(data->getAggregateElement(static_cast<unsigned>(n)))) {
+        field.list.push_back(static_cast<int32_t>(item->getSExtValue()));
+      }
+    }
+    return field;
+  }
+
+  unsigned count() const { return static_cast<unsigned>(fields_.size()); }
+  const std::vector<Field>& fields() const { return fields_; }
+  llvm::Constant* element(unsigned i) const { return i < fields_.size() ? fields_[i].constant : nullptr; }
 
   bool integerAt(unsigned i, int64_t& out) const {
-    auto* integer = llvm::dyn_cast_or_null<llvm::ConstantInt>(element(i));
-    if (integer == nullptr) return false;
-    out = integer->getSExtValue();
+    if (i >= fields_.size() || !fields_[i].isInteger) return false;
+    out = fields_[i].integer;
     return true;
   }
   int32_t codeAt(unsigned i) const {
     int64_t value = 0;
     return integerAt(i, value) ? static_cast<int32_t>(value) : kTypeNone;
   }
-  std::string textAt(unsigned i) const {
-    auto* global = llvm::dyn_cast_or_null<llvm::GlobalVariable>(element(i) ? element(i)->stripPointerCasts() : nullptr);
-    if (global == nullptr || !global->hasInitializer()) return "";
-    auto* data = llvm::dyn_cast<llvm::ConstantDataSequential>(global->getInitializer());
-    return data && data->isString() ? data->getAsCString().str() : "";
-  }
-  std::vector<int32_t> listAt(unsigned i) const {
-    std::vector<int32_t> values;
-    auto* global = llvm::dyn_cast_or_null<llvm::GlobalVariable>(element(i) ? element(i)->stripPointerCasts() : nullptr);
-    if (global == nullptr || !global->hasInitializer()) return values;
-    llvm::Constant* array = global->getInitializer();
-    auto* type = llvm::dyn_cast<llvm::ArrayType>(array->getType());
-    if (type == nullptr) return values;
-    for (uint64_t n = 0; n < type->getNumElements(); ++n) {
-      if (auto* integer = llvm::dyn_cast_or_null<llvm::ConstantInt>(array->getAggregateElement(static_cast<unsigned>(n)))) {
-        values.push_back(static_cast<int32_t>(integer->getSExtValue()));
-      }
-    }
-    return values;
-  }
-  llvm::Function* functionAt(unsigned i) const {
-    return llvm::dyn_cast_or_null<llvm::Function>(element(i) ? element(i)->stripPointerCasts() : nullptr);
-  }
-  llvm::GlobalValue* globalAt(unsigned i) const {
-    return llvm::dyn_cast_or_null<llvm::GlobalValue>(element(i) ? element(i)->stripPointerCasts() : nullptr);
-  }
+  const std::string& textAt(unsigned i) const { return i < fields_.size() ? fields_[i].text : kNoText; }
+  const std::vector<int32_t>& listAt(unsigned i) const { return i < fields_.size() ? fields_[i].list : kNoList; }
+  llvm::Function* functionAt(unsigned i) const { return llvm::dyn_cast_or_null<llvm::Function>(globalAt(i)); }
+  llvm::GlobalValue* globalAt(unsigned i) const { return i < fields_.size() ? fields_[i].global : nullptr; }
 
 private:
-  llvm::Constant* record_;
-  unsigned count_ = 0;
+  static inline const std::string kNoText;
+  static inline const std::vector<int32_t> kNoList;
+  std::vector<Field> fields_;
 };
+
+namespace {
 
 // The codes a record of each kind names, checked before any is used. A
 // code that is not known yet (a class declared by a later record, say)
 // leaves the record out.
 template <typename Known, typename AllKnown>
-bool recordIsValid(const RecordReader& record, int64_t kind, Known known, AllKnown allKnown) {
+bool recordIsValid(const MetadataRecordReader& record, int64_t kind, Known known, AllKnown allKnown) {
   const unsigned count = record.count();
   switch (kind) {
     case kPointerRecord: return count == 4 && known(record.codeAt(3));
@@ -291,7 +334,8 @@ void Types::emitGlobalsMetadata() {
   }
 }
 
-void Types::readMetadata(llvm::Module& source) {
+void Types::applyMetadataRecord(const MetadataRecordReader& record, const llvm::Module& source, std::string_view name,
+                                size_t index) {
   // The records come from a file: each code must name a type known by now,
   // and a function must have the type its record gives it, or the record
   // is left out (with a line in the log) rather than trusted.
@@ -305,96 +349,118 @@ void Types::readMetadata(llvm::Module& source) {
   const auto allKnown = [&known](const std::vector<int32_t>& codes) {
     return std::all_of(codes.begin(), codes.end(), known);
   };
-  const auto refuse = [&source](const llvm::GlobalVariable& global, const char* why) {
+  const auto refuse = [&source, name, index](const char* why) {
+    const std::string label = name.empty() ? "stored record " + std::to_string(index + 1) : std::string(name);
     logPrintf(kLogWarning, "%s: metadata record '%s' is not valid (%s), ignored.", source.getModuleIdentifier().c_str(),
-              global.getName().str().c_str(), why);
+              label.c_str(), why);
   };
+  int64_t kind = 0;
+  if (record.count() < 1 || !record.integerAt(0, kind)) return;
+  const unsigned count = record.count();
+  if (!recordIsValid(record, kind, known, allKnown)) {
+    refuse("a type code or a field");
+    return;
+  }
+  switch (kind) {
+    case kPointerRecord:
+      if (count == 4) pointerTypeOfCode(record.codeAt(3));
+      break;
+    case kArrayRecord:
+      if (count == 5) arrayTypeOf(record.codeAt(3), record.codeAt(4));
+      break;
+    case kMapRecord:
+      if (count == 4) mapTypeOf(record.codeAt(3));
+      break;
+    case kFunctorRecord: {
+      if (count != 7) break;
+      int64_t variadic = 0;
+      record.integerAt(6, variadic);
+      TypeDescriptor* functor =
+          newFunctorType(record.textAt(1), variadic != 0, record.codeAt(4), record.listAt(5), nullptr);
+      functor->function = record.functionAt(3);
+      if (functor->function != nullptr && functor->function->getFunctionType() != functor->llvmType) {
+        refuse("the function's type");
+        functor->function = nullptr;
+      }
+      if (functor->function != nullptr) {
+        // A script function may carry a symbol made unique when it was compiled.
+        functor->mangledName = functor->function->getName().str();
+        // Its body came with the bitcode: run-time calls may run it.
+        if (!functor->function->isDeclaration()) markCompiled(functor->code);
+      }
+      break;
+    }
+    case kClassRecord: {
+      if (count != 4 && count != 6) break;
+      const int32_t baseCode = record.codeAt(3);
+      TypeDescriptor* descriptor = declareClass(record.textAt(1), baseCode == -1 ? nullptr : typeDescriptor(baseCode));
+      if (count == 6) descriptor->constructor = makeValue(record.codeAt(4), record.functionAt(5));
+      break;
+    }
+    case kGlobalRecord:
+      if (auto* variable = llvm::dyn_cast_or_null<llvm::GlobalVariable>(record.globalAt(2));
+          variable != nullptr && variable->isDeclaration() && !bindsSymbol(variable->getName().str())) {
+        // A large global: its storage is made again for this run.
+        if (!bindLargeGlobal(variable)) break;
+      }
+      if (count == 4 && record.globalAt(2) != nullptr) {
+        defineLocalSymbol(record.textAt(1), makeValue(record.codeAt(3), record.globalAt(2)));
+      }
+      break;
+    case kPropertyRecord: {
+      if (count != 4 && count != 6 && count != 7) break;
+      TypeDescriptor* owner = typeDescriptor(record.codeAt(2));
+      if (owner == nullptr) break;
+      MemberRecord* member = declareProperty(owner, record.textAt(1), record.codeAt(3), nullptr, nullptr);
+      if (count >= 6 && record.codeAt(4) != kTypeNone) member->onSet = makeValue(record.codeAt(4), record.functionAt(5));
+      if (count == 7) {
+        const int32_t flags = record.codeAt(6);
+        member->isEvent = (flags & kMemberIsEvent) != 0;
+        member->isInstance = (flags & kMemberIsInstance) != 0;
+        member->inRecord = (flags & kMemberIsNativeMethod) == 0;
+      }
+      break;
+    }
+    case kMockRecord: {
+      if (count != 5) break;
+      TypeDescriptor* owner = typeDescriptor(record.codeAt(2));
+      if (owner == nullptr) break;
+      MemberRecord* field = declareField(owner, record.textAt(1), record.codeAt(3), {});
+      field->indexPath = record.listAt(4);
+      break;
+    }
+    case kConstantRecord: {
+      if (count != 5) break;
+      TypeDescriptor* owner = typeDescriptor(record.codeAt(2));
+      if (owner != nullptr) declareConstantValue(owner, record.textAt(1), record.codeAt(3), record.element(4));
+      break;
+    }
+    default: break;
+  }
+}
+
+void Types::readMetadata(llvm::Module& source) {
   for (llvm::GlobalVariable& global : source.globals()) {
     if (global.getSection() != kMetadataSection || !global.hasInitializer()) continue;
-    RecordReader record(global.getInitializer());
-    int64_t kind = 0;
-    if (record.count() < 1 || !record.integerAt(0, kind)) continue;
-    const unsigned count = record.count();
-    if (!recordIsValid(record, kind, known, allKnown)) {
-      refuse(global, "a type code or a field");
+    applyMetadataRecord(MetadataRecordReader(global.getInitializer()), source, global.getName(), 0);
+  }
+  layoutPendingClasses(false);
+}
+
+void Types::readMetadata(llvm::Module& source, const std::vector<StoredRecord>& records) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    const StoredRecord& stored = records[i];
+    if (stored.inModule.empty()) {
+      applyMetadataRecord(MetadataRecordReader(stored, source), source, {}, i);
       continue;
     }
-    switch (kind) {
-      case kPointerRecord:
-        if (count == 4) pointerTypeOfCode(record.codeAt(3));
-        break;
-      case kArrayRecord:
-        if (count == 5) arrayTypeOf(record.codeAt(3), record.codeAt(4));
-        break;
-      case kMapRecord:
-        if (count == 4) mapTypeOf(record.codeAt(3));
-        break;
-      case kFunctorRecord: {
-        if (count != 7) break;
-        int64_t variadic = 0;
-        record.integerAt(6, variadic);
-        TypeDescriptor* functor =
-            newFunctorType(record.textAt(1), variadic != 0, record.codeAt(4), record.listAt(5), nullptr);
-        functor->function = record.functionAt(3);
-        if (functor->function != nullptr && functor->function->getFunctionType() != functor->llvmType) {
-          refuse(global, "the function's type");
-          functor->function = nullptr;
-        }
-        if (functor->function != nullptr) {
-          // A script function may carry a symbol made unique when it was compiled.
-          functor->mangledName = functor->function->getName().str();
-          // Its body came with the bitcode: run-time calls may run it.
-          if (!functor->function->isDeclaration()) markCompiled(functor->code);
-        }
-        break;
-      }
-      case kClassRecord: {
-        if (count != 4 && count != 6) break;
-        const int32_t baseCode = record.codeAt(3);
-        TypeDescriptor* descriptor = declareClass(record.textAt(1), baseCode == -1 ? nullptr : typeDescriptor(baseCode));
-        if (count == 6) descriptor->constructor = makeValue(record.codeAt(4), record.functionAt(5));
-        break;
-      }
-      case kGlobalRecord:
-        if (auto* variable = llvm::dyn_cast_or_null<llvm::GlobalVariable>(record.globalAt(2));
-            variable != nullptr && variable->isDeclaration() && !bindsSymbol(variable->getName().str())) {
-          // A large global: its storage is made again for this run.
-          if (!bindLargeGlobal(variable)) break;
-        }
-        if (count == 4 && record.globalAt(2) != nullptr) {
-          defineLocalSymbol(record.textAt(1), makeValue(record.codeAt(3), record.globalAt(2)));
-        }
-        break;
-      case kPropertyRecord: {
-        if (count != 4 && count != 6 && count != 7) break;
-        TypeDescriptor* owner = typeDescriptor(record.codeAt(2));
-        if (owner == nullptr) break;
-        MemberRecord* member = declareProperty(owner, record.textAt(1), record.codeAt(3), nullptr, nullptr);
-        if (count >= 6 && record.codeAt(4) != kTypeNone) member->onSet = makeValue(record.codeAt(4), record.functionAt(5));
-        if (count == 7) {
-          const int32_t flags = record.codeAt(6);
-          member->isEvent = (flags & kMemberIsEvent) != 0;
-          member->isInstance = (flags & kMemberIsInstance) != 0;
-          member->inRecord = (flags & kMemberIsNativeMethod) == 0;
-        }
-        break;
-      }
-      case kMockRecord: {
-        if (count != 5) break;
-        TypeDescriptor* owner = typeDescriptor(record.codeAt(2));
-        if (owner == nullptr) break;
-        MemberRecord* field = declareField(owner, record.textAt(1), record.codeAt(3), {});
-        field->indexPath = record.listAt(4);
-        break;
-      }
-      case kConstantRecord: {
-        if (count != 5) break;
-        TypeDescriptor* owner = typeDescriptor(record.codeAt(2));
-        if (owner != nullptr) declareConstantValue(owner, record.textAt(1), record.codeAt(3), record.element(4));
-        break;
-      }
-      default: break;
+    auto* global = source.getNamedGlobal(stored.inModule);
+    if (global == nullptr || global->getSection() != kMetadataSection || !global->hasInitializer()) {
+      logPrintf(kLogWarning, "%s: metadata record '%s' is missing, ignored.", source.getModuleIdentifier().c_str(),
+                stored.inModule.c_str());
+      continue;
     }
+    applyMetadataRecord(MetadataRecordReader(global->getInitializer()), source, stored.inModule, i);
   }
   layoutPendingClasses(false);
 }
@@ -428,6 +494,75 @@ bool usedBeyondRecords(const llvm::Value& value) {
   return false;
 }
 
+// The texts and lists no record uses any more. Code not read yet uses
+// nothing so far: its writer marked what goes.
+void dropUnusedTextsAndLists(llvm::Module& module) {
+  std::vector<llvm::GlobalVariable*> doomed;
+  const bool codeUnread = module.getMaterializer() != nullptr;
+  for (llvm::GlobalVariable& global : module.globals()) {
+    if (isMetadataRecord(global) || !isMetadataTextOrList(global)) continue;
+    if (codeUnread && global.getMetadata(kStrippedMark) == nullptr) continue;
+    global.removeDeadConstantUsers();
+    if (global.use_empty()) doomed.push_back(&global);
+  }
+  for (llvm::GlobalVariable* global : doomed) global->eraseFromParent();
+}
+
+// A field as a program entry stores it; nullopt when only the bitcode can
+// hold it (a constant's value).
+std::optional<StoredRecordField> storedFieldOf(llvm::Constant* element) {
+  using Kind = StoredRecordField::Kind;
+  StoredRecordField field;
+  if (element == nullptr) return std::nullopt;
+  if (auto* integer = llvm::dyn_cast<llvm::ConstantInt>(element)) {
+    if (integer->getBitWidth() > 64) return std::nullopt;
+    field.kind = Kind::integer;
+    field.integer = integer->getSExtValue();
+    return field;
+  }
+  if (llvm::isa<llvm::ConstantPointerNull>(element)) return field;
+  auto* global = llvm::dyn_cast<llvm::GlobalValue>(element->stripPointerCasts());
+  if (global == nullptr) return std::nullopt;
+  auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(global);
+  if (variable == nullptr || !isMetadataTextOrList(*variable)) {
+    if (!global->hasName()) return std::nullopt;
+    field.kind = Kind::value;
+    field.text = global->getName().str();
+    return field;
+  }
+  if (!variable->hasInitializer()) return std::nullopt;
+  llvm::Constant* data = variable->getInitializer();
+  MetadataRecordReader::Field read = MetadataRecordReader::fieldOf(element);
+  if (auto* sequence = llvm::dyn_cast<llvm::ConstantDataSequential>(data); sequence && sequence->isString()) {
+    field.kind = Kind::text;
+    field.text = std::move(read.text);
+    return field;
+  }
+  auto* array = llvm::dyn_cast<llvm::ArrayType>(data->getType());
+  if (array == nullptr || read.list.size() != array->getNumElements()) return std::nullopt;
+  field.kind = Kind::list;
+  field.list = std::move(read.list);
+  return field;
+}
+
+// A constant's record stays in the bitcode whatever its value: the value
+// is used as the LLVM constant it is, of its own type.
+std::optional<std::vector<StoredRecordField>> storedFieldsOf(llvm::Constant* initializer) {
+  auto* type = llvm::dyn_cast<llvm::StructType>(initializer->getType());
+  if (type == nullptr || type->getNumElements() == 0 || type->getNumElements() > kMostStoredRecordFields) {
+    return std::nullopt;
+  }
+  auto* kind = llvm::dyn_cast_or_null<llvm::ConstantInt>(initializer->getAggregateElement(0u));
+  if (kind == nullptr || kind->getSExtValue() == kConstantRecord) return std::nullopt;
+  std::vector<StoredRecordField> fields;
+  for (unsigned i = 0; i < type->getNumElements(); ++i) {
+    std::optional<StoredRecordField> field = storedFieldOf(initializer->getAggregateElement(i));
+    if (!field) return std::nullopt;
+    fields.push_back(std::move(*field));
+  }
+  return fields;
+}
+
 }  // namespace
 
 void Types::stripMetadataRecords(llvm::Module& module) {
@@ -437,16 +572,26 @@ void Types::stripMetadataRecords(llvm::Module& module) {
     if (isMetadataRecord(global)) doomed.push_back(&global);
   }
   for (llvm::GlobalVariable* global : doomed) global->eraseFromParent();
-  doomed.clear();
-  // Code not read yet uses nothing so far: its writer marked what goes.
-  const bool codeUnread = module.getMaterializer() != nullptr;
+  dropUnusedTextsAndLists(module);
+}
+
+std::vector<StoredRecord> Types::takeStoredRecords(llvm::Module& module) {
+  std::vector<StoredRecord> records;
+  std::vector<llvm::GlobalVariable*> taken;
   for (llvm::GlobalVariable& global : module.globals()) {
-    if (!isMetadataTextOrList(global)) continue;
-    if (codeUnread && global.getMetadata(kStrippedMark) == nullptr) continue;
-    global.removeDeadConstantUsers();
-    if (global.use_empty()) doomed.push_back(&global);
+    if (!isMetadataRecord(global) || !global.hasInitializer()) continue;
+    StoredRecord& record = records.emplace_back();
+    if (std::optional<std::vector<StoredRecordField>> fields = storedFieldsOf(global.getInitializer())) {
+      record.fields = std::move(*fields);
+      taken.push_back(&global);
+      continue;
+    }
+    if (!global.hasName()) global.setName(".record");
+    record.inModule = global.getName().str();
   }
-  for (llvm::GlobalVariable* global : doomed) global->eraseFromParent();
+  for (llvm::GlobalVariable* global : taken) global->eraseFromParent();
+  dropUnusedTextsAndLists(module);
+  return records;
 }
 
 void Types::markStrippedMetadata(llvm::Module& module, bool marked) {
