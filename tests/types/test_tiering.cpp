@@ -20,6 +20,7 @@
 #include "compiler/types/split_compile_layer.h"
 #include "compiler/types/tiered_functions.h"
 #include "compiler/types/tiering.h"
+#include "tier_units.h"
 
 namespace quarix {
 namespace {
@@ -34,6 +35,8 @@ const bool kEveryCallHot = [] {
 // it is still running when the version arrives.
 bool waited = false;
 int64_t waits = 0;
+}  // namespace
+
 extern "C" void tierWaitOnce() {
   ++waits;
   if (waited) return;
@@ -41,30 +44,7 @@ extern "C" void tierWaitOnce() {
   Tiering::waitUntilIdle();
 }
 
-constexpr const char* kAttributes = "attributes #0 = { \"quarix-optimize\" }\n";
-
-struct Unit {
-  llvm::orc::JITDylib* dylib = nullptr;
-  llvm::orc::ResourceTrackerSP tracker;
-};
-
-Unit addUnit(const std::string& ir) {
-  Jit& jit = Jit::instance();
-  Unit unit;
-  unit.dylib = jit.createLayerDylib();
-  EXPECT_NE(unit.dylib, nullptr);
-  jit.defineAbsolute(*unit.dylib, "tierWaitOnce", reinterpret_cast<const void*>(&tierWaitOnce));
-  llvm::SMDiagnostic error;
-  std::unique_ptr<llvm::Module> module =
-      llvm::parseAssemblyString(ir + "declare void @tierWaitOnce()\n" + kAttributes, error, jit.context());
-  EXPECT_NE(module, nullptr) << error.getMessage().str();
-  if (module == nullptr) return unit;
-  module->setDataLayout(jit.dataLayout());
-  module->setTargetTriple(jit.targetTriple().str());
-  unit.tracker = jit.addModule(*unit.dylib, std::move(module));
-  EXPECT_NE(unit.tracker, nullptr);
-  return unit;
-}
+namespace {
 
 int64_t counted(const Unit& unit, const std::string& function) {
   auto* count = static_cast<int64_t*>(Jit::instance().lookup(*unit.dylib, function + ".tier.count"));

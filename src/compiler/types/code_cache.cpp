@@ -158,7 +158,7 @@ CodeCacheKey CodeCache::keyOf(const llvm::Module& part) const {
   return hash.final<32>();
 }
 
-CodeCacheKey CodeCache::programKeyOf(std::string_view streamName, std::string_view source) const {
+CodeCacheKey CodeCache::keyOfFields(std::initializer_list<std::string_view> fields) const {
   // Every field is preceded by its length, so no two inputs hash alike.
   llvm::BLAKE3 hash;
   const auto field = [&hash](std::string_view bytes) {
@@ -167,11 +167,17 @@ CodeCacheKey CodeCache::programKeyOf(std::string_view streamName, std::string_vi
     hash.update(llvm::StringRef(bytes.data(), bytes.size()));
   };
   field(salt_);
-  field("program");
-  field(std::to_string(kProgramEntryFormatVersion));
-  field(streamName);
-  field(source);
+  for (std::string_view bytes : fields) field(bytes);
   return hash.final<32>();
+}
+
+CodeCacheKey CodeCache::programKeyOf(std::string_view streamName, std::string_view source) const {
+  return keyOfFields({"program", std::to_string(kProgramEntryFormatVersion), streamName, source});
+}
+
+CodeCacheKey CodeCache::hotVersionKeyOf(std::string_view partBitcode, std::string_view function,
+                                        std::string_view version) const {
+  return keyOfFields({"hot version", version, function, partBitcode});
 }
 
 bool CodeCache::beforeOptimisation(CodeCache* cache, llvm::Module& part) {

@@ -19,6 +19,7 @@
 // process's addresses (the call stubs of the invoke paths) are marked and
 // never cached.
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,12 @@ public:
   // name and bytes, for this engine, machine and entry format.
   CodeCacheKey programKeyOf(std::string_view streamName, std::string_view source) const;
 
+  // The key of the optimised version of one function of a tiered part:
+  // what tiering makes it from (the part's bitcode from before its cheap
+  // version, the function, which version), for this engine and machine.
+  CodeCacheKey hotVersionKeyOf(std::string_view partBitcode, std::string_view function,
+                               std::string_view version) const;
+
   // The store, shared with the program entries.
   CodeCacheStore& store() { return *store_; }
 
@@ -79,6 +86,7 @@ private:
   CodeCache(std::unique_ptr<CodeCacheStore> store, std::string salt);
 
   std::optional<std::string> takeFound(const CodeCacheKey& key);
+  CodeCacheKey keyOfFields(std::initializer_list<std::string_view> fields) const;
 
   std::unique_ptr<CodeCacheStore> store_;
   std::string salt_;  // the engine build and machine, hashed before each part

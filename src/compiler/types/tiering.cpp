@@ -15,6 +15,7 @@
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/Support/MemoryBuffer.h>
 
+#include "compiler/types/code_cache.h"
 #include "compiler/types/jit.h"
 #include "compiler/types/pass_pipelines.h"
 #include "platform/threads.h"
@@ -256,31 +257,24 @@ private:
     llvm::TargetMachine* target = machine();
     if (tracker == nullptr || target == nullptr) return;
 
-    // A context of this thread's own: the window thread keeps building in the JIT's.
-    llvm::LLVMContext context;
-    auto buffer = llvm::MemoryBuffer::getMemBuffer(part->bitcode, names.name, false);
-    auto module = llvm::parseBitcodeFile(*buffer, context);
-    if (!module) {
-      logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(module.takeError()).c_str());
-      return;
+    // The version a run before made, from the compiled-code cache: it is
+    // made from the same bitcode by the same rule. Its entries are those
+    // its object defines (the lookups below pass over the others).
+    CodeCache* cache = Jit::instance().codeCache();
+    std::optional<CodeCacheKey> key;
+    if (cache != nullptr) {
+      key = cache->hotVersionKeyOf(part->bitcode, names.name, version == HotVersion::Entries ? "entries" : "whole");
     }
-    std::vector<bool> entriesMade;
-    if (!makeHotVersion(**module, names, version, entriesMade)) {
-      // Without entries the whole version still comes.
-      if (version == HotVersion::Entries) requeue(slot);
-      logPrintf(kLogVerbose, "tiering '%s': no optimised version", names.name.c_str());
-      return;
-    }
-    OptimizationPipelines::optimizeHot(**module, target);
-    llvm::orc::SimpleCompiler compile(*target);
-    auto object = compile(**module);
-    if (!object) {
-      logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(object.takeError()).c_str());
-      return;
+    std::unique_ptr<llvm::MemoryBuffer> object = key ? storedHotVersion(*cache, *key, names.name) : nullptr;
+    std::vector<bool> entriesMade(version == HotVersion::Entries ? names.entryHeads.size() : 0, true);
+    if (object == nullptr) {
+      object = compileHotVersion(*part, names, version, *target, entriesMade, slot);
+      if (object == nullptr) return;
+      if (key) cache->store().save(*key, encodeCodeCacheObjects({object->getBuffer()}));
     }
     std::lock_guard linking(Tiering::removalLock());
     if (tracker->isDefunct()) return;
-    if (llvm::Error error = jit_->addObjectFile(tracker, std::move(*object))) {
+    if (llvm::Error error = jit_->addObjectFile(tracker, std::move(object))) {
       logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(std::move(error)).c_str());
       return;
     }
@@ -319,6 +313,44 @@ private:
     }
     static_cast<std::atomic<void*>*>(slot)->store(whole, std::memory_order_release);
     ++swapped_;
+  }
+
+  static std::unique_ptr<llvm::MemoryBuffer> storedHotVersion(CodeCache& cache, const CodeCacheKey& key,
+                                                               const std::string& name) {
+    std::optional<std::string> stored = cache.store().load(key);
+    if (!stored) return nullptr;
+    auto objects = decodeCodeCacheObjects(*stored);
+    if (!objects || objects->size() != 1) return nullptr;
+    return llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(objects->front().data(), objects->front().size()),
+                                                name);
+  }
+
+  // Null when no version could be made (logged).
+  std::unique_ptr<llvm::MemoryBuffer> compileHotVersion(const TieredPart& part, const TieredFunction& names,
+                                                        HotVersion version, llvm::TargetMachine& target,
+                                                        std::vector<bool>& entriesMade, void* slot) {
+    // A context of this thread's own: the window thread keeps building in the JIT's.
+    llvm::LLVMContext context;
+    auto buffer = llvm::MemoryBuffer::getMemBuffer(part.bitcode, names.name, false);
+    auto module = llvm::parseBitcodeFile(*buffer, context);
+    if (!module) {
+      logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(module.takeError()).c_str());
+      return nullptr;
+    }
+    if (!makeHotVersion(**module, names, version, entriesMade)) {
+      // Without entries the whole version still comes.
+      if (version == HotVersion::Entries) requeue(slot);
+      logPrintf(kLogVerbose, "tiering '%s': no optimised version", names.name.c_str());
+      return nullptr;
+    }
+    OptimizationPipelines::optimizeHot(**module, &target);
+    llvm::orc::SimpleCompiler compile(target);
+    auto object = compile(**module);
+    if (!object) {
+      logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(object.takeError()).c_str());
+      return nullptr;
+    }
+    return std::move(*object);
   }
 
   void requeue(void* slot) {
