@@ -135,19 +135,9 @@ TEST(Tiering, ARunningLoopMovesOverWithItsState) {
 
 TEST(Tiering, ARecursiveFunctionIsSwappedThroughItsSlot) {
   waited = true;
-  Unit unit = addUnit(
-      "define i64 @fib(i64 %n) #0 {\nentry:\n  %small = icmp slt i64 %n, 2\n  br i1 %small, label %base, label %more\n"
-      "base:\n  ret i64 %n\nmore:\n  %a = sub i64 %n, 1\n  %fa = call i64 @fib(i64 %a)\n  %b = sub i64 %n, 2\n"
-      "  %fb = call i64 @fib(i64 %b)\n  %s = add i64 %fa, %fb\n  ret i64 %s\n}\n");
-  auto* fib = reinterpret_cast<int64_t (*)(int64_t)>(Jit::instance().lookup(*unit.dylib, "fib"));
+  Unit unit;
+  FibEntry fib = fibRunHot(unit);
   ASSERT_NE(fib, nullptr);
-  EXPECT_EQ(fib(24), 46368);
-  Tiering::waitUntilIdle();
-  void* slot = Jit::instance().lookup(*unit.dylib, "fib.tier.slot");
-  void* hot = Jit::instance().lookup(*unit.dylib, hotVersionName("fib"));
-  ASSERT_NE(slot, nullptr);
-  ASSERT_NE(hot, nullptr);
-  EXPECT_EQ(*static_cast<void**>(slot), hot);
   const int64_t before = counted(unit, "fib");
   EXPECT_EQ(fib(24), 46368);
   EXPECT_EQ(counted(unit, "fib"), before) << "calls no longer reach the cheap version";

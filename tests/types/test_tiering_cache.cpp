@@ -37,11 +37,6 @@ std::string makeFolder() {
 }
 const std::string kFolder = makeFolder();
 
-constexpr const char* kFib =
-    "define i64 @fib(i64 %n) #0 {\nentry:\n  %small = icmp slt i64 %n, 2\n  br i1 %small, label %base, label %more\n"
-    "base:\n  ret i64 %n\nmore:\n  %a = sub i64 %n, 1\n  %fa = call i64 @fib(i64 %a)\n  %b = sub i64 %n, 2\n"
-    "  %fb = call i64 @fib(i64 %b)\n  %s = add i64 %fa, %fb\n  ret i64 %s\n}\n";
-
 struct Entry {
   std::string bytes;
   int64_t modified = 0;
@@ -65,16 +60,9 @@ void ageEntries() {
 
 // A unit of the recursive function, called until its hot version is in.
 void runFib() {
-  Unit unit = addUnit(kFib);
-  auto* fib = reinterpret_cast<int64_t (*)(int64_t)>(Jit::instance().lookup(*unit.dylib, "fib"));
+  Unit unit;
+  FibEntry fib = fibRunHot(unit);
   ASSERT_NE(fib, nullptr);
-  EXPECT_EQ(fib(24), 46368);
-  Tiering::waitUntilIdle();
-  void* slot = Jit::instance().lookup(*unit.dylib, "fib.tier.slot");
-  void* hot = Jit::instance().lookup(*unit.dylib, hotVersionName("fib"));
-  ASSERT_NE(slot, nullptr);
-  ASSERT_NE(hot, nullptr);
-  EXPECT_EQ(*static_cast<void**>(slot), hot) << "the hot version is swapped in";
   EXPECT_EQ(fib(27), 196418);
 }
 
@@ -83,7 +71,7 @@ TEST(TieringCache, HotVersionsAreStoredAndTakenFromTheStore) {
   Jit::setCodeCacheFolder(kFolder);
   ASSERT_NE(Jit::instance().codeCache(), nullptr);
   {
-    Unit part = addUnit(kFib);
+    Unit part = addUnit(kFibIr);
     ASSERT_NE(Jit::instance().lookup(*part.dylib, "fib"), nullptr);
   }
   const std::map<std::string, Entry> partOnly = entries();
