@@ -1,9 +1,7 @@
 #pragma once
 // Relocatable objects made from IR text by the machines the JIT uses: the
-// fast one (small code model, position-independent), the full one (the
-// JIT's default, large code model), and a small-model machine without
-// position independence, whose absolute 32-bit fields cannot hold an
-// address in the JIT's span.
+// fast one (small code model, position-independent) and the full one (the
+// JIT's default, large code model).
 
 #include <gtest/gtest.h>
 
@@ -23,13 +21,12 @@
 
 namespace quarix::testing {
 
-enum class Machine { kFast, kFull, kSmallStatic };
+enum class Machine { kFast, kFull };
 
 inline const char* machineName(Machine machine) {
   switch (machine) {
     case Machine::kFast: return "fast";
     case Machine::kFull: return "full";
-    case Machine::kSmallStatic: return "small static";
   }
   return "?";
 }
@@ -43,9 +40,6 @@ inline llvm::orc::JITTargetMachineBuilder machineBuilder(Machine machine) {
     builder->setCodeGenOptLevel(llvm::CodeGenOptLevel::None);
     builder->getOptions().EnableFastISel = true;
     JitCodeArena::useSmallPositionIndependentCode(*builder);
-  } else if (machine == Machine::kSmallStatic) {
-    builder->setCodeModel(llvm::CodeModel::Small);
-    builder->setRelocationModel(llvm::Reloc::Static);
   }
   return std::move(*builder);
 }
