@@ -1,6 +1,6 @@
 // The object reader on any bytes: it never reads outside them, what it
 // accepts keeps the promises the linker relies on (every relocation's
-// symbol exists and its field lies inside its section), and laying out and
+// symbol exists and its field lies inside its section, whatever its kind), and laying out and
 // patching an accepted object stays inside the memory it was given.
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t r = 0; r < table.count; ++r) {
       const quarix::ElfRelocation relocation = table.at(r);
       if (relocation.symbol >= object->symbols().size()) std::abort();
+      if (relocation.offset >= target.size) std::abort();
       if (relocation.offset + quarix::ElfRelocatable::fieldSize(relocation.type) > target.size) std::abort();
     }
   }

@@ -232,6 +232,13 @@ TEST(ElfRelocatable, RefusesDamagedFields) {
          put<uint64_t>(b, o.firstTextRelocation + 8, (uint64_t{0xffffff} << 32) | llvm::ELF::R_X86_64_PLT32);
        }},
       {"relocation past its section", [&o](std::string& b) { put<uint64_t>(b, o.firstTextRelocation, o.textSize - 2); }},
+      {"a relocation of an unknown kind past its section",
+       [&o](std::string& b) {
+         uint64_t info;
+         std::memcpy(&info, b.data() + o.firstTextRelocation + 8, 8);
+         put<uint64_t>(b, o.firstTextRelocation + 8, (info & ~uint64_t{0xffffffff}) | 0x7f);
+         put<uint64_t>(b, o.firstTextRelocation, o.textSize);
+       }},
       {"relocations of a missing section",
        [&o, shnum](std::string& b) { put<uint32_t>(b, o.header.at(".rela.text") + 44, shnum + 1u); }},
       {"relocations without the symbol table", [&o](std::string& b) { put<uint32_t>(b, o.header.at(".rela.text") + 40, 0); }},

@@ -246,6 +246,8 @@ private:
       for (size_t r = 0; r < table.count; ++r) {
         const ElfRelocation relocation = table.at(r);
         if (relocation.symbol >= symbols_.size()) return indexText("symbol index out of range: relocation", r);
+        // Even a kind LLVM's linker is left to patch must lie in its section.
+        if (relocation.offset >= target.size) return indexText("outside its section: relocation", r);
         const RelocationKind* kind = kindOf(relocation.type);
         if (kind == nullptr) {
           note("relocation type " + std::to_string(relocation.type));
