@@ -155,8 +155,8 @@ std::string ObjectImage::relocate() {
     uint8_t* base = sectionAddresses_[table.target];
     for (size_t r = 0; r < table.count; ++r) {
       const ElfRelocation relocation = table.at(r);
-      std::string error = relocateOne(relocation, base);
-      if (error.empty()) continue;
+      const char* error = relocateOne(relocation, base);
+      if (error == nullptr) continue;
       const ElfSymbol& symbol = object_.symbols()[relocation.symbol];
       return "relocation " + std::to_string(r) + " (type " + std::to_string(relocation.type) + ") of '" +
              std::string(sections[table.target].name) + "' against '" + std::string(symbol.name) + "': " + error;
@@ -165,26 +165,27 @@ std::string ObjectImage::relocate() {
   return {};
 }
 
-std::string ObjectImage::relocateOne(const ElfRelocation& relocation, uint8_t* base) {
+const char* ObjectImage::relocateOne(const ElfRelocation& relocation, uint8_t* base) {
+  static constexpr const char* kDoesNotFit = "its value does not fit in 32 bits";
   uint8_t* field = base + relocation.offset;
   const uint64_t place = reinterpret_cast<uint64_t>(field);
   const uint64_t target = addresses_[relocation.symbol];
   const auto addend = static_cast<uint64_t>(relocation.addend);
-  auto storeSigned32 = [field](uint64_t value) -> std::string {
+  auto storeSigned32 = [field](uint64_t value) -> const char* {
     const auto wide = static_cast<int64_t>(value);
-    if (!fitsSigned32(wide)) return "value " + std::to_string(wide) + " does not fit in 32 bits";
+    if (!fitsSigned32(wide)) return kDoesNotFit;
     store<int32_t>(field, static_cast<int32_t>(wide));
-    return {};
+    return nullptr;
   };
   switch (relocation.type) {
     case llvm::ELF::R_X86_64_NONE:
-      return {};
+      return nullptr;
     case llvm::ELF::R_X86_64_64:
       store<uint64_t>(field, target + addend);
-      return {};
+      return nullptr;
     case llvm::ELF::R_X86_64_PC64:
       store<uint64_t>(field, target + addend - place);
-      return {};
+      return nullptr;
     case llvm::ELF::R_X86_64_PC32:
       return storeSigned32(target + addend - place);
     case llvm::ELF::R_X86_64_PLT32: {
@@ -194,9 +195,9 @@ std::string ObjectImage::relocateOne(const ElfRelocation& relocation, uint8_t* b
     }
     case llvm::ELF::R_X86_64_32: {
       const uint64_t value = target + addend;
-      if (value > std::numeric_limits<uint32_t>::max()) return "value " + std::to_string(value) + " does not fit in 32 bits";
+      if (value > std::numeric_limits<uint32_t>::max()) return kDoesNotFit;
       store<uint32_t>(field, static_cast<uint32_t>(value));
-      return {};
+      return nullptr;
     }
     case llvm::ELF::R_X86_64_32S:
       return storeSigned32(target + addend);
@@ -205,7 +206,7 @@ std::string ObjectImage::relocateOne(const ElfRelocation& relocation, uint8_t* b
     case llvm::ELF::R_X86_64_REX_GOTPCRELX:
       return storeSigned32(slotFor(relocation.symbol) + addend - place);
     default:
-      return "unsupported relocation type";
+      return "its kind is not supported";
   }
 }
 

@@ -46,7 +46,8 @@ public:
 
 private:
   explicit ObjectImage(const ElfRelocatable& object) : object_(object) {}
-  std::string relocateOne(const ElfRelocation& relocation, uint8_t* base);
+  // Null when patched, else what went wrong.
+  const char* relocateOne(const ElfRelocation& relocation, uint8_t* base);
   uint64_t stubFor(uint32_t symbol);
   uint64_t slotFor(uint32_t symbol);
 

@@ -8,9 +8,11 @@
 //
 // An object's symbols are resolved before what it refers to is looked up
 // (at the resolved state), so that the chunks of one part, which refer to
-// each other, link in any order. A symbol the object defines but the
-// responsibility does not claim stays internal to the object; a weak
-// definition the responsibility does not claim is looked up outside.
+// each other, link in any order. Its call frames are made known to the
+// unwinder, so that exceptions pass through its code. A symbol the object
+// defines but the responsibility does not claim stays internal to the
+// object; a weak definition the responsibility does not claim is looked up
+// outside.
 //
 // An object that uses what this linker does not support is handed to
 // LLVM's linker, which serves it with the same kind of memory.
