@@ -33,6 +33,9 @@ public:
   uint64_t address(size_t index) const { return addresses_[index]; }
   void setAddress(size_t index, uint64_t address) { addresses_[index] = address; }
 
+  // Where section `index` was placed; null for one not loaded.
+  uint8_t* sectionAddress(size_t index) const { return sectionAddresses_[index]; }
+
   // Patches every relocation; an error text naming the relocation, or empty.
   std::string relocate();
 
