@@ -153,6 +153,17 @@ TEST(PartLinkingLayer, LinksEveryKindOfReferenceOfBothMachines) {
   }
 }
 
+TEST(PartLinkingLayer, AnEmptyVariableHasAnAddressOfItsOwn) {
+  // Alone in its section, which is then empty.
+  LinkingJit jit(Machine::kFast);
+  ASSERT_TRUE(jit.add("@nothing = global [0 x i64] zeroinitializer\n"
+                      "define ptr @where() {\n  ret ptr @nothing\n}\n"));
+  auto* where = jit.lookup<void*()>("where");
+  ASSERT_NE(where, nullptr);
+  EXPECT_EQ(where(), jit.lookup<void>("nothing"));
+  EXPECT_NE(where(), nullptr);
+}
+
 TEST(PartLinkingLayer, AFieldThatCannotHoldItsValueFailsOnlyItsPart) {
   // A 32-bit field holding an address: none in the JIT's span fits.
   LinkingJit jit(Machine::kFast);

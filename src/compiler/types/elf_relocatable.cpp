@@ -281,7 +281,7 @@ private:
 
 }  // namespace
 
-bool ElfSection::loaded() const { return (flags & llvm::ELF::SHF_ALLOC) != 0 && size != 0; }
+bool ElfSection::loaded() const { return (flags & llvm::ELF::SHF_ALLOC) != 0; }
 bool ElfSection::hasContents() const { return type != llvm::ELF::SHT_NOBITS && type != llvm::ELF::SHT_NULL; }
 bool ElfSection::executable() const { return (flags & llvm::ELF::SHF_EXECINSTR) != 0; }
 bool ElfSection::writable() const { return (flags & llvm::ELF::SHF_WRITE) != 0; }

@@ -28,7 +28,7 @@ struct ElfSection {
   uint32_t link = 0;
   uint32_t info = 0;
 
-  bool loaded() const;  // takes memory when the object is linked
+  bool loaded() const;  // takes memory when the object is linked, even when empty
   bool hasContents() const;
   bool executable() const;
   bool writable() const;

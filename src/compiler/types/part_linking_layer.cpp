@@ -93,6 +93,11 @@ void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibi
       fail(claimed, "part '" + link->name + "': its object does not define '" + (*name).str() + "'");
       return;
     }
+    const ElfSymbol& symbol = symbols[found->second];
+    if (!symbol.absolute() && !object.sections()[symbol.section].loaded()) {
+      fail(claimed, "part '" + link->name + "': '" + (*name).str() + "' is defined in a section that is not loaded");
+      return;
+    }
     kept[found->second] = true;
     resolving.emplace_back(name, found->second);
   }
