@@ -12,7 +12,6 @@
 #include <llvm/ExecutionEngine/Orc/IRCompileLayer.h>
 #include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
 #include <llvm/ExecutionEngine/Orc/LLJIT.h>
-#include <llvm/ExecutionEngine/Orc/RTDyldObjectLinkingLayer.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/IRBuilder.h>
@@ -23,8 +22,8 @@
 #include "../common/temp_dir.h"
 #include "compiler/types/code_cache.h"
 #include "compiler/types/code_cache_marks.h"
-#include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/part_compiler.h"
+#include "compiler/types/part_linking_layer.h"
 #include "compiler/types/pass_pipelines.h"
 #include "compiler/types/split_compile_layer.h"
 #include "support/log.h"
@@ -57,8 +56,7 @@ public:
                     })
                     .setObjectLinkingLayerCreator([](llvm::orc::ExecutionSession& session, const llvm::Triple&)
                                                       -> llvm::Expected<std::unique_ptr<llvm::orc::ObjectLayer>> {
-                      return std::make_unique<llvm::orc::RTDyldObjectLinkingLayer>(
-                          session, [] { return std::make_unique<GcRootingMemoryManager>(); });
+                      return std::make_unique<PartLinkingLayer>(session);
                     })
                     .create();
     EXPECT_TRUE(static_cast<bool>(made));

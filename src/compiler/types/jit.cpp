@@ -4,14 +4,13 @@
 
 #include <llvm/ExecutionEngine/JITSymbol.h>
 #include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
-#include <llvm/ExecutionEngine/Orc/RTDyldObjectLinkingLayer.h>
 #include <llvm/Support/TargetSelect.h>
 
 #include "compiler/types/code_cache.h"
-#include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/jit_code_arena.h"
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
+#include "compiler/types/part_linking_layer.h"
 #include "compiler/types/pass_pipelines.h"
 #include "compiler/types/split_compile_layer.h"
 #include "compiler/types/tiering.h"
@@ -76,8 +75,7 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
           })
           .setObjectLinkingLayerCreator([](llvm::orc::ExecutionSession& session, const llvm::Triple&)
                                             -> llvm::Expected<std::unique_ptr<llvm::orc::ObjectLayer>> {
-            return std::make_unique<llvm::orc::RTDyldObjectLinkingLayer>(
-                session, [] { return std::make_unique<GcRootingMemoryManager>(); });
+            return std::make_unique<PartLinkingLayer>(session);
           })
           .create(),
       "JIT creation");

@@ -10,13 +10,13 @@
 #include <llvm/Bitcode/BitcodeReader.h>
 #include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/ExecutionEngine/Orc/CompileUtils.h>
-#include <llvm/ExecutionEngine/Orc/ObjectFileInterface.h>
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/types/code_cache.h"
 #include "compiler/types/compile_workers.h"
+#include "compiler/types/elf_relocatable.h"
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
@@ -342,15 +342,18 @@ void SplitCompileLayer::linkObjects(llvm::orc::ObjectLayer& layer,
   std::vector<llvm::orc::SymbolNameSet> defines(objects.size());
   llvm::orc::SymbolFlagsMap extra;
   for (size_t i = 0; i < objects.size(); ++i) {
-    auto symbols = llvm::orc::getObjectFileInterface(session, objects[i]->getMemBufferRef());
-    if (!symbols) {
+    std::string error;
+    const llvm::MemoryBuffer& bytes = *objects[i];
+    auto object = ElfRelocatable::read(std::string_view(bytes.getBufferStart(), bytes.getBufferSize()), error);
+    if (!object) {
       failPart(*responsibility, "object " + std::to_string(i + 1) + " of " + std::to_string(objects.size()) +
-                                    " unreadable: " + llvm::toString(symbols.takeError()));
+                                    " unreadable: " + error);
       return;
     }
-    for (const auto& [symbol, flags] : symbols->SymbolFlags) {
-      defines[i].insert(symbol);
-      if (claimed.count(symbol) == 0) extra[symbol] = flags;
+    for (const ElfDefinedSymbol& defined : object->definedSymbols()) {
+      llvm::orc::SymbolStringPtr symbol = session.intern(llvm::StringRef(defined.name.data(), defined.name.size()));
+      if (claimed.count(symbol) == 0) extra[symbol] = defined.flags;
+      defines[i].insert(std::move(symbol));
     }
   }
   // The promoted local symbols: the linker resolves each object's symbols
