@@ -1,5 +1,7 @@
 #include "compiler/types/part_linking_layer.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,6 +69,11 @@ void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibi
     logPrintf(kLogVerbose, "JIT: part '%s' is linked by LLVM's linker: its object has %s", link->name.c_str(),
               link->object->unsupported().c_str());
     ++handedOn_;
+    // LLVM's reader takes the object's headers in place: a stored object
+    // may start anywhere in its entry.
+    if (reinterpret_cast<uintptr_t>(buffer->getBufferStart()) % alignof(std::max_align_t) != 0) {
+      buffer = llvm::MemoryBuffer::getMemBufferCopy(buffer->getBuffer(), link->name);
+    }
     fallback_.emit(std::move(responsibility), std::move(buffer));
     return;
   }

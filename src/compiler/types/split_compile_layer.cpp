@@ -123,6 +123,23 @@ void dropUnusedDeclarations(llvm::Module& chunk) {
   for (llvm::GlobalValue* value : unused) value->eraseFromParent();
 }
 
+// A stored object, linked from the entry's body it shares instead of a
+// copy (the engine's linker reads its fields byte by byte; a copy touched
+// as many fresh pages as the objects have at every warm start).
+class StoredObject final : public llvm::MemoryBuffer {
+public:
+  StoredObject(std::shared_ptr<const std::string> body, std::string_view object, std::string name)
+      : body_(std::move(body)), name_(std::move(name)) {
+    init(object.data(), object.data() + object.size(), false);
+  }
+  BufferKind getBufferKind() const override { return MemoryBuffer_Malloc; }
+  llvm::StringRef getBufferIdentifier() const override { return name_; }
+
+private:
+  std::shared_ptr<const std::string> body_;
+  std::string name_;
+};
+
 struct ChunkResult {
   std::unique_ptr<llvm::MemoryBuffer> object;
   std::string error;  // empty when compiled
@@ -255,8 +272,11 @@ void SplitCompileLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsib
       return;
     }
     SystemHeapScope bytesOnly;
+    const char* before = stored->data();
+    auto body = std::make_shared<const std::string>(std::move(*stored));
+    const ptrdiff_t shift = body->data() - before;
     for (std::string_view object : *list) {
-      objects.push_back(llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(object.data(), object.size()), name));
+      objects.push_back(std::make_unique<StoredObject>(body, std::string_view(object.data() + shift, object.size()), name));
     }
   }
   if (objects.empty()) {

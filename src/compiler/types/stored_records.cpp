@@ -93,6 +93,7 @@ std::optional<std::vector<StoredRecord>> readStoredRecords(std::string_view byte
     if (form != std::optional<uint64_t>(kFieldsHere)) return std::nullopt;
     const auto fields = reader.little(1);
     if (!fields || *fields == 0 || *fields > kMostStoredRecordFields) return std::nullopt;
+    record.fields.reserve(static_cast<size_t>(*fields));
     for (uint64_t i = 0; i < *fields; ++i) {
       auto field = readField(reader);
       if (!field) return std::nullopt;

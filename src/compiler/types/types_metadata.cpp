@@ -43,8 +43,9 @@ public:
   struct Field {
     bool isInteger = false;
     int64_t integer = 0;
-    std::string text;
+    std::string_view text;  // into the stored record or the module's constant
     std::vector<int32_t> list;
+    const std::vector<int32_t>* storedList = nullptr;  // the stored record's, instead of `list`
     llvm::GlobalValue* global = nullptr;  // the function or global it names
     llvm::Constant* constant = nullptr;   // the field itself, for a module's record
   };
@@ -67,7 +68,7 @@ public:
           field.integer = from.integer;
           break;
         case StoredRecordField::Kind::text: field.text = from.text; break;
-        case StoredRecordField::Kind::list: field.list = from.list; break;
+        case StoredRecordField::Kind::list: field.storedList = &from.list; break;
         case StoredRecordField::Kind::value: field.global = module.getNamedValue(from.text); break;
         case StoredRecordField::Kind::null: break;
       }
@@ -88,7 +89,8 @@ public:
     if (variable == nullptr || !variable->hasInitializer()) return field;
     llvm::Constant* data = variable->getInitializer();
     if (auto* sequence = llvm::dyn_cast<llvm::ConstantDataSequential>(data); sequence && sequence->isString()) {
-      field.text = sequence->getAsCString().str();
+      const llvm::StringRef text = sequence->getAsCString();
+      field.text = std::string_view(text.data(), text.size());
       return field;
     }
     auto* array = llvm::dyn_cast<llvm::ArrayType>(data->getType());
@@ -114,13 +116,16 @@ public:
     int64_t value = 0;
     return integerAt(i, value) ? static_cast<int32_t>(value) : kTypeNone;
   }
-  const std::string& textAt(unsigned i) const { return i < fields_.size() ? fields_[i].text : kNoText; }
-  const std::vector<int32_t>& listAt(unsigned i) const { return i < fields_.size() ? fields_[i].list : kNoList; }
+  bool hasTextAt(unsigned i) const { return i < fields_.size() && !fields_[i].text.empty(); }
+  std::string textAt(unsigned i) const { return i < fields_.size() ? std::string(fields_[i].text) : std::string(); }
+  const std::vector<int32_t>& listAt(unsigned i) const {
+    if (i >= fields_.size()) return kNoList;
+    return fields_[i].storedList != nullptr ? *fields_[i].storedList : fields_[i].list;
+  }
   llvm::Function* functionAt(unsigned i) const { return llvm::dyn_cast_or_null<llvm::Function>(globalAt(i)); }
   llvm::GlobalValue* globalAt(unsigned i) const { return i < fields_.size() ? fields_[i].global : nullptr; }
 
 private:
-  static inline const std::string kNoText;
   static inline const std::vector<int32_t> kNoList;
   std::vector<Field> fields_;
 };
@@ -143,15 +148,15 @@ bool recordIsValid(const MetadataRecordReader& record, int64_t kind, Known known
     case kFunctorRecord: {
       if (count != 7) return false;
       const int32_t result = record.codeAt(4);
-      return (result == kTypeVoid || known(result)) && allKnown(record.listAt(5)) && !record.textAt(1).empty();
+      return (result == kTypeVoid || known(result)) && allKnown(record.listAt(5)) && record.hasTextAt(1);
     }
     case kClassRecord: {
       if (count != 4 && count != 6) return false;
       const int32_t base = record.codeAt(3);
       if (base != -1 && !known(base)) return false;
-      return !record.textAt(1).empty() && (count == 4 || known(record.codeAt(4)));
+      return record.hasTextAt(1) && (count == 4 || known(record.codeAt(4)));
     }
-    case kGlobalRecord: return count == 4 && known(record.codeAt(3)) && !record.textAt(1).empty();
+    case kGlobalRecord: return count == 4 && known(record.codeAt(3)) && record.hasTextAt(1);
     case kPropertyRecord:
       if (count != 4 && count != 6 && count != 7) return false;
       if (!known(record.codeAt(2)) || !known(record.codeAt(3))) return false;
@@ -535,7 +540,7 @@ std::optional<StoredRecordField> storedFieldOf(llvm::Constant* element) {
   MetadataRecordReader::Field read = MetadataRecordReader::fieldOf(element);
   if (auto* sequence = llvm::dyn_cast<llvm::ConstantDataSequential>(data); sequence && sequence->isString()) {
     field.kind = Kind::text;
-    field.text = std::move(read.text);
+    field.text = std::string(read.text);
     return field;
   }
   auto* array = llvm::dyn_cast<llvm::ArrayType>(data->getType());
