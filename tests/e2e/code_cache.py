@@ -138,7 +138,7 @@ def parts_built(script, home):
 
 def resealed(name, body):
     """A whole entry for the key its name gives, around any body."""
-    return HEADER.pack(MAGIC, 1, 0, len(body), bytes.fromhex(name[:-4]), hashlib.sha256(body).digest()) + body
+    return HEADER.pack(MAGIC, FORMAT_VERSION, 0, len(body), bytes.fromhex(name[:-4]), hashlib.sha256(body).digest()) + body
 
 
 def report(what, failed_before):
@@ -444,8 +444,10 @@ def damaged_program_entries(work):
     body = good[HEADER.size:]
     version_at = len(PROGRAM_MAGIC)
     count_at = version_at + 4
+    check(resealed(name, body) == good, "damaged program: an entry sealed here is the engine's own")
     cases = [
-        ("a body of another format version", resealed(name, body[:version_at] + b"\x02" + body[version_at + 1:])),
+        ("a body of another format version", resealed(name, body[:version_at] + bytes([body[version_at] + 1]) +
+                                                      body[version_at + 1:])),
         ("a body cut inside its bitcode", resealed(name, body[:len(body) - 100])),
         ("a body one byte longer", resealed(name, body + b"\0")),
         ("an include count past the end", resealed(name, body[:count_at] + b"\xff\xff" + body[count_at + 2:])),
@@ -491,8 +493,10 @@ def damaged_manifests(work):
     # Another program's manifest: well formed, but naming definitions this unit does not have.
     _, foreign_folder = cached_once(PROGRAMS[1] if len(PROGRAMS) > 1 else SCRIPTS[0], work)
     foreign = [value[2][HEADER.size:] for value in manifest_entries(foreign_folder).values()]
+    check(resealed(name, body) == good, "damaged manifest: an entry sealed here is the engine's own")
     cases = [
-        ("another format version", resealed(name, body[:version_at] + b"\x02" + body[version_at + 1:])),
+        ("another format version", resealed(name, body[:version_at] + bytes([body[version_at] + 1]) +
+                                            body[version_at + 1:])),
         ("cut in its middle", resealed(name, body[:len(body) // 2])),
         ("one byte longer", resealed(name, body + b"\0")),
         ("a chosen definition renamed", resealed(name, body[:first_name] + bytes([body[first_name] ^ 1]) +
