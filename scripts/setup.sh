@@ -13,7 +13,7 @@ packages=(
   libglm-dev tzdata libffi-dev
   libpython3.11-testsuite locales
   libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck netpbm
-  libcurl4-openssl-dev bzip2 python3 curl xdg-utils socat
+  libcurl4-openssl-dev bzip2 python3 curl xdg-utils socat b3sum
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev libxi-dev
   xvfb xdotool x11-utils x11-apps openbox xauth libgl1-mesa-dri xclip
   libgl-dev libglx-dev libglew-dev mesa-utils

@@ -5,7 +5,8 @@
 
 Each script's expected log is its NAME.log beside it (without the version
 line). The entries are read here from their layout alone (a 88-byte header:
-magic, version, reserved, body length, key, SHA-256 of the body), not
+magic, version, reserved, body length, key, BLAKE3 of the body, computed by
+b3sum), not
 through the engine's reader. The scripts after --programs compile without
 a message, so each must also be kept whole as one program entry (a body
 that starts with its own magic: the front end's bitcode and the files it
@@ -13,7 +14,6 @@ included) and taken from it on the next start; its units record which
 parts they handed on (a part manifest, a body with its own magic), so a
 later start links the stored machine code without building any part.
 """
-import hashlib
 import os
 import shutil
 import stat
@@ -29,11 +29,16 @@ PROGRAMS = [os.path.abspath(path) for path in ARGUMENTS[ARGUMENTS.index("--progr
 SCRIPTS = [os.path.abspath(path) for path in ARGUMENTS if path != "--programs"]
 HEADER = struct.Struct("<8sIIQ32s32s")
 MAGIC = b"QXCODE\r\n"
-FORMAT_VERSION = 2  # the entry format the engine writes
+FORMAT_VERSION = 3  # the entry format the engine writes
 PROGRAM_MAGIC = b"QXPROG\r\n"
 MANIFEST_MAGIC = b"QXPART\r\n"
 NOBODY = 65534
 failures = []
+
+
+def digest_of(body):
+    """The BLAKE3 digest of the bytes (the b3sum package)."""
+    return subprocess.run(["b3sum", "--raw"], input=body, stdout=subprocess.PIPE, check=True).stdout
 
 
 def check(condition, what):
@@ -98,7 +103,7 @@ def whole_entry(name, data):
     magic, version, reserved, length, key, digest = HEADER.unpack_from(data)
     body = data[HEADER.size:]
     return (magic == MAGIC and version == FORMAT_VERSION and reserved == 0 and length == len(body)
-            and key.hex() == name[:-4] and hashlib.sha256(body).digest() == digest)
+            and key.hex() == name[:-4] and digest_of(body) == digest)
 
 
 def is_program_entry(data):
@@ -138,7 +143,7 @@ def parts_built(script, home):
 
 def resealed(name, body):
     """A whole entry for the key its name gives, around any body."""
-    return HEADER.pack(MAGIC, FORMAT_VERSION, 0, len(body), bytes.fromhex(name[:-4]), hashlib.sha256(body).digest()) + body
+    return HEADER.pack(MAGIC, FORMAT_VERSION, 0, len(body), bytes.fromhex(name[:-4]), digest_of(body)) + body
 
 
 def report(what, failed_before):

@@ -1,7 +1,7 @@
 #pragma once
 // The file format of one entry of the compiled-code cache: a fixed header
 // (a magic, the format version, the body's length, the key the entry was
-// written for and a SHA-256 digest of the body) followed by the body, the
+// written for and a BLAKE3 digest of the body) followed by the body, the
 // machine code of one part as a list of object files (or, for a program
 // entry, what program_cache_entry.h describes). The reader trusts nothing in
 // the file: another engine build, another user's tools or a disk fault may
@@ -19,7 +19,7 @@ namespace quarix {
 
 using CodeCacheKey = std::array<uint8_t, 32>;
 
-inline constexpr uint32_t kCodeCacheFormatVersion = 2;
+inline constexpr uint32_t kCodeCacheFormatVersion = 3;
 inline constexpr size_t kCodeCacheHeaderSize = 88;
 
 // The whole entry for `body`, to be written as one file.
