@@ -190,6 +190,7 @@ public:
   void setMouseCaptureObject(void* record) override { setMouseCapture(static_cast<const ScriptObject*>(record)); }
   void clearMouseCaptureObject() override { releaseMouseCapture(); }
   const TypeDescriptor* typeDescriptor(TypeCode code) override;
+  using Types::typeDescriptor;
   bool memberOffset(const TypeDescriptor* owner, const std::vector<int32_t>& path, uint64_t* offset) override;
   bool invokeByName(void* record, const std::string& method, const std::vector<VAR*>& arguments) override;
   using Types::invokeByName;
