@@ -207,6 +207,8 @@ TEST(ElfRelocatable, RefusesDamagedFields) {
        [&o](std::string& b) { put<uint32_t>(b, o.header.at(".strtab") + 4, llvm::ELF::SHT_PROGBITS); }},
       {"contents past the end", [&o](std::string& b) { put<uint64_t>(b, o.header.at(".text") + 24, b.size()); }},
       {"a size that wraps", [&o](std::string& b) { put<uint64_t>(b, o.header.at(".text") + 32, ~uint64_t{0}); }},
+      {"zeroed data of any size (found by the fuzz target)",
+       [&o](std::string& b) { put<uint64_t>(b, o.header.at(".bss") + 32, ~uint64_t{0}); }},
       {"alignment not a power of two", [&o](std::string& b) { put<uint64_t>(b, o.header.at(".text") + 48, 3); }},
       {"section name past its table", [&o](std::string& b) { put<uint32_t>(b, o.header.at(".text"), 0xffffff); }},
       {"a second symbol table",

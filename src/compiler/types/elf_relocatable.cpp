@@ -16,6 +16,9 @@ constexpr size_t kRelocationSize = 24;
 // themselves aligned beyond a page; no compiler here asks for one.
 constexpr uint64_t kLargestAlignment = 4096;
 constexpr uint16_t kLowReservedSection = 0xff00;
+// A section the file holds no bytes of (zeroed data) can still claim any
+// size; none can be larger than the JIT's whole span of code and data.
+constexpr uint64_t kLargestZeroedSection = uint64_t{1} << 30;
 
 struct RelocationKind {
   uint32_t type;
@@ -164,6 +167,9 @@ private:
       if ((section.alignment & (section.alignment - 1)) != 0) return indexText("bad alignment of section", i);
       if (section.hasContents() && !fits(section.offset, section.size, bytes_.size())) {
         return indexText("contents outside the object: section", i);
+      }
+      if (!section.hasContents() && section.size > kLargestZeroedSection) {
+        return indexText("more zeroed bytes than code can have: section", i);
       }
     }
     const ElfSection& names = sections_[namesIndex_];
