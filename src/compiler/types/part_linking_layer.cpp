@@ -10,6 +10,7 @@
 #include <llvm/BinaryFormat/ELF.h>
 
 #include "compiler/types/elf_relocatable.h"
+#include "compiler/types/failed_part.h"
 #include "compiler/types/object_image.h"
 #include "support/log.h"
 
@@ -49,12 +50,6 @@ PartLinkingLayer::PartLinkingLayer(llvm::orc::ExecutionSession& session)
 
 PartLinkingLayer::~PartLinkingLayer() { getExecutionSession().deregisterResourceManager(*this); }
 
-void PartLinkingLayer::fail(llvm::orc::MaterializationResponsibility& responsibility, const std::string& message) {
-  logPrintf(kLogError, "JIT: %s", message.c_str());
-  getExecutionSession().reportError(llvm::createStringError(llvm::inconvertibleErrorCode(), "%s", message.c_str()));
-  responsibility.failMaterialization();
-}
-
 void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
                             std::unique_ptr<llvm::MemoryBuffer> buffer) {
   auto link = std::make_shared<Link>();
@@ -62,7 +57,7 @@ void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibi
   std::string error;
   link->object = ElfRelocatable::read(std::string_view(buffer->getBufferStart(), buffer->getBufferSize()), error);
   if (!link->object) {
-    fail(*responsibility, "part '" + link->name + "': its object is unreadable: " + error);
+    failPart(*responsibility, "part '" + link->name + "': its object is unreadable: " + error);
     return;
   }
   if (!link->object->unsupported().empty()) {
@@ -97,12 +92,13 @@ void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibi
     if (flags.hasMaterializationSideEffectsOnly()) continue;
     auto found = defined.find(*name);
     if (found == defined.end()) {
-      fail(claimed, "part '" + link->name + "': its object does not define '" + (*name).str() + "'");
+      failPart(claimed, "part '" + link->name + "': its object does not define '" + (*name).str() + "'");
       return;
     }
     const ElfSymbol& symbol = symbols[found->second];
     if (!symbol.absolute() && !object.sections()[symbol.section].loaded()) {
-      fail(claimed, "part '" + link->name + "': '" + (*name).str() + "' is defined in a section that is not loaded");
+      failPart(claimed,
+               "part '" + link->name + "': '" + (*name).str() + "' is defined in a section that is not loaded");
       return;
     }
     kept[found->second] = true;
@@ -118,7 +114,7 @@ void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibi
     if (!referenced[i]) continue;
     if (symbol.undefined()) {
       if (symbol.name.empty() || !symbol.global()) {
-        fail(claimed, "part '" + link->name + "': undefined symbol " + std::to_string(i) + " has no usable name");
+        failPart(claimed, "part '" + link->name + "': undefined symbol " + std::to_string(i) + " has no usable name");
         return;
       }
       outside[i] = true;
@@ -130,7 +126,7 @@ void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibi
   link->memory = std::make_unique<GcRootingMemoryManager>();
   link->image = ObjectImage::place(object, *link->memory, outside, error);
   if (!link->image) {
-    fail(claimed, "part '" + link->name + "': " + error);
+    failPart(claimed, "part '" + link->name + "': " + error);
     return;
   }
   llvm::orc::SymbolMap addresses;
@@ -139,7 +135,7 @@ void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibi
     addresses[name] = {llvm::orc::ExecutorAddr(link->image->address(index)), claimed.getSymbols().lookup(name)};
   }
   if (llvm::Error resolved = claimed.notifyResolved(addresses)) {
-    fail(claimed, "part '" + link->name + "': " + llvm::toString(std::move(resolved)));
+    failPart(claimed, "part '" + link->name + "': " + llvm::toString(std::move(resolved)));
     return;
   }
 
@@ -159,7 +155,8 @@ void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibi
   }
   wanted.removeDuplicates();
   llvm::orc::JITDylibSearchOrder order;
-  claimed.getTargetJITDylib().withLinkOrderDo([&order](const llvm::orc::JITDylibSearchOrder& linkOrder) { order = linkOrder; });
+  claimed.getTargetJITDylib().withLinkOrderDo(
+      [&order](const llvm::orc::JITDylibSearchOrder& linkOrder) { order = linkOrder; });
   session.lookup(
       llvm::orc::LookupKind::Static, order, std::move(wanted), llvm::orc::SymbolState::Resolved,
       [this, link](llvm::Expected<llvm::orc::SymbolMap> found) { finish(link, std::move(found)); },
@@ -169,7 +166,7 @@ void PartLinkingLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibi
 void PartLinkingLayer::finish(const std::shared_ptr<Link>& link, llvm::Expected<llvm::orc::SymbolMap> found) {
   llvm::orc::MaterializationResponsibility& claimed = *link->responsibility;
   if (!found) {
-    fail(claimed, "part '" + link->name + "': " + llvm::toString(found.takeError()));
+    failPart(claimed, "part '" + link->name + "': " + llvm::toString(found.takeError()));
     return;
   }
   for (const auto& [name, index] : link->outside) {
@@ -178,12 +175,12 @@ void PartLinkingLayer::finish(const std::shared_ptr<Link>& link, llvm::Expected<
     link->image->setAddress(index, address == found->end() ? 0 : address->second.getAddress().getValue());
   }
   if (std::string error = link->image->relocate(); !error.empty()) {
-    fail(claimed, "part '" + link->name + "': " + error);
+    failPart(claimed, "part '" + link->name + "': " + error);
     return;
   }
   std::string error;
   if (link->memory->finalizeMemory(&error)) {
-    fail(claimed, "part '" + link->name + "': its memory cannot be made executable: " + error);
+    failPart(claimed, "part '" + link->name + "': its memory cannot be made executable: " + error);
     return;
   }
   link->image->registerUnwindTable(*link->memory);
@@ -192,14 +189,14 @@ void PartLinkingLayer::finish(const std::shared_ptr<Link>& link, llvm::Expected<
   group.Dependencies = std::move(link->dependencies);
   if (llvm::Error emitted = claimed.notifyEmitted({group})) {
     link->memory->deregisterEHFrames();
-    fail(claimed, "part '" + link->name + "': " + llvm::toString(std::move(emitted)));
+    failPart(claimed, "part '" + link->name + "': " + llvm::toString(std::move(emitted)));
     return;
   }
   llvm::Error kept = claimed.withResourceKeyDo(
       [this, &link](llvm::orc::ResourceKey key) { memory_[key].push_back(std::move(link->memory)); });
   if (kept) {
     link->memory->deregisterEHFrames();
-    fail(claimed, "part '" + link->name + "': " + llvm::toString(std::move(kept)));
+    failPart(claimed, "part '" + link->name + "': " + llvm::toString(std::move(kept)));
     return;
   }
   ++linked_;

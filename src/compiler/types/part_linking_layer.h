@@ -46,7 +46,6 @@ public:
 private:
   struct Link;
   void finish(const std::shared_ptr<Link>& link, llvm::Expected<llvm::orc::SymbolMap> found);
-  void fail(llvm::orc::MaterializationResponsibility& responsibility, const std::string& message);
 
   llvm::Error handleRemoveResources(llvm::orc::JITDylib& dylib, llvm::orc::ResourceKey key) override;
   void handleTransferResources(llvm::orc::JITDylib& dylib, llvm::orc::ResourceKey to,

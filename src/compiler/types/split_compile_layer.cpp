@@ -17,6 +17,7 @@
 #include "compiler/types/code_cache.h"
 #include "compiler/types/compile_workers.h"
 #include "compiler/types/elf_relocatable.h"
+#include "compiler/types/failed_part.h"
 #include "compiler/types/lazy_module_unit.h"
 #include "compiler/types/part_compiler.h"
 #include "compiler/types/pass_pipelines.h"
@@ -189,13 +190,6 @@ std::string localPrefixOf(const llvm::Module& part) {
   return "quarix.split.n" + std::to_string(++splitCount);
 }
 
-void failPart(llvm::orc::MaterializationResponsibility& responsibility, const std::string& message) {
-  logPrintf(kLogError, "JIT: %s", message.c_str());
-  responsibility.getExecutionSession().reportError(
-      llvm::createStringError(llvm::inconvertibleErrorCode(), "%s", message.c_str()));
-  responsibility.failMaterialization();
-}
-
 }  // namespace
 
 SplitCompileLayer::SplitCompileLayer(llvm::orc::ExecutionSession& session, llvm::orc::IRLayer& compile,
@@ -276,7 +270,8 @@ void SplitCompileLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsib
     auto body = std::make_shared<const std::string>(std::move(*stored));
     const ptrdiff_t shift = body->data() - before;
     for (std::string_view object : *list) {
-      objects.push_back(std::make_unique<StoredObject>(body, std::string_view(object.data() + shift, object.size()), name));
+      const std::string_view moved(object.data() + shift, object.size());
+      objects.push_back(std::make_unique<StoredObject>(body, moved, name));
     }
   }
   if (objects.empty()) {
