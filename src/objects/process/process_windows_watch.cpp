@@ -1,6 +1,7 @@
 #include "objects/process/process_windows_watch.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -45,10 +46,22 @@ public:
   }
 };
 
-// Started with the first watched program; an ending engine does not wait
-// for it (it only sleeps and asks the display server).
+WindowWatch* watch;
+
+// An ending engine stops the watch before the list goes: the handler is
+// registered after the list was made, so it runs before the list's
+// destructor, and a look in progress never walks freed memory.
+void stopWatchAtExit() { watch->stop(); }
+
+// Started with the first watched program.
 void ensureWatchRuns() {
-  static WindowWatch* watch = new WindowWatch();
+  static const bool made = [] {
+    processList();
+    watch = new WindowWatch();
+    std::atexit(stopWatchAtExit);
+    return true;
+  }();
+  (void)made;
   if (!watch->isRunning()) watch->start();
 }
 
