@@ -238,7 +238,7 @@ int Layer::load(const std::u16string& path, bool windowed) {
   // from the cache's program entry instead of being parsed.
   CodeCache* cache = compiled || !quarixContext().compilePath.empty() ? nullptr : Jit::instance().codeCache();
   CodeCacheKey programKey{};
-  std::string cachedBody;
+  std::shared_ptr<const CodeCacheBody> cachedBody;
   std::optional<ProgramEntry> cached;
   if (cache != nullptr) {
     programKey = cache->programKeyOf(

@@ -27,22 +27,22 @@ bool readsAsBefore(const IncludedFileRecord& include) {
 // The bytes of an entry, owned by the module read lazily from them.
 class EntryBytes final : public llvm::MemoryBuffer {
 public:
-  EntryBytes(std::string body, size_t offset, size_t length) : body_(std::move(body)) {
-    init(body_.data() + offset, body_.data() + offset + length, false);
+  EntryBytes(std::shared_ptr<const CodeCacheBody> body, std::string_view bytes) : body_(std::move(body)) {
+    init(bytes.data(), bytes.data() + bytes.size(), false);
   }
-  BufferKind getBufferKind() const override { return MemoryBuffer_Malloc; }
+  BufferKind getBufferKind() const override { return MemoryBuffer_MMap; }
 
 private:
-  std::string body_;
+  std::shared_ptr<const CodeCacheBody> body_;
 };
 
 }  // namespace
 
-std::optional<ProgramEntry> Layer::findCachedProgram(CodeCache& cache, const CodeCacheKey& key, std::string& body) {
-  std::optional<std::string> stored = cache.store().load(key);
-  if (!stored) return std::nullopt;
-  body = std::move(*stored);
-  std::optional<ProgramEntry> entry = decodeProgramEntry(body);
+std::optional<ProgramEntry> Layer::findCachedProgram(CodeCache& cache, const CodeCacheKey& key,
+                                                     std::shared_ptr<const CodeCacheBody>& body) {
+  body = cache.store().load(key);
+  if (!body) return std::nullopt;
+  std::optional<ProgramEntry> entry = decodeProgramEntry(body->bytes());
   if (!entry) return std::nullopt;
   for (const IncludedFileRecord& include : entry->includes) {
     if (!readsAsBefore(include)) return std::nullopt;
@@ -50,13 +50,11 @@ std::optional<ProgramEntry> Layer::findCachedProgram(CodeCache& cache, const Cod
   return entry;
 }
 
-int Layer::adoptCachedProgram(std::string body, std::string_view bitcode) {
+int Layer::adoptCachedProgram(std::shared_ptr<const CodeCacheBody> body, std::string_view bitcode) {
   // Read lazily: a function's body is read only when a part holding it is
   // built, and a start whose parts all come from the cache builds none.
   // The module keeps the entry's bytes.
-  const size_t offset = static_cast<size_t>(bitcode.data() - body.data());
-  auto parsed = llvm::getOwningLazyBitcodeModule(std::make_unique<EntryBytes>(std::move(body), offset, bitcode.size()),
-                                                 context());
+  auto parsed = llvm::getOwningLazyBitcodeModule(std::make_unique<EntryBytes>(std::move(body), bitcode), context());
   if (!parsed) {
     // The store's digest matched, so another build wrote it under our key:
     // the source is compiled instead and the entry replaced.

@@ -39,6 +39,7 @@ class Function;
 namespace quarix {
 
 class CodeCache;
+class CodeCacheBody;
 
 class ScriptParser;
 struct VisobjCameraRecord;
@@ -229,11 +230,12 @@ public:
 private:
   int loadCompiledProgram(const FileCacheEntry& entry);
   // Takes the program entry's `body` with it; `bitcode` lies inside it.
-  int adoptCachedProgram(std::string body, std::string_view bitcode);
+  int adoptCachedProgram(std::shared_ptr<const CodeCacheBody> body, std::string_view bitcode);
   int compileSourceProgram(const FileCacheEntry& entry, const std::string& streamName);
   // The program entry stored for `key`, when every file it lists reads back
   // as it was; `body` keeps the bytes the entry points into.
-  std::optional<ProgramEntry> findCachedProgram(CodeCache& cache, const CodeCacheKey& key, std::string& body);
+  std::optional<ProgramEntry> findCachedProgram(CodeCache& cache, const CodeCacheKey& key,
+                                                std::shared_ptr<const CodeCacheBody>& body);
   void storeCachedProgram(CodeCache& cache, const CodeCacheKey& key, const std::vector<IncludedFileRecord>& includes);
   void declareProgramGlobals();
   int writeBitcode(const std::string& path);

@@ -39,8 +39,16 @@ TEST(CodeCacheStore, MakesAPrivateFolderWithItsParents) {
   ASSERT_TRUE(store->save(keyOf(1), "body"));
   ASSERT_EQ(::stat(entryPath(folder, 1).c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
-  EXPECT_EQ(store->load(keyOf(1)), "body");
+  auto body = store->load(keyOf(1));
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->bytes(), "body");
   EXPECT_FALSE(store->load(keyOf(2)));
+  // A body read stays as it was read while the entry is written again.
+  ASSERT_TRUE(store->save(keyOf(1), "other body"));
+  EXPECT_EQ(body->bytes(), "body");
+  auto again = store->load(keyOf(1));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->bytes(), "other body");
 }
 
 TEST(CodeCacheStore, TheEntriesUsedLongestAgoGoFirst) {

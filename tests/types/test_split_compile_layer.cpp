@@ -214,8 +214,8 @@ TEST_F(SplitCompileLayerTest, APartStoredInSeveralObjectsIsLinkedFromTheStore) {
     EXPECT_EQ(first(0), expectedSum("abcdefg", 1));
   }
   auto stored = cache->store().load(key);
-  ASSERT_TRUE(stored.has_value());
-  auto objects = decodeCodeCacheObjects(*stored);
+  ASSERT_TRUE(stored);
+  auto objects = decodeCodeCacheObjects(stored->bytes());
   ASSERT_TRUE(objects.has_value());
   EXPECT_EQ(objects->size(), 3u);
 

@@ -190,20 +190,20 @@ bool CodeCache::beforeOptimisation(CodeCache* cache, llvm::Module& part) {
     std::lock_guard hold(cache->busy_);
     if (cache->found_.count(key) != 0) return true;
   }
-  std::optional<std::string> stored = cache->store_->load(key);
+  std::shared_ptr<const CodeCacheBody> stored = cache->store_->load(key);
   // A body that is no list of objects is as good as none: the part is
   // compiled and its entry written again.
-  if (!stored || !decodeCodeCacheObjects(*stored)) return false;
+  if (!stored || !decodeCodeCacheObjects(stored->bytes())) return false;
   std::lock_guard hold(cache->busy_);
-  cache->found_[key] = std::move(*stored);
+  cache->found_[key] = std::move(stored);
   return true;
 }
 
 std::optional<CodeCacheKey> CodeCache::markedKeyOf(const llvm::Module& part) { return markedKey(part); }
 
-std::optional<std::string> CodeCache::takeStoredObjects(const llvm::Module& part) {
+std::shared_ptr<const CodeCacheBody> CodeCache::takeStoredObjects(const llvm::Module& part) {
   const std::optional<CodeCacheKey> key = markedKey(part);
-  if (!key) return std::nullopt;
+  if (!key) return nullptr;
   return takeFound(*key);
 }
 
@@ -212,11 +212,11 @@ void CodeCache::storeObjects(const llvm::Module& part, const std::vector<std::st
   if (key) store_->save(*key, encodeCodeCacheObjects(objects));
 }
 
-std::optional<std::string> CodeCache::takeFound(const CodeCacheKey& key) {
+std::shared_ptr<const CodeCacheBody> CodeCache::takeFound(const CodeCacheKey& key) {
   std::lock_guard hold(busy_);
   auto found = found_.find(key);
-  if (found == found_.end()) return std::nullopt;
-  std::string body = std::move(found->second);
+  if (found == found_.end()) return nullptr;
+  std::shared_ptr<const CodeCacheBody> body = std::move(found->second);
   found_.erase(found);
   return body;
 }

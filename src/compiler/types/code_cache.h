@@ -57,8 +57,8 @@ public:
 
   // For a part beforeOptimisation found: its stored objects, taken (the
   // entry's body, a list that reads as decodeCodeCacheObjects says).
-  // Nullopt for any other part.
-  std::optional<std::string> takeStoredObjects(const llvm::Module& part);
+  // Null for any other part.
+  std::shared_ptr<const CodeCacheBody> takeStoredObjects(const llvm::Module& part);
   // Stores what was compiled for a part marked with its key (no-op for a
   // part without one).
   void storeObjects(const llvm::Module& part, const std::vector<std::string_view>& objects);
@@ -85,13 +85,13 @@ private:
   class Compiler;
   CodeCache(std::unique_ptr<CodeCacheStore> store, std::string salt);
 
-  std::optional<std::string> takeFound(const CodeCacheKey& key);
+  std::shared_ptr<const CodeCacheBody> takeFound(const CodeCacheKey& key);
   CodeCacheKey keyOfFields(std::initializer_list<std::string_view> fields) const;
 
   std::unique_ptr<CodeCacheStore> store_;
   std::string salt_;  // the engine build and machine, hashed before each part
   std::mutex busy_;
-  std::map<CodeCacheKey, std::string> found_;  // read, not yet linked
+  std::map<CodeCacheKey, std::shared_ptr<const CodeCacheBody>> found_;  // read, not yet linked
 };
 
 // The text that names the running engine's build: the ELF build id of the

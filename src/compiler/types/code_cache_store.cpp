@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,18 +52,6 @@ bool writeAll(int descriptor, std::string_view bytes) {
   return true;
 }
 
-std::optional<std::string> readAll(int descriptor, size_t size) {
-  std::string bytes(size, '\0');
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(descriptor, bytes.data() + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::nullopt;  // cut while we read: not a whole entry
-    done += static_cast<size_t>(got);
-  }
-  return bytes;
-}
-
 struct Listed {
   std::string name;
   uint64_t bytes;
@@ -109,29 +98,31 @@ CodeCacheStore::CodeCacheStore(std::string folder, int descriptor, uint64_t byte
 
 CodeCacheStore::~CodeCacheStore() { ::close(descriptor_); }
 
-std::optional<std::string> CodeCacheStore::load(const CodeCacheKey& key) {
+CodeCacheBody::~CodeCacheBody() { ::munmap(const_cast<void*>(mapping_), mapped_); }
+
+std::shared_ptr<const CodeCacheBody> CodeCacheStore::load(const CodeCacheKey& key) {
   const std::string name = entryName(key);
-  // The entry's bytes are only bytes.
-  SystemHeapScope bytesOnly;
   const int file = ::openat(descriptor_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return std::nullopt;
+  if (file < 0) return nullptr;
+  // Mapped, not read: a read zeroed and then copied as many fresh pages as
+  // the entry has, at every warm start.
   struct stat status{};
-  std::optional<std::string> bytes;
+  void* mapping = MAP_FAILED;
+  size_t mapped = 0;
   if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-      status.st_size <= kLargestEntry) {
-    bytes = readAll(file, static_cast<size_t>(status.st_size));
+      status.st_size >= static_cast<off_t>(kCodeCacheHeaderSize) && status.st_size <= kLargestEntry) {
+    mapped = static_cast<size_t>(status.st_size);
+    mapping = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE, file, 0);
   }
-  std::optional<std::string> body;
-  if (bytes) {
-    if (auto found = decodeCodeCacheEntry(*bytes, key)) {
-      // The body is moved to the front in place: a copy would touch as many
-      // fresh pages as the entry has.
-      const auto at = static_cast<size_t>(found->data() - bytes->data());
-      const size_t size = found->size();
-      bytes->erase(0, at);
-      bytes->resize(size);
-      body = std::move(bytes);
+  std::shared_ptr<const CodeCacheBody> body;
+  if (mapping != MAP_FAILED) {
+    const std::string_view bytes(static_cast<const char*>(mapping), mapped);
+    if (auto found = decodeCodeCacheEntry(bytes, key)) {
+      SystemHeapScope bytesOnly;
+      body = std::make_shared<const CodeCacheBody>(mapping, mapped, *found);
       ::futimens(file, nullptr);  // used now: the last to go when the folder is trimmed
+    } else {
+      ::munmap(mapping, mapped);
     }
   }
   ::close(file);

@@ -21,6 +21,26 @@
 
 namespace quarix {
 
+// The body of an entry as it was read and checked: a view of the entry's
+// file mapped read-only, which the body's readers share. Entries are written
+// whole under another name and renamed into place, never changed in place,
+// so the mapped bytes stay those the digest was checked on.
+class CodeCacheBody {
+public:
+  CodeCacheBody(const void* mapping, size_t mapped, std::string_view body)
+      : mapping_(mapping), mapped_(mapped), body_(body) {}
+  ~CodeCacheBody();
+  CodeCacheBody(const CodeCacheBody&) = delete;
+  CodeCacheBody& operator=(const CodeCacheBody&) = delete;
+
+  std::string_view bytes() const { return body_; }
+
+private:
+  const void* mapping_;
+  size_t mapped_;
+  std::string_view body_;
+};
+
 class CodeCacheStore {
 public:
   static constexpr uint64_t kDefaultByteLimit = uint64_t{256} << 20;
@@ -32,9 +52,9 @@ public:
   CodeCacheStore(const CodeCacheStore&) = delete;
   CodeCacheStore& operator=(const CodeCacheStore&) = delete;
 
-  // The body stored for `key`; nullopt when there is none or the file is
-  // not a whole, intact entry for it (it is then replaced at the next save).
-  std::optional<std::string> load(const CodeCacheKey& key);
+  // The body stored for `key`; null when there is none or the file is not
+  // a whole, intact entry for it (it is then replaced at the next save).
+  std::shared_ptr<const CodeCacheBody> load(const CodeCacheKey& key);
   // Stores `body` for `key`; false when it could not be written.
   bool save(const CodeCacheKey& key, std::string_view body);
 

@@ -292,9 +292,9 @@ std::unique_ptr<llvm::Module> LazyModuleUnit::placeholderPart(const std::string&
 
 bool LazyModuleUnit::replayManifest(const CodeCacheKey& key,
                                     std::unique_ptr<llvm::orc::MaterializationResponsibility>& responsibility) {
-  std::optional<std::string> body = source_->cache->store().load(key);
+  std::shared_ptr<const CodeCacheBody> body = source_->cache->store().load(key);
   if (!body) return false;
-  std::optional<PartManifest> manifest = decodePartManifest(*body);
+  std::optional<PartManifest> manifest = decodePartManifest(body->bytes());
   if (!manifest) return false;
 
   // The manifest must fit what is pending now: every definition it chose

@@ -129,7 +129,7 @@ void dropUnusedDeclarations(llvm::Module& chunk) {
 // as many fresh pages as the objects have at every warm start).
 class StoredObject final : public llvm::MemoryBuffer {
 public:
-  StoredObject(std::shared_ptr<const std::string> body, std::string_view object, std::string name)
+  StoredObject(std::shared_ptr<const CodeCacheBody> body, std::string_view object, std::string name)
       : body_(std::move(body)), name_(std::move(name)) {
     init(object.data(), object.data() + object.size(), false);
   }
@@ -137,7 +137,7 @@ public:
   llvm::StringRef getBufferIdentifier() const override { return name_; }
 
 private:
-  std::shared_ptr<const std::string> body_;
+  std::shared_ptr<const CodeCacheBody> body_;
   std::string name_;
 };
 
@@ -225,7 +225,7 @@ unsigned SplitCompileLayer::chunkCountFor(const llvm::Module& part) {
 
 void SplitCompileLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
                              llvm::orc::ThreadSafeModule part) {
-  std::optional<std::string> stored;
+  std::shared_ptr<const CodeCacheBody> stored;
   std::vector<std::unique_ptr<llvm::MemoryBuffer>> objects;
   bool whole = false;
   std::string name;
@@ -260,19 +260,13 @@ void SplitCompileLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsib
   }
   if (stored) {
     // Read from the entry the cache checked: its body lists the objects.
-    auto list = decodeCodeCacheObjects(*stored);
+    auto list = decodeCodeCacheObjects(stored->bytes());
     if (!list) {
       failPart(*responsibility, "part '" + name + "': its stored code reads as no objects");
       return;
     }
     SystemHeapScope bytesOnly;
-    const char* before = stored->data();
-    auto body = std::make_shared<const std::string>(std::move(*stored));
-    const ptrdiff_t shift = body->data() - before;
-    for (std::string_view object : *list) {
-      const std::string_view moved(object.data() + shift, object.size());
-      objects.push_back(std::make_unique<StoredObject>(body, moved, name));
-    }
+    for (std::string_view object : *list) objects.push_back(std::make_unique<StoredObject>(stored, object, name));
   }
   if (objects.empty()) {
     responsibility->getExecutionSession().reportError(

@@ -317,9 +317,9 @@ private:
 
   static std::unique_ptr<llvm::MemoryBuffer> storedHotVersion(CodeCache& cache, const CodeCacheKey& key,
                                                                const std::string& name) {
-    std::optional<std::string> stored = cache.store().load(key);
+    std::shared_ptr<const CodeCacheBody> stored = cache.store().load(key);
     if (!stored) return nullptr;
-    auto objects = decodeCodeCacheObjects(*stored);
+    auto objects = decodeCodeCacheObjects(stored->bytes());
     if (!objects || objects->size() != 1) return nullptr;
     return llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(objects->front().data(), objects->front().size()),
                                                 name);
