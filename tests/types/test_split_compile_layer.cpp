@@ -62,11 +62,12 @@ public:
     EXPECT_TRUE(static_cast<bool>(made));
     jit_ = std::move(*made);
     split_ = std::make_unique<SplitCompileLayer>(jit_->getExecutionSession(), jit_->getIRCompileLayer(),
-                                                 jit_->getObjLinkingLayer(), *compiler_, cache);
+                                                 static_cast<PartLinkingLayer&>(jit_->getObjLinkingLayer()), *compiler_, cache);
   }
 
   llvm::LLVMContext& context() { return *context_.getContext(); }
   const llvm::DataLayout& layout() const { return *layout_; }
+  PartLinkingLayer& linker() { return static_cast<PartLinkingLayer&>(jit_->getObjLinkingLayer()); }
 
   bool add(std::unique_ptr<llvm::Module> module) {
     return !static_cast<bool>(split_->add(jit_->getMainJITDylib(), llvm::orc::ThreadSafeModule(std::move(module), context_)));
@@ -152,17 +153,37 @@ protected:
   void TearDown() override { SplitCompileLayer::setChunkCountForTests(0); }
 };
 
+// `<p>user()` returns 9 from a function in a group of its own, which the
+// engine's linker leaves to LLVM's: every object of the part goes there.
+void addGroupedFunction(llvm::Module& module, const std::string& prefix) {
+  llvm::LLVMContext& context = module.getContext();
+  llvm::IRBuilder<> builder(context);
+  auto* type = llvm::FunctionType::get(builder.getInt32Ty(), false);
+  auto* grouped = llvm::Function::Create(type, llvm::GlobalValue::LinkOnceODRLinkage, prefix + "grouped", module);
+  grouped->setComdat(module.getOrInsertComdat(prefix + "grouped"));
+  builder.SetInsertPoint(llvm::BasicBlock::Create(context, "entry", grouped));
+  builder.CreateRet(builder.getInt32(9));
+  auto* user = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, prefix + "user", module);
+  builder.SetInsertPoint(llvm::BasicBlock::Create(context, "entry", user));
+  builder.CreateRet(builder.CreateCall(grouped));
+}
+
 TEST_F(SplitCompileLayerTest, APartRunsTheSameInAnyNumberOfChunks) {
   const struct {
     unsigned chunks;
     bool optimised;
-  } cases[] = {{1, false}, {2, false}, {4, false}, {10, false}, {1, true}, {3, true}, {10, true}};
-  for (const auto& [chunks, optimised] : cases) {
-    SCOPED_TRACE("chunks " + std::to_string(chunks) + (optimised ? ", optimised" : ""));
+    bool grouped;
+  } cases[] = {{1, false, false}, {2, false, false}, {4, false, false}, {10, false, false}, {1, true, false},
+               {3, true, false},  {10, true, false}, {1, false, true},  {4, false, true}};
+  for (const auto& [chunks, optimised, grouped] : cases) {
+    SCOPED_TRACE("chunks " + std::to_string(chunks) + (optimised ? ", optimised" : "") +
+                 (grouped ? ", linked by LLVM's linker" : ""));
     SplitCompileLayer::setChunkCountForTests(chunks);
     SplitJit jit;
     // Two parts of one dylib, each with its private ".str".
-    ASSERT_TRUE(jit.add(chainModule(jit, "a_", "abcdefg", false, optimised)));
+    auto firstPart = chainModule(jit, "a_", "abcdefg", false, optimised);
+    if (grouped) addGroupedFunction(*firstPart, "a_");
+    ASSERT_TRUE(jit.add(std::move(firstPart)));
     ASSERT_TRUE(jit.add(chainModule(jit, "b_", "XYZ", false, optimised)));
     auto* first = reinterpret_cast<int32_t (*)(int32_t)>(jit.lookup("a_step0"));
     auto* second = reinterpret_cast<int32_t (*)(int32_t)>(jit.lookup("b_step0"));
@@ -176,6 +197,15 @@ TEST_F(SplitCompileLayerTest, APartRunsTheSameInAnyNumberOfChunks) {
     bump();
     EXPECT_EQ(first(0), expectedSum("abcdefg", 2));
     EXPECT_EQ(second(0), expectedSum("XYZ", 1)) << "the other part's variable is its own";
+    if (grouped) {
+      auto* user = reinterpret_cast<int32_t (*)()>(jit.lookup("a_user"));
+      ASSERT_NE(user, nullptr);
+      EXPECT_EQ(user(), 9);
+      EXPECT_EQ(jit.linker().handedOnCount(), chunks) << "every object of the part";
+    } else {
+      EXPECT_EQ(jit.linker().handedOnCount(), 0u);
+    }
+    EXPECT_EQ(jit.linker().linkedCount(), (grouped ? 0u : chunks) + chunks) << "the objects of both parts";
   }
 }
 

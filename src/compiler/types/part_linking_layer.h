@@ -2,20 +2,21 @@
 // The JIT's object linker: it links the relocatable objects of compiled
 // parts (cold, or read from the compiled-code cache) itself, reading them
 // with ElfRelocatable and laying them out with ObjectImage, in memory from
-// a GcRootingMemoryManager of each object's own (its writable data are
+// a GcRootingMemoryManager of each link's own (its writable data are
 // collector roots; its pages lie in the JIT's code span). The memory stays
-// until the object's resource tracker (or its dylib) is removed.
+// until the part's resource tracker (or its dylib) is removed.
 //
-// An object's symbols are resolved before what it refers to is looked up
-// (at the resolved state), so that the chunks of one part, which refer to
-// each other, link in any order. Its call frames are made known to the
-// unwinder, so that exceptions pass through its code. A symbol the object
-// defines but the responsibility does not claim stays internal to the
-// object; a weak definition the responsibility does not claim is looked up
-// outside.
+// The objects a part was compiled in (see split_compile_layer.h) are linked
+// together: what they refer to in each other is found among them. A part's
+// symbols are resolved before what its objects refer to outside is looked
+// up (at the resolved state), so that parts which refer to each other link
+// in any order. Their call frames are made known to the unwinder, so that
+// exceptions pass through their code. A symbol the objects define but the
+// responsibility does not claim stays internal to them; a weak definition
+// the responsibility does not claim is looked up outside.
 //
-// An object that uses what this linker does not support is handed to
-// LLVM's linker, which serves it with the same kind of memory.
+// Objects that use what this linker does not support are handed to LLVM's
+// linker, which serves them with the same kind of memory.
 
 #include <atomic>
 #include <cstddef>
@@ -27,6 +28,7 @@
 #include <llvm/ExecutionEngine/Orc/Layer.h>
 #include <llvm/ExecutionEngine/Orc/RTDyldObjectLinkingLayer.h>
 
+#include "compiler/types/elf_relocatable.h"
 #include "compiler/types/gc_memory_manager.h"
 
 namespace quarix {
@@ -38,6 +40,12 @@ public:
 
   void emit(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
             std::unique_ptr<llvm::MemoryBuffer> object) override;
+  // Links the objects one part was compiled in as one: what one of them
+  // refers to that another defines is taken from that object, not looked
+  // up, and a symbol they define that the responsibility does not claim
+  // stays internal to them.
+  void emitObjects(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
+                   std::vector<std::unique_ptr<llvm::MemoryBuffer>> objects);
 
   // Objects linked here and objects handed to LLVM's linker, for the tests.
   size_t linkedCount() const { return linked_.load(); }
@@ -46,6 +54,9 @@ public:
 private:
   struct Link;
   void finish(const std::shared_ptr<Link>& link, llvm::Expected<llvm::orc::SymbolMap> found);
+  // To LLVM's linker, one object at a time.
+  void handOn(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
+              std::vector<std::unique_ptr<llvm::MemoryBuffer>> buffers, const std::vector<ElfRelocatable>& objects);
 
   llvm::Error handleRemoveResources(llvm::orc::JITDylib& dylib, llvm::orc::ResourceKey key) override;
   void handleTransferResources(llvm::orc::JITDylib& dylib, llvm::orc::ResourceKey to,

@@ -193,7 +193,7 @@ std::string localPrefixOf(const llvm::Module& part) {
 }  // namespace
 
 SplitCompileLayer::SplitCompileLayer(llvm::orc::ExecutionSession& session, llvm::orc::IRLayer& compile,
-                                     llvm::orc::ObjectLayer& objects, PartCompiler& compiler, CodeCache* cache)
+                                     PartLinkingLayer& objects, PartCompiler& compiler, CodeCache* cache)
     : IRLayer(session, compile.getManglingOptions()),
       compile_(compile),
       objects_(objects),
@@ -274,7 +274,7 @@ void SplitCompileLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsib
     responsibility->failMaterialization();
     return;
   }
-  linkObjects(objects_, std::move(responsibility), std::move(objects));
+  objects_.emitObjects(std::move(responsibility), std::move(objects));
 }
 
 std::vector<std::unique_ptr<llvm::MemoryBuffer>> SplitCompileLayer::compileInChunks(
@@ -337,52 +337,6 @@ std::vector<std::unique_ptr<llvm::MemoryBuffer>> SplitCompileLayer::compileInChu
   }
   if (failed) objects.clear();
   return objects;
-}
-
-void SplitCompileLayer::linkObjects(llvm::orc::ObjectLayer& layer,
-                                    std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
-                                    std::vector<std::unique_ptr<llvm::MemoryBuffer>> objects) {
-  llvm::orc::ExecutionSession& session = responsibility->getExecutionSession();
-  if (objects.size() == 1) {
-    layer.emit(std::move(responsibility), std::move(objects.front()));
-    return;
-  }
-  const llvm::orc::SymbolFlagsMap& claimed = responsibility->getSymbols();
-  std::vector<llvm::orc::SymbolNameSet> defines(objects.size());
-  llvm::orc::SymbolFlagsMap extra;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    std::string error;
-    const llvm::MemoryBuffer& bytes = *objects[i];
-    auto object = ElfRelocatable::read(std::string_view(bytes.getBufferStart(), bytes.getBufferSize()), error);
-    if (!object) {
-      failPart(*responsibility, "object " + std::to_string(i + 1) + " of " + std::to_string(objects.size()) +
-                                    " unreadable: " + error);
-      return;
-    }
-    for (const ElfDefinedSymbol& defined : object->definedSymbols()) {
-      llvm::orc::SymbolStringPtr symbol = session.intern(llvm::StringRef(defined.name.data(), defined.name.size()));
-      if (claimed.count(symbol) == 0) extra[symbol] = defined.flags;
-      defines[i].insert(std::move(symbol));
-    }
-  }
-  // The promoted local symbols: the linker resolves each object's symbols
-  // only within its own part of the responsibility.
-  if (!extra.empty()) {
-    if (llvm::Error error = responsibility->defineMaterializing(std::move(extra))) {
-      failPart(*responsibility, "objects of one part: " + llvm::toString(std::move(error)));
-      return;
-    }
-  }
-  for (size_t i = 0; i + 1 < objects.size(); ++i) {
-    if (defines[i].empty()) continue;
-    auto part = responsibility->delegate(defines[i]);
-    if (!part) {
-      failPart(*responsibility, "objects of one part: " + llvm::toString(part.takeError()));
-      return;
-    }
-    layer.emit(std::move(*part), std::move(objects[i]));
-  }
-  layer.emit(std::move(responsibility), std::move(objects.back()));
 }
 
 }  // namespace quarix

@@ -7,9 +7,8 @@
 // are cut at function boundaries, each is compiled into an object file of
 // its own, one on the asking thread and the others on the compile workers
 // (compile_workers.h), each worker from its own copy of the part read from
-// bitcode into a context of its own; the objects are then linked each
-// under the part of the responsibility for what it defines, and stored as
-// one entry of the cache. Every other part goes on to the compile layer
+// bitcode into a context of its own; the objects are then linked together
+// (part_linking_layer.h) and stored as one entry of the cache. Every other part goes on to the compile layer
 // whole.
 //
 // Local symbols of a part compiled in chunks become hidden external ones,
@@ -27,6 +26,7 @@
 #include <llvm/IR/Module.h>
 #include <llvm/Support/MemoryBuffer.h>
 
+#include "compiler/types/part_linking_layer.h"
 #include "compiler/types/pass_pipelines.h"
 
 namespace quarix {
@@ -38,7 +38,7 @@ class SplitCompileLayer : public llvm::orc::IRLayer {
 public:
   // `compile` takes the parts (optimised) not split or stored, `objects` links the
   // chunks' objects; `cache` may be null.
-  SplitCompileLayer(llvm::orc::ExecutionSession& session, llvm::orc::IRLayer& compile, llvm::orc::ObjectLayer& objects,
+  SplitCompileLayer(llvm::orc::ExecutionSession& session, llvm::orc::IRLayer& compile, PartLinkingLayer& objects,
                     PartCompiler& compiler, CodeCache* cache);
 
   void emit(std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
@@ -55,14 +55,6 @@ public:
   // chunk whose compile fails.
   static void setChunkCountForTests(unsigned count, std::optional<unsigned> failing = std::nullopt);
 
-  // Links `objects` (made from one part) under `responsibility`: each
-  // takes the part of it for the symbols it defines, the last one the
-  // rest. Symbols an object defines beyond the responsibility are claimed
-  // first. Fails the responsibility (logged) when that cannot be done.
-  static void linkObjects(llvm::orc::ObjectLayer& layer,
-                          std::unique_ptr<llvm::orc::MaterializationResponsibility> responsibility,
-                          std::vector<std::unique_ptr<llvm::MemoryBuffer>> objects);
-
 private:
   // Compiles the part in `chunks` chunks, each optimised first with `plan`
   // when there is one; the objects, or empty (logged) when a chunk failed.
@@ -70,7 +62,7 @@ private:
                                                                    const std::optional<PartOptimisation>& plan);
 
   llvm::orc::IRLayer& compile_;
-  llvm::orc::ObjectLayer& objects_;
+  PartLinkingLayer& objects_;
   PartCompiler& compiler_;
   CodeCache* cache_;
 };
