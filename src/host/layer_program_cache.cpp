@@ -24,18 +24,6 @@ bool readsAsBefore(const IncludedFileRecord& include) {
   return contentDigestOf(std::string_view(bytes != nullptr ? bytes : "", file->size())) == include.digest;
 }
 
-// The bytes of an entry, owned by the module read lazily from them.
-class EntryBytes final : public llvm::MemoryBuffer {
-public:
-  EntryBytes(std::shared_ptr<const CodeCacheBody> body, std::string_view bytes) : body_(std::move(body)) {
-    init(bytes.data(), bytes.data() + bytes.size(), false);
-  }
-  BufferKind getBufferKind() const override { return MemoryBuffer_MMap; }
-
-private:
-  std::shared_ptr<const CodeCacheBody> body_;
-};
-
 }  // namespace
 
 std::optional<ProgramEntry> Layer::findCachedProgram(CodeCache& cache, const CodeCacheKey& key,
@@ -54,7 +42,7 @@ int Layer::adoptCachedProgram(std::shared_ptr<const CodeCacheBody> body, std::st
   // Read lazily: a function's body is read only when a part holding it is
   // built, and a start whose parts all come from the cache builds none.
   // The module keeps the entry's bytes.
-  auto parsed = llvm::getOwningLazyBitcodeModule(std::make_unique<EntryBytes>(std::move(body), bitcode), context());
+  auto parsed = llvm::getOwningLazyBitcodeModule(codeCacheBuffer(std::move(body), bitcode), context());
   if (!parsed) {
     // The store's digest matched, so another build wrote it under our key:
     // the source is compiled instead and the entry replaced.

@@ -226,4 +226,27 @@ std::unique_ptr<llvm::orc::IRCompileLayer::IRCompiler> CodeCache::compiler(
   return std::make_unique<Compiler>(*this, std::move(inner));
 }
 
+namespace {
+
+class BodyBuffer final : public llvm::MemoryBuffer {
+public:
+  BodyBuffer(std::shared_ptr<const CodeCacheBody> body, std::string_view bytes, std::string name)
+      : body_(std::move(body)), name_(std::move(name)) {
+    init(bytes.data(), bytes.data() + bytes.size(), false);
+  }
+  BufferKind getBufferKind() const override { return MemoryBuffer_MMap; }
+  llvm::StringRef getBufferIdentifier() const override { return name_; }
+
+private:
+  std::shared_ptr<const CodeCacheBody> body_;
+  std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<llvm::MemoryBuffer> codeCacheBuffer(std::shared_ptr<const CodeCacheBody> body, std::string_view bytes,
+                                                    std::string name) {
+  return std::make_unique<BodyBuffer>(std::move(body), bytes, std::move(name));
+}
+
 }  // namespace quarix

@@ -30,6 +30,7 @@
 
 #include <llvm/ExecutionEngine/Orc/IRCompileLayer.h>
 #include <llvm/IR/Module.h>
+#include <llvm/Support/MemoryBuffer.h>
 
 #include "compiler/types/code_cache_entry.h"
 #include "compiler/types/code_cache_store.h"
@@ -93,6 +94,12 @@ private:
   std::mutex busy_;
   std::map<CodeCacheKey, std::shared_ptr<const CodeCacheBody>> found_;  // read, not yet linked
 };
+
+// A buffer of `bytes`, which lie in `body`, named `name`: it keeps the body
+// mapped for as long as it lives, so the stored objects and a program
+// entry's bitcode are read where they lie instead of from copies.
+std::unique_ptr<llvm::MemoryBuffer> codeCacheBuffer(std::shared_ptr<const CodeCacheBody> body, std::string_view bytes,
+                                                    std::string name = "");
 
 // The text that names the running engine's build: the ELF build id of the
 // program, else its file's identity and time.

@@ -124,23 +124,6 @@ void dropUnusedDeclarations(llvm::Module& chunk) {
   for (llvm::GlobalValue* value : unused) value->eraseFromParent();
 }
 
-// A stored object, linked from the entry's body it shares instead of a
-// copy (the engine's linker reads its fields byte by byte; a copy touched
-// as many fresh pages as the objects have at every warm start).
-class StoredObject final : public llvm::MemoryBuffer {
-public:
-  StoredObject(std::shared_ptr<const CodeCacheBody> body, std::string_view object, std::string name)
-      : body_(std::move(body)), name_(std::move(name)) {
-    init(object.data(), object.data() + object.size(), false);
-  }
-  BufferKind getBufferKind() const override { return MemoryBuffer_Malloc; }
-  llvm::StringRef getBufferIdentifier() const override { return name_; }
-
-private:
-  std::shared_ptr<const CodeCacheBody> body_;
-  std::string name_;
-};
-
 struct ChunkResult {
   std::unique_ptr<llvm::MemoryBuffer> object;
   std::string error;  // empty when compiled
@@ -265,8 +248,11 @@ void SplitCompileLayer::emit(std::unique_ptr<llvm::orc::MaterializationResponsib
       failPart(*responsibility, "part '" + name + "': its stored code reads as no objects");
       return;
     }
+    // Linked from the entry's body they share instead of from copies (the
+    // linker reads their fields byte by byte; a copy touched as many fresh
+    // pages as the objects have at every warm start).
     SystemHeapScope bytesOnly;
-    for (std::string_view object : *list) objects.push_back(std::make_unique<StoredObject>(stored, object, name));
+    for (std::string_view object : *list) objects.push_back(codeCacheBuffer(stored, object, name));
   }
   if (objects.empty()) {
     responsibility->getExecutionSession().reportError(
