@@ -20,7 +20,8 @@ PartManifest sample(bool withOnce, bool withTiering) {
     function.slot = "shape.area.slot";
     function.entryHeads = {2, 7};
     function.entrySlots = {"shape.area.entry2", "shape.area.entry7"};
-    manifest.tiering = ManifestTiering{std::string("BC\xc0\xde\0tier", 9), {function}, {{"shape.area.slot", 0x11, 0}}};
+    static const std::string bitcode("BC\xc0\xde\0tier", 9);
+    manifest.tiering = ManifestTiering{bitcode, nullptr, {function}, {{"shape.area.slot", 0x11, 0}}};
   }
   return manifest;
 }
@@ -83,7 +84,7 @@ TEST(PartManifest, ACutGrownOrChangedBodyIsRefused) {
   noFunctions.tiering->functions.clear();
   EXPECT_FALSE(decodePartManifest(encodePartManifest(noFunctions))) << "tiering without functions";
   PartManifest noBefore = sample(false, true);
-  noBefore.tiering->before.clear();
+  noBefore.tiering->before = {};
   EXPECT_FALSE(decodePartManifest(encodePartManifest(noBefore))) << "tiering without bitcode";
 }
 

@@ -351,7 +351,8 @@ bool LazyModuleUnit::replayManifest(const CodeCacheKey& key,
       responsibility->failMaterialization();
       return true;
     }
-    Tiering::addPart(std::move(manifest->tiering->before), responsibility->getTargetJITDylib(), source_->tracker,
+    // The recompiler reads the part's bitcode where it lies in the mapped entry.
+    Tiering::addPart(manifest->tiering->before, body, responsibility->getTargetJITDylib(), source_->tracker,
                      std::move(manifest->tiering->functions));
   }
   base_.emit(std::move(responsibility), llvm::orc::ThreadSafeModule(std::move(restPart), source_->context));
@@ -440,15 +441,17 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
   // The hot versions join the unit's code, so they go when it goes.
   if (!tiersUnderUnitTracker(responsibility)) return true;
 
-  std::string before;
-  llvm::raw_string_ostream out(before);
-  llvm::WriteBitcodeToFile(part, out);
-  out.flush();
+  // Shared by the recompiler and the manifest recorded for the cache.
+  auto before = std::make_shared<std::string>();
+  {
+    llvm::raw_string_ostream out(*before);
+    llvm::WriteBitcodeToFile(part, out);
+  }
   std::vector<TieredFunction> functions = makeCheapTier(part, Tiering::threshold());
   if (functions.empty()) return true;
   // The cheap tier is made from `before` by a fixed rule: the cache keys
   // the part by what it was made from instead of writing it out again.
-  markDerivedFrom(part, before, "cheap tier " + std::to_string(Tiering::threshold()));
+  markDerivedFrom(part, *before, "cheap tier " + std::to_string(Tiering::threshold()));
 
   // The stubs keep the names; what came with them is claimed here.
   llvm::orc::MangleAndInterner mangle(responsibility.getExecutionSession(), part.getDataLayout());
@@ -466,7 +469,7 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
     const bool headsMatch = std::all_of(functions.begin(), functions.end(), [](const TieredFunction& function) {
       return function.entryHeads.size() == function.entrySlots.size();
     });
-    if (headsMatch) (*record)->tiering = ManifestTiering{before, functions, manifestSymbols(made)};
+    if (headsMatch) (*record)->tiering = ManifestTiering{*before, before, functions, manifestSymbols(made)};
     else record->reset();
   }
   if (llvm::Error error = responsibility.defineMaterializing(std::move(made))) {
@@ -474,7 +477,7 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
     responsibility.failMaterialization();
     return false;
   }
-  Tiering::addPart(std::move(before), responsibility.getTargetJITDylib(), source_->tracker, std::move(functions));
+  Tiering::addPart(*before, before, responsibility.getTargetJITDylib(), source_->tracker, std::move(functions));
   return true;
 }
 

@@ -95,7 +95,7 @@ std::optional<ManifestTiering> readTiering(EntryReader& reader) {
   ManifestTiering tiering;
   const auto before = reader.text(8, UINT64_MAX);
   if (!before || before->empty()) return std::nullopt;
-  tiering.before = std::string(*before);
+  tiering.before = *before;
   const auto count = reader.count(2 * kSmallestName + 4);
   if (!count || *count == 0) return std::nullopt;
   for (uint64_t i = 0; i < *count; ++i) {

@@ -11,6 +11,7 @@
 // disk fault or another build may have written the bytes.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,11 @@ struct ManifestPart {
 };
 
 struct ManifestTiering {
-  std::string before;                        // the part's bitcode before its cheap tier
+  // The part's bitcode before its cheap tier, where it lies: in the body a
+  // manifest was read from (a read leaves `keeper` empty: its caller holds
+  // the body), or in the bitcode the compile wrote, which `keeper` holds.
+  std::string_view before;
+  std::shared_ptr<const void> keeper;
   std::vector<TieredFunction> functions;
   std::vector<ManifestSymbol> added;         // defined by the cheap tier, not by the unit
 };
@@ -54,7 +59,7 @@ struct PartManifest {
 std::string encodePartManifest(const PartManifest& manifest);
 
 // The manifest when `body` is exactly one well-formed body of this format
-// version; nullopt for anything else.
+// version; nullopt for anything else. Its tiering's bitcode is a view of `body`.
 std::optional<PartManifest> decodePartManifest(std::string_view body);
 
 // The key a unit's manifest is stored under: the unit's identity, the

@@ -60,7 +60,8 @@ const Settings& settings() {
 
 // A part made cheap: what it was, and where its code lives.
 struct TieredPart {
-  std::string bitcode;
+  std::string_view bitcode;
+  std::shared_ptr<const void> keeper;  // keeps `bitcode` where it lies
   llvm::orc::JITDylibSP dylib;
   llvm::orc::ResourceTrackerSP tracker;  // null once its code moved to another tracker
   llvm::orc::ResourceKey key = 0;
@@ -321,8 +322,7 @@ private:
     if (!stored) return nullptr;
     auto objects = decodeCodeCacheObjects(stored->bytes());
     if (!objects || objects->size() != 1) return nullptr;
-    return llvm::MemoryBuffer::getMemBufferCopy(llvm::StringRef(objects->front().data(), objects->front().size()),
-                                                name);
+    return codeCacheBuffer(std::move(stored), objects->front(), name);
   }
 
   // Null when no version could be made (logged).
@@ -331,7 +331,8 @@ private:
                                                         std::vector<bool>& entriesMade, void* slot) {
     // A context of this thread's own: the window thread keeps building in the JIT's.
     llvm::LLVMContext context;
-    auto buffer = llvm::MemoryBuffer::getMemBuffer(part.bitcode, names.name, false);
+    auto buffer = llvm::MemoryBuffer::getMemBuffer(llvm::StringRef(part.bitcode.data(), part.bitcode.size()),
+                                                   names.name, false);
     auto module = llvm::parseBitcodeFile(*buffer, context);
     if (!module) {
       logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(module.takeError()).c_str());
@@ -399,10 +400,11 @@ void Tiering::defineReportSymbol(llvm::orc::LLJIT& jit, llvm::orc::JITDylib& dyl
   }
 }
 
-void Tiering::addPart(std::string bitcode, llvm::orc::JITDylib& dylib, llvm::orc::ResourceTrackerSP tracker,
-                      std::vector<TieredFunction> functions) {
+void Tiering::addPart(std::string_view bitcode, std::shared_ptr<const void> keeper, llvm::orc::JITDylib& dylib,
+                      llvm::orc::ResourceTrackerSP tracker, std::vector<TieredFunction> functions) {
   auto part = std::make_shared<TieredPart>();
-  part->bitcode = std::move(bitcode);
+  part->bitcode = bitcode;
+  part->keeper = std::move(keeper);
   part->dylib = &dylib;
   part->key = tracker->getKeyUnsafe();
   part->tracker = std::move(tracker);

@@ -10,8 +10,10 @@
 // loop optimised fully at once. Without fast selection there are no tiers.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <llvm/ExecutionEngine/Orc/Core.h>
@@ -38,10 +40,11 @@ public:
   static void defineReportSymbol(llvm::orc::LLJIT& jit, llvm::orc::JITDylib& dylib);
 
   // Records the functions of a part just made cheap, with the part as it
-  // was before (as bitcode), for when one of them runs hot. The part is
-  // compiled into `dylib` under `tracker`; the hot versions go there too.
-  static void addPart(std::string bitcode, llvm::orc::JITDylib& dylib, llvm::orc::ResourceTrackerSP tracker,
-                      std::vector<TieredFunction> functions);
+  // was before (as bitcode, which `keeper` keeps where it lies), for when
+  // one of them runs hot. The part is compiled into `dylib` under
+  // `tracker`; the hot versions go there too.
+  static void addPart(std::string_view bitcode, std::shared_ptr<const void> keeper, llvm::orc::JITDylib& dylib,
+                      llvm::orc::ResourceTrackerSP tracker, std::vector<TieredFunction> functions);
 
   // Held while code is removed from the JIT, and by the recompiling thread
   // while it links and looks up: a unit never goes half-way through either.
