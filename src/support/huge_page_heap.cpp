@@ -71,7 +71,7 @@ class AlignedGap {
 
 }  // namespace
 
-bool expandHeapOnHugePages(size_t bytes) {
+bool expandHeapOnHugePages(size_t bytes, size_t advised) {
   void* section = nullptr;
   {
     AlignedGap gap(bytes);
@@ -82,7 +82,12 @@ bool expandHeapOnHugePages(size_t bytes) {
   // elsewhere (the collector asks for the address after its last one, and
   // the kernel takes that when it is free) leaves the gap outside the heap.
   if (section == nullptr || !GC_is_heap_ptr(section)) return false;
-  return madvise(section, kHugePageBytes, MADV_HUGEPAGE) == 0;
+  return madvise(section, advised, MADV_HUGEPAGE) == 0;
+}
+
+void growHeapAhead(size_t bytes) {
+  const size_t whole = bytes & ~static_cast<size_t>(kHugePageBytes - 1);
+  if (whole != 0) expandHeapOnHugePages(whole, whole);
 }
 
 }  // namespace quarix

@@ -132,7 +132,8 @@ __attribute__((constructor(101))) void startTheCollector() {
   GC_set_dont_precollect(1);
   GC_register_has_static_roots_callback(scanLibraryData);
   GC_init();
-  expandHeapOnHugePages(kInitialHeapBytes);
+  // Start-up uses a little over 2 MB: only the first 2 MB fill.
+  expandHeapOnHugePages(kInitialHeapBytes, size_t{2} << 20);
 }
 }  // namespace
 

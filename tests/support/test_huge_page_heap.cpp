@@ -58,7 +58,7 @@ TEST(HugePageHeap, GrowsTheHeapByTheSectionAndLeavesNoReservationBehind) {
   const size_t reservedBefore = reservedBytes(readMappings());
   const size_t heapBefore = GC_get_heap_size();
 
-  const bool advised = expandHeapOnHugePages(kSection);
+  const bool advised = expandHeapOnHugePages(kSection, kHugePage);
 
   EXPECT_GE(GC_get_heap_size(), heapBefore + kSection);
   // A reservation left behind would be megabytes; the sanitizers' own
@@ -96,6 +96,28 @@ TEST(HugePageHeap, GrowsTheHeapByTheSectionAndLeavesNoReservationBehind) {
   }
   for (void* block : blocks) GC_free(block);
   GC_enable();
+}
+
+// Growing ahead of a burst takes the whole 2 MB pages of it, all advised;
+// less than one page grows nothing.
+TEST(HugePageHeap, GrowingAheadTakesTheWholeHugePagesOfTheBurst) {
+  GC_init();
+  const size_t heapBefore = GC_get_heap_size();
+  growHeapAhead(kHugePage - 1);
+  EXPECT_EQ(GC_get_heap_size(), heapBefore) << "less than a huge page";
+
+  growHeapAhead(3 * kHugePage + kHugePage / 2);
+  EXPECT_GE(GC_get_heap_size(), heapBefore + 3 * kHugePage);
+  EXPECT_LT(GC_get_heap_size(), heapBefore + 4 * kHugePage) << "only whole huge pages";
+  if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled").good()) return;
+  bool wholeSectionAdvised = false;
+  for (const Mapping& mapping : readMappings()) {
+    if (mapping.hugePagesAdvised && mapping.start % kHugePage == 0 && mapping.end - mapping.start == 3 * kHugePage) {
+      EXPECT_EQ(mapping.permissions, "rw-p");
+      wholeSectionAdvised = true;
+    }
+  }
+  EXPECT_TRUE(wholeSectionAdvised) << "the section was not placed on a 2 MB boundary, or not advised whole";
 }
 
 }  // namespace
