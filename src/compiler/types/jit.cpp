@@ -85,7 +85,8 @@ Jit::Jit() : context_(std::make_unique<llvm::LLVMContext>()) {
   // unless the part's machine code is in the cache; big parts are compiled
   // on several threads (see SplitCompileLayer).
   split_ = std::make_unique<SplitCompileLayer>(jit_->getExecutionSession(), jit_->getIRCompileLayer(),
-                                               static_cast<PartLinkingLayer&>(jit_->getObjLinkingLayer()), *compiler, cache_.get());
+                                               static_cast<PartLinkingLayer&>(jit_->getObjLinkingLayer()), *compiler,
+                                               cache_.get());
   Tiering::install(*jit_);
   Tiering::defineReportSymbol(*jit_, jit_->getMainJITDylib());
   builder_ = std::make_unique<llvm::IRBuilder<>>(context());

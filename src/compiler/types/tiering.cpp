@@ -331,9 +331,8 @@ private:
                                                         std::vector<bool>& entriesMade, void* slot) {
     // A context of this thread's own: the window thread keeps building in the JIT's.
     llvm::LLVMContext context;
-    auto buffer = llvm::MemoryBuffer::getMemBuffer(llvm::StringRef(part.bitcode.data(), part.bitcode.size()),
-                                                   names.name, false);
-    auto module = llvm::parseBitcodeFile(*buffer, context);
+    auto module = llvm::parseBitcodeFile(
+        llvm::MemoryBufferRef(llvm::StringRef(part.bitcode.data(), part.bitcode.size()), names.name), context);
     if (!module) {
       logPrintf(kLogVerbose, "tiering '%s': %s", names.name.c_str(), llvm::toString(module.takeError()).c_str());
       return nullptr;
