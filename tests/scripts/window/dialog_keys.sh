@@ -22,3 +22,17 @@ engine_key() {
   done
   xdotool key "$1"
 }
+# Presses KEY until the log has a line containing TEXT. A Return typed
+# right behind a name can be swallowed while the dialog still completes
+# that name; a person would press it again, and so do we.
+key_until() {
+  local text=$1 key=$2
+  for _ in $(seq 1 20); do
+    xdotool key "$key"
+    for _ in $(seq 1 20); do
+      grep -qF -- "$text" "$WORK/log" 2>/dev/null && return 0
+      sleep 0.05
+    done
+  done
+  wait_log "$text"
+}
