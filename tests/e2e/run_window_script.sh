@@ -8,8 +8,9 @@
 #   NAME.display present: no display is made; DISPLAY is set to its
 #                content (unset when it is empty)
 #   NAME.input   bash run once the window exists, with $WINDOW (its id),
-#                $WORK and wait_log TEXT (waits until the log has a line
-#                containing TEXT) and $root (the source tree); what it
+#                $WORK and wait_log TEXT [COUNT] (waits until the log has
+#                COUNT lines, one by default, containing TEXT) and $root
+#                (the source tree); what it
 #                prints is compared with NAME.out
 # Without Xvfb or xdotool the case is skipped, or fails when CI is set.
 set -u
@@ -49,12 +50,12 @@ args+=("$base.q")
 # Waits are bounded by time, not by turns: under a loaded sanitizer run a
 # turn of the loop itself can take far longer than its sleep.
 wait_log() {
-  local deadline=$((SECONDS + 60))
+  local wanted=${2:-1} deadline=$((SECONDS + 60))
   while [ $SECONDS -lt $deadline ]; do
-    grep -qF -- "$1" "$work/log" 2>/dev/null && return 0
+    [ "$(grep -cF -- "$1" "$work/log" 2>/dev/null)" -ge "$wanted" ] 2>/dev/null && return 0
     sleep 0.05
   done
-  echo "wait_log: '$1' never appeared" >&2
+  echo "wait_log: '$1' never appeared $wanted time(s)" >&2
   return 1
 }
 
