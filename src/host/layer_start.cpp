@@ -48,8 +48,10 @@ int startWindow() {
   Renderer* renderer = makeWindowRenderer(context, *window);
   if (renderer == nullptr) return -1;
   installRendererFramePresenter(renderer);
-  // WINDOW's "renderer" names the back end and the driver.
   auto* record = static_cast<WindowRecord*>(context.windowRecord);
+  // What "on_init" set as WINDOW's colour was only kept until now.
+  if (record != nullptr) windowOnSetColor(record);
+  // WINDOW's "renderer" names the back end and the driver.
   if (auto* opengl = dynamic_cast<OpenGLRenderer*>(renderer); opengl != nullptr && record != nullptr) {
     record->renderer = scriptStringFromStdString(opengl->rendererText());
   }

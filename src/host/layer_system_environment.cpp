@@ -35,7 +35,10 @@ public:
     if (WindowRecord* window = windowRecord()) window->scale = {width, height};
   }
   void windowSetColor(uint32_t color) override {
-    if (WindowRecord* window = windowRecord()) window->color = color;
+    if (WindowRecord* window = windowRecord()) {
+      window->color = color;
+      windowOnSetColor(window);
+    }
   }
   void windowSetTitle(ScriptString* title) override {
     if (WindowRecord* window = windowRecord()) {

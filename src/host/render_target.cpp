@@ -27,7 +27,8 @@ void drawObject(Renderer& renderer, VisobjRecord& object, Mat4& projection, Mat4
   // The effect's parameters are gathered anew for every object drawn with it.
   if (object.calculatedEffect != nullptr) collectEffectParameters(static_cast<EffectRecord*>(object.calculatedEffect));
   if (object.meshComponents == nullptr) return;
-  const uint32_t tint = renderer.toNativeColor(object.calculatedTint);
+  // The tint crosses the interface as 0xRRGGBBAA; the back end converts it.
+  const uint32_t tint = object.calculatedTint;
   for (int32_t i = 0; i < object.meshComponentCount; ++i) {
     MeshComponent* component = object.meshComponents[i];
     if (component == nullptr) continue;

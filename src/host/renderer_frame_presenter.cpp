@@ -21,7 +21,13 @@ public:
   int32_t presentAndShow() override { return renderer_.presentAndShow(); }
   int32_t beginFrame() override { return renderer_.beginFrame(); }
   int32_t endFrame() override { return renderer_.endFrame(); }
-  void resize(int32_t, int32_t) override { renderer_.onWindowResized(); }
+  // The 2-D projection is built from the viewport, so both follow the
+  // window in the turn that reports its new size.
+  void resize(int32_t width, int32_t height) override {
+    renderer_.setViewport(0, 0, width, height);
+    renderer_.onWindowResized();
+  }
+  void setClearColor(uint32_t color) override { renderer_.setClearColor(color); }
 
   // The quad covers the whole window in clip space (all three matrices are
   // identities), near the far plane so the scene draws over it.

@@ -20,6 +20,9 @@ public:
   virtual void drawBackgroundQuad(uint32_t top, uint32_t bottom) = 0;
   // The window's client area changed: the viewport follows it.
   virtual void resize(int32_t width, int32_t height) = 0;
+  // What every frame, and every render into a texture, is cleared to
+  // (0xRRGGBBAA).
+  virtual void setClearColor(uint32_t color) = 0;
 };
 
 }  // namespace quarix

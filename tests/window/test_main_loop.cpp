@@ -78,6 +78,7 @@ public:
     steps->push_back("quad " + std::to_string(top) + " " + std::to_string(bottom));
   }
   void resize(int32_t, int32_t) override {}
+  void setClearColor(uint32_t) override {}
 };
 
 class MainLoopTest : public testing::Test {

@@ -29,7 +29,7 @@ const WindowMember kMembers[] = {
     {"size", kTypeVec2, NativeBinder::onSet<&windowOnSetSize>()},
     {"scale", kTypeVec2, nullptr},
     {"title", kTypeString, NativeBinder::onSet<&windowOnSetTitle>()},
-    {"color", kTypeColor, nullptr},
+    {"color", kTypeColor, NativeBinder::onSet<&windowOnSetColor>()},
     {"state", kTypeInt32, nullptr},
     {"decorations", kTypeInt32, NativeBinder::onSet<&windowOnSetDecorations>()},
     {"geometry", kTypeNone, nullptr},

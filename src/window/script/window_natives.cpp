@@ -3,6 +3,7 @@
 #include "script/type_code.h"
 #include "support/log.h"
 #include "support/service_registry.h"
+#include "window/frame_presenter.h"
 #include "window/script/window_record.h"
 #include "window/window_manager.h"
 
@@ -68,6 +69,11 @@ void windowOnSetSize(WindowRecord* window) {
 void windowOnSetTitle(WindowRecord* window) {
   if (!present(window, "on_set_title")) return;
   if (WindowManager* manager = actingWindowManager()) manager->setTitle(toWideOrEmpty(window->title));
+}
+
+void windowOnSetColor(WindowRecord* window) {
+  if (!present(window, "on_set_color")) return;
+  if (auto* presenter = services().find<FramePresenter>()) presenter->setClearColor(window->color);
 }
 
 void windowOnSetDecorations(WindowRecord* window) {

@@ -48,6 +48,9 @@ WindowManager* actingWindowManager();
 void windowOnSetPosition(WindowRecord* window);
 void windowOnSetSize(WindowRecord* window);
 void windowOnSetTitle(WindowRecord* window);
+// "color" is the renderer's clear colour; it acts as soon as a renderer
+// exists, with or without a window.
+void windowOnSetColor(WindowRecord* window);
 void windowOnSetDecorations(WindowRecord* window);
 
 // Methods.

@@ -55,15 +55,15 @@ other_page.has_mipmaps = 0
 place(other_page, "green8.png", 30, 10, 40, 30)
 place(second_red, "red8.png", 50, 10, 40, 30)
 place(tinted_red, "white8.png", 100, 10, 40, 30)
-// Colours here read 0xAABBGGRR.
+// Colours read 0xRRGGBBAA.
 tinted_red.tint = 0xFF0000FF
 place(tinted_blue, "white8.png", 120, 10, 40, 30)
-tinted_blue.tint = 0xFFFF0000
+tinted_blue.tint = 0x0000FFFF
 place(under, "green8.png", 10, 50, 40, 40)
 place(added, "red8.png", 30, 50, 40, 40)
 added.blendmode = blendmode.additive
 place(over, "white8.png", 60, 50, 30, 40)
-over.tint = 0xFFFF0000
+over.tint = 0x0000FFFF
 place(mask, "white8.png", 100, 50, 40, 40)
 mask.visible = 0
 place(clipped, "white8.png", 100, 50, 90, 40)
@@ -78,7 +78,7 @@ scene.add(in_scene)
 // 6 x 6 units, 20 units before the eye: 56 pixels about the camera's centre.
 place(in_scene, "white8.png", -3, -3, 6, 6)
 place(after_camera, "white8.png", 255, 40, 40, 20)
-after_camera.tint = 0xFFFF0000
+after_camera.tint = 0x0000FFFF
 INT frames = 0
 METHOD on_tick()
 frames += 1
