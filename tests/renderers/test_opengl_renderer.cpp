@@ -1,6 +1,8 @@
 // The OpenGL renderer drawing known scenes, read back at probe pixels.
 #include <GL/glew.h>
 
+#include <functional>
+
 #include "gl_test_fixture.h"
 #include "renderers/opengl/glx_surface.h"
 
@@ -234,12 +236,59 @@ TEST_F(OpenGLRenderer_, VertexBufferIsMadeOnceAndDrawsTheSame) {
   draw(buffered, 0x00FF00FF);
   EXPECT_NE(buffer, 0u);
   const uint32_t first = buffer;
-  draw(quad(64, 0, kWidth, kHeight), 0xFF0000FF);  // client arrays again
+  draw(quad(64, 0, kWidth, kHeight), 0xFF0000FF);  // another component's buffers between
   draw(buffered, 0x00FF00FF);
   EXPECT_EQ(buffer, first);
   EXPECT_TRUE(near(pixel(32, 64), {0, 255, 0, 255}));
   EXPECT_TRUE(near(pixel(96, 64), {255, 0, 0, 255}));
-  glDeleteBuffers(1, &buffer);
+  // The renderer owns the buffer; releasing it clears the holder.
+  renderer_->releaseMeshBuffers(buffered);
+  EXPECT_EQ(buffer, 0u);
+  EXPECT_EQ(buffered->deviceVertexBuffer, nullptr);
+}
+
+// A component is uploaded on its first draw and again only when its arrays
+// change (or, marked static, never again); what is drawn is what the arrays
+// held at the last upload.
+TEST_F(OpenGLRenderer_, MeshUploadsFollowChangesOfTheArrays) {
+  renderer_->beginFrame();
+  MeshComponent* component = quad(0, 0, kWidth, kHeight);
+  uint32_t holder = 0;
+  component->vbo = &holder;  // drawn alone, not gathered into a batch
+  const uint32_t mixed = renderer_->toNativeColor(0x80FF40FF);
+  const uint32_t green = renderer_->toNativeColor(0x00FF00FF);
+  const auto paint = [](MeshComponent& c, uint32_t colour) {
+    for (int32_t i = 0; i < c.vertexCount; ++i) c.vertices[i].diffuse = colour;
+  };
+  struct Step {
+    const char* what;
+    std::function<void(MeshComponent&)> change;
+    uint64_t uploads;  // since the first draw began
+    Rgba centre;       // {-1}: not probed
+  };
+  const Step steps[] = {
+      {"first draw", [](MeshComponent&) {}, 1, {255, 255, 255, 255}},
+      {"unchanged", [](MeshComponent&) {}, 1, {255, 255, 255, 255}},
+      {"vertex colours", [&](MeshComponent& c) { paint(c, mixed); }, 2, {128, 255, 64, 255}},
+      {"unchanged again", [](MeshComponent&) {}, 2, {128, 255, 64, 255}},
+      {"one index", [](MeshComponent& c) { std::swap(c.indices[0], c.indices[1]); }, 3, {128, 255, 64, 255}},
+      {"static: changes are not looked at",
+       [&](MeshComponent& c) {
+         c.staticBuffers = true;
+         paint(c, green);
+       },
+       3, {128, 255, 64, 255}},
+      {"static with other counts: made again", [](MeshComponent& c) { c.indexCount -= 3; }, 4, {-1}},
+  };
+  const uint64_t before = renderer_->meshUploads();
+  for (const Step& step : steps) {
+    step.change(*component);
+    draw(component);
+    EXPECT_EQ(renderer_->meshUploads() - before, step.uploads) << step.what;
+    if (step.centre[0] >= 0) {
+      EXPECT_TRUE(near(pixel(kWidth / 2, kHeight / 2), step.centre)) << step.what;
+    }
+  }
 }
 
 TEST(ExtensionList, WholeNamesOnly) {

@@ -371,8 +371,9 @@ void OpenGLRenderer::disableClientArray(ClientArray array) {
   }
 }
 
+// From the component's bound index buffer.
 void OpenGLRenderer::drawElements(uint32_t mode, const MeshComponent& component) {
-  glDrawElements(mode, component.indexCount, GL_UNSIGNED_SHORT, component.indices);
+  glDrawElements(mode, component.indexCount, GL_UNSIGNED_SHORT, nullptr);
 }
 
 int OpenGLRenderer::drawMeshComponent(MeshComponent* component) {
@@ -397,21 +398,11 @@ int OpenGLRenderer::drawMeshComponent(MeshComponent* component) {
     setDirty(kDirtyMaterial);
   }
 
-  const char* base = reinterpret_cast<const char*>(component->vertices);
-  if (component->vbo != nullptr) {
-    if (*component->vbo == 0) {
-      glGenBuffers(1, component->vbo);
-      bindArrayBuffer(*component->vbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(component->vertexCount) * kVertexStride,
-                   component->vertices, GL_STATIC_DRAW);
-    }
-    bindArrayBuffer(*component->vbo);
-    base = nullptr;
-  } else {
-    bindArrayBuffer(0);
-  }
-  setClientArray(kVertexArray, kVertexStride, base + offsetof(Vertex, position));
-  const void* texcoords = base + offsetof(Vertex, texcoord0);
+  bindMeshBuffers(*component);
+  // Offsets into the bound buffer, passed where GL takes pointers.
+  const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+  setClientArray(kVertexArray, kVertexStride, at(offsetof(Vertex, position)));
+  const void* texcoords = at(offsetof(Vertex, texcoord0));
   for (int32_t unit = 0; unit < 3; ++unit) {
     const ClientArray array = static_cast<ClientArray>(kTexCoord0 + unit);
     if (material.texture[unit].texture != nullptr)
@@ -419,8 +410,8 @@ int OpenGLRenderer::drawMeshComponent(MeshComponent* component) {
     else
       disableClientArray(array);
   }
-  setClientArray(kNormalArray, kVertexStride, base + offsetof(Vertex, normal));
-  setClientArray(kColorArray, kVertexStride, base + offsetof(Vertex, diffuse));
+  setClientArray(kNormalArray, kVertexStride, at(offsetof(Vertex, normal)));
+  setClientArray(kColorArray, kVertexStride, at(offsetof(Vertex, diffuse)));
 
   applyState();
 
@@ -471,6 +462,8 @@ void OpenGLRenderer::drawBatch(const QuadBatch& batch) {
   disableClientArray(kNormalArray);
   setClientArray(kColorArray, kBatchStride, at(offsetof(BatchVertex, colour)));
   applyState();
+  // The batch's indices are client memory, not a mesh's index buffer.
+  bindElementBuffer(0);
   glDrawElements(GL_TRIANGLES, batch.indexCount(), GL_UNSIGNED_SHORT, batch.indices());
   if (depthWrite) depthDirty = true;
 }

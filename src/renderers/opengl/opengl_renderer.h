@@ -29,7 +29,8 @@ public:
   int endFrame() override;
   uint32_t toNativeColor(uint32_t color) override;
   int drawMeshComponent(MeshComponent* component) override;
-  int releaseMeshBuffers(MeshComponent*) override { return 0; }
+  // Deletes the buffer objects drawMeshComponent made for the component.
+  int releaseMeshBuffers(MeshComponent* component) override;
   Texture* textureCreate(int32_t format, int32_t flags, int32_t width, int32_t height) override;
   int textureRecreate(Texture* texture) override;
   int textureDrop(Texture* texture) override;
@@ -52,6 +53,10 @@ public:
   // Mipmaps made by our own resize even where GL could make them (drivers
   // whose automatic mipmaps misbehave; tests of the resize path).
   void useSoftwareMipmaps(bool on) { softwareMipmapsOnly_ = on; }
+
+  // Uploads of mesh components into their buffer objects so far: a
+  // component that has not changed since its last draw adds none.
+  uint64_t meshUploads() const { return meshUploads_; }
 
   // "OpenGL <version> <renderer><vendor>"; empty until a context exists.
   const std::string& rendererText() const { return rendererText_; }
@@ -81,6 +86,10 @@ private:
   void setClientArray(ClientArray array, int32_t stride, const void* pointer);
   void disableClientArray(ClientArray array);
   void bindArrayBuffer(uint32_t buffer);
+  void bindElementBuffer(uint32_t buffer);
+  // Binds the component's vertex and index buffer objects, making or
+  // refilling them when its arrays differ from what they hold.
+  void bindMeshBuffers(MeshComponent& component);
   void drawElements(uint32_t mode, const MeshComponent& component);
 
   void applyMatrices();
@@ -110,6 +119,8 @@ private:
   std::array<bool, 7> clientArrays_{};
   uint32_t matrixMode_ = 0;
   uint32_t arrayBuffer_ = 0;
+  uint32_t elementBuffer_ = 0;
+  uint64_t meshUploads_ = 0;
   uint32_t batchBuffer_ = 0;  // the streaming vertex buffer of batches
   Texture* renderTarget_ = nullptr;
   std::string rendererText_;

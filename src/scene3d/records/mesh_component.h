@@ -34,6 +34,8 @@ struct MeshComponent {
   // When set, the OpenGL renderer makes the component's vertex buffer on
   // its first draw and keeps the buffer name in the cell this points at.
   uint32_t* vbo;
+  // The back end's own buffers for this component, made and released by
+  // the renderer.
   void* deviceVertexBuffer;
   void* deviceIndexBuffer;
   int32_t bufferedVertexCount;
