@@ -16,6 +16,8 @@ TEST_P(BmpFixture, MatchesTheMakersDecode) {
   ImagePtr image(decodeBmp(bytesOf(bytes), bytes.size(), 0, 0));
   ASSERT_NE(image, nullptr);
   const bool alpha = image->type == kImageRgba;
+  // The maker's one-bit file has a black-and-white palette.
+  EXPECT_EQ(image->type, name == "small-1.bmp" ? kImageGrey : alpha ? kImageRgba : kImageRgb);
   EXPECT_EQ(compareWith(parseNetpbm(fixture(name + ".pam")), pictureOf(*image), alpha), "");
 }
 
@@ -73,12 +75,29 @@ TEST(BmpDecode, TopDownRowsAreTurnedUpright) {
   EXPECT_EQ(topRowsOf(*image), (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}));
 }
 
-TEST(BmpDecode, OneBitUsesItsPalette) {
-  // 3 x 1: bits 1 0 1 with palette 0 = red, 1 = blue.
-  const std::string file = makeBmp(3, 1, 1, 0, {0xFF0000, 0x0000FF}, std::string("\xA0\0\0\0", 4));
-  ImagePtr image(decodeBmp(bytesOf(file), file.size(), 0, 0));
-  ASSERT_NE(image, nullptr);
-  EXPECT_EQ(bytesOfImage(*image), (std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 0, 0, 255}));
+TEST(BmpDecode, OneBitUsesItsPaletteAndIsOneChannelWhenThatIsGrey) {
+  // 3 x 1: bits 1 0 1, palette entries 0 and 1 (0xRRGGBB).
+  struct Case {
+    std::vector<uint32_t> palette;
+    uint32_t type;
+    std::vector<uint8_t> pixels;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{0x000000, 0xFFFFFF}, kImageGrey, {255, 0, 255}, "black and white"},
+      {{0xFFFFFF, 0x000000}, kImageGrey, {0, 255, 0}, "white and black"},
+      {{0x404040, 0xC0C0C0}, kImageGrey, {0xC0, 0x40, 0xC0}, "two greys"},
+      {{0xFFFFFF}, kImageGrey, {0, 255, 0}, "one entry: the missing one is black"},
+      {{0xFF0000, 0x0000FF}, kImageRgb, {0, 0, 255, 255, 0, 0, 0, 0, 255}, "red and blue"},
+      {{0x000000, 0xFFFFFE}, kImageRgb, {255, 255, 254, 0, 0, 0, 255, 255, 254}, "one entry not quite grey"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = makeBmp(3, 1, 1, 0, c.palette, std::string("\xA0\0\0\0", 4));
+    ImagePtr image(decodeBmp(bytesOf(file), file.size(), 0, 0));
+    ASSERT_NE(image, nullptr) << c.why;
+    EXPECT_EQ(image->type, c.type) << c.why;
+    EXPECT_EQ(bytesOfImage(*image), c.pixels) << c.why;
+  }
 }
 
 TEST(BmpDecode, ThirtyTwoBitsWithNoAlphaAreOpaque) {

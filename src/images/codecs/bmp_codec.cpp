@@ -74,6 +74,7 @@ void putIndex(Image& image, int32_t x, int32_t y, const Palette& palette, uint32
   const Colour& colour = palette.entries[index & 0xFF];
   uint8_t* out = image.pixel(x, y);
   out[0] = colour.red;
+  if (image.type == kImageGrey) return;
   out[1] = colour.green;
   out[2] = colour.blue;
 }
@@ -189,9 +190,13 @@ void decodeRunLength(const ByteReader& file, const BmpHeader& header, const Pale
   }
 }
 
-uint32_t imageTypeFor(uint32_t bitCount) {
+bool isGrey(const Colour& colour) { return colour.red == colour.green && colour.green == colour.blue; }
+
+// A one-bit picture with two grey entries (black and white, mostly) is one
+// channel of those greys; every other palette gives RGB.
+uint32_t imageTypeFor(uint32_t bitCount, const Palette& palette) {
   switch (bitCount) {
-    case 1:
+    case 1: return isGrey(palette.entries[0]) && isGrey(palette.entries[1]) ? kImageGrey : kImageRgb;
     case 4:
     case 8:
     case 24: return kImageRgb;
@@ -207,7 +212,9 @@ Image* decodeBmp(const uint8_t* bytes, size_t length, int32_t maxWidth, int32_t 
   const ByteReader file(bytes, length);
   BmpHeader header;
   if (!readHeader(file, header)) return nullptr;
-  const uint32_t type = imageTypeFor(header.bitCount);
+  Palette palette;
+  readPalette(file, header, palette);
+  const uint32_t type = imageTypeFor(header.bitCount, palette);
   if (type == 0) return nullptr;
   const bool runLength = header.compression != kCompressionNone && (header.bitCount == 4 || header.bitCount == 8);
   const bool bitFields = header.compression == kCompressionBitFields && header.bitCount == 32;
@@ -221,8 +228,6 @@ Image* decodeBmp(const uint8_t* bytes, size_t length, int32_t maxWidth, int32_t 
   }
   Image* image = newImage(type, static_cast<int32_t>(header.width), static_cast<int32_t>(height));
   if (image == nullptr) return nullptr;
-  Palette palette;
-  readPalette(file, header, palette);
   if (runLength) {
     decodeRunLength(file, header, palette, *image);
   } else {
