@@ -73,9 +73,11 @@ TEST(JpegDecode, BrokenFilesFailOrDecodeWhatIsThereWithoutEndingTheProcess) {
   EXPECT_EQ(decodeJpeg(bytesOf(notJpeg), notJpeg.size(), 0, 0), nullptr);
   const uint8_t soiOnly[2] = {0xFF, 0xD8};
   EXPECT_EQ(decodeJpeg(soiOnly, 2, 0, 0), nullptr);
+  const uint8_t noImage[4] = {0xFF, 0xD8, 0xFF, 0xD9};
+  EXPECT_EQ(decodeJpeg(noImage, 4, 0, 0), nullptr);
   const uint8_t one[1] = {0xFF};
   EXPECT_EQ(decodeJpeg(one, 1, 0, 0), nullptr);
-  EXPECT_TRUE(log.has("JPEG error"));
+  EXPECT_EQ(log.text(), "") << "a file that does not decode is refused silently";
 }
 
 TEST(JpegEncode, WritesWhatCjpegWritesAndDjpegReadsBack) {

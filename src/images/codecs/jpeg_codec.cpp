@@ -22,11 +22,10 @@ struct ErrorManager {
   std::jmp_buf escape;
 };
 
+// A file the library cannot code fails quietly: the caller's null or -1 is
+// the whole report, as for the other codecs.
 [[noreturn]] void returnToCaller(j_common_ptr info) {
   auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-  char text[JMSG_LENGTH_MAX];
-  (*info->err->format_message)(info, text);
-  logPrintf(kLogInfo, "JPEG error, %s.", text);
   std::longjmp(manager->escape, 1);
 }
 
