@@ -65,8 +65,8 @@ TEST(HttpCurl, MultipartBodyIsWellFormedAndSafe) {
 
   ASSERT_TRUE(client.buildMultipart("q\"x=1", dir.file("missing.jpg"), body));
   EXPECT_NE(body.find("name=\"q%22x\""), std::string::npos) << "a quotation mark cannot end the name";
-  EXPECT_NE(body.find("filename=\"missing.jpg\"\r\n\r\n\r\n" + boundary + "--\r\n"), std::string::npos)
-      << "a file that cannot be read still closes its part";
+  EXPECT_NE(body.find("filename=\"missing.jpg\"\r\n\r\n" + boundary + "--\r\n"), std::string::npos)
+      << "a file that does not open adds neither bytes nor a line break: the terminator follows";
   EXPECT_FALSE(client.buildMultipart("a\r\nX-Injected: 1=2", dir.file("photo.jpg"), body));
   EXPECT_FALSE(client.buildMultipart("a=1", dir.file("x\r\ny.jpg"), body));
   EXPECT_FALSE(client.buildMultipart("a=" + boundary, dir.file("photo.jpg"), body));

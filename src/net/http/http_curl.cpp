@@ -280,9 +280,9 @@ bool HttpCurl::buildMultipart(const std::string& fields, const std::string& file
   // Only the file's own name goes out: the local folders are nobody's business.
   body += "Content-Disposition: form-data; name=\"photo\"; filename=\"" + quotedForDisposition(baseNameOf(fileName)) +
           "\"\r\n\r\n";
+  // A file that does not open adds nothing, not even the part's line end.
   std::string bytes;
-  readWholeFile(fileName, bytes);
-  body += bytes + "\r\n";
+  if (readWholeFile(fileName, bytes)) body += bytes + "\r\n";
   body += delimiter + "--\r\n";
   return true;
 }
