@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config git
-  libgc-dev llvm-19-dev libzstd-dev lld
+  libgc-dev llvm-19-dev llvm-19 libzstd-dev lld
   antlr3 libantlr3c-dev default-jre-headless
   zlib1g-dev libbz2-dev
   googletest libgtest-dev

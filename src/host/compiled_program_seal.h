@@ -1,7 +1,10 @@
 #pragma once
-// A compiled program carries a digest of its bitcode at its end, so that a
-// damaged or altered file is refused before LLVM's bitcode reader sees it:
-// that reader trusts its input and can crash on malformed records.
+// The file --compile writes: the program's bitcode inside LLVM's bitcode
+// wrapper, whose header gives the offset and size of the bitcode stream so
+// that LLVM's own readers stop at its end, followed by an 8-byte mark and
+// the SHA-256 of everything before the mark. The loader refuses a file whose
+// digest does not match before LLVM's bitcode reader sees it: that reader
+// trusts its input and can crash on malformed records.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,14 +13,20 @@
 
 namespace quarix {
 
-// The trailer's size: an 8-byte mark followed by the SHA-256 of the bitcode.
+// The wrapper header: magic, version, offset, size and CPU type (uint32 each).
+inline constexpr size_t kCompiledProgramHeaderSize = 20;
+// The trailer after the bitcode: the mark and the digest.
 inline constexpr size_t kCompiledProgramSealSize = 8 + 32;
 
-// The bitcode with its trailer appended.
+// The bitcode wrapped and sealed.
 std::string sealCompiledProgram(std::string_view bitcode);
 
-// The length of the bitcode before the trailer when the bytes end in a
-// trailer whose digest matches; nothing when the trailer is missing or wrong.
-std::optional<size_t> sealedBitcodeLength(const uint8_t* bytes, size_t size);
+// True when the bytes begin as a compiled program does: with the magic of
+// the bitcode wrapper or of bare bitcode (which the loader then refuses).
+bool looksLikeCompiledProgram(const uint8_t* bytes, size_t size);
+
+// The bitcode inside a sealed file whose header and digest are intact;
+// nothing when either is missing or wrong.
+std::optional<std::string_view> sealedBitcode(const uint8_t* bytes, size_t size);
 
 }  // namespace quarix

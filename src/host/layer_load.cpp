@@ -51,11 +51,6 @@ bool moduleIsBroken(const llvm::Module& module, bool whole, llvm::raw_ostream& p
   return broken;
 }
 
-bool isBitcode(const FileCacheEntry& entry) {
-  static constexpr uint8_t kMagic[4] = {'B', 'C', 0xC0, 0xDE};
-  return entry.size() >= 4 && std::memcmp(entry.data(), kMagic, 4) == 0;
-}
-
 // A script record the collector scans but never frees, with its header.
 void* newRecord(uint64_t size, void* layer, TypeCode code) {
   if (size < sizeof(ObjectHeaderLayout)) size = sizeof(ObjectHeaderLayout);
@@ -145,14 +140,14 @@ void Layer::declareProgramGlobals() {
 }
 
 int Layer::loadCompiledProgram(const FileCacheEntry& entry) {
-  const auto length = sealedBitcodeLength(entry.data(), entry.size());
-  if (!length) {
+  const auto bitcode = sealedBitcode(entry.data(), entry.size());
+  if (!bitcode) {
     logPrintf(kLogWarning, "Bitcode file didn't parse. Its digest is missing or does not match: the file is damaged, or "
                            "was not written by --compile.");
     return -1;
   }
-  llvm::StringRef bytes(reinterpret_cast<const char*>(entry.data()), *length);
-  auto parsed = llvm::parseBitcodeFile(llvm::MemoryBufferRef(bytes, ""), context());
+  auto parsed = llvm::parseBitcodeFile(llvm::MemoryBufferRef(llvm::StringRef(bitcode->data(), bitcode->size()), ""),
+                                       context());
   if (!parsed) {
     std::string text = llvm::toString(parsed.takeError());
     logPrintf(kLogWarning, "Bitcode file didn't parse. %s", text.c_str());
@@ -233,7 +228,7 @@ int Layer::load(const std::u16string& path, bool windowed) {
     scriptEntry_.reset();
     return -1;
   }
-  const bool compiled = isBitcode(*scriptEntry_);
+  const bool compiled = looksLikeCompiledProgram(scriptEntry_->data(), scriptEntry_->size());
   // A script compiled before, with the same bytes and includes, is taken
   // from the cache's program entry instead of being parsed.
   CodeCache* cache = compiled || !quarixContext().compilePath.empty() ? nullptr : Jit::instance().codeCache();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# "--compile" writes bitcode (magic BC C0 DE) and exits 255; running that
-# file logs what running the source logs.
+# "--compile" writes a compiled program (LLVM's bitcode wrapper, magic
+# DE C0 17 0B) and exits 255; LLVM's own tools read that file; running it
+# logs what running the source logs.
 #   compile_round_trip.sh QUARIX SCRIPT.q
 set -u
 # The engine keeps its layers on the collected heap until the process ends;
@@ -12,12 +13,28 @@ script=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
+skipped=0
 
 status=0
 "$quarix" --renderer=null "--output=$work/compile.log" "--compile=$work/program.bc" "$script" || status=$?
 [ "$status" = 255 ] || { echo "--compile exit status $status, expected 255"; failed=1; }
 magic=$(head -c 4 "$work/program.bc" 2>/dev/null | od -An -tx1 | tr -d ' \n')
-[ "$magic" = "4243c0de" ] || { echo "bitcode magic is '$magic'"; failed=1; }
+[ "$magic" = "dec0170b" ] || { echo "compiled program magic is '$magic'"; failed=1; }
+
+# The digest after the bitcode must not stop LLVM's reader (llvm-19).
+if command -v llvm-dis-19 >/dev/null; then
+  if ! llvm-dis-19 -o "$work/program.ll" "$work/program.bc"; then
+    echo "llvm-dis-19 cannot read the compiled program"
+    failed=1
+  elif ! grep -q '^define ' "$work/program.ll"; then
+    echo "llvm-dis-19 read no function from the compiled program"
+    failed=1
+  fi
+else
+  [ -n "${CI:-}" ] && { echo "llvm-dis-19 missing (bash scripts/setup.sh)"; exit 1; }
+  echo "llvm-dis-19 missing: the compiled program is not read by LLVM's tools"
+  skipped=1
+fi
 
 "$quarix" --renderer=null "--output=$work/source.log" "$script"; source_status=$?
 "$quarix" --renderer=null "--output=$work/bitcode.log" "$work/program.bc"; bitcode_status=$?
@@ -26,4 +43,5 @@ if ! diff -u <(tail -n +2 "$work/source.log") <(tail -n +2 "$work/bitcode.log");
   echo "the bitcode run logs differently from the source run"
   failed=1
 fi
+[ $failed -eq 0 ] && [ $skipped -eq 1 ] && exit 77
 exit $failed
