@@ -27,6 +27,39 @@ TEST_F(DiagnosticsTest, ReportsCarryTheSourcePosition) {
   EXPECT_EQ(log(), "warning: dir/prog.q:12: method 'nosuch' not found.\nwarning: dir/prog.q:12: needs cast.\n");
 }
 
+// "needs cast." names its types as scripts write them.
+TEST_F(DiagnosticsTest, TypesAreNamedAsScriptsWriteThem) {
+  types.beginModule("names");
+  types.declareBuiltinTypes();
+  TypeDescriptor* texture = types.declareClass("TEXTURE", nullptr);
+  const TypeCode mapOfArrays = types.mapTypeOf(types.arrayTypeOf(kTypeInt32, 3));
+  const struct {
+    TypeCode code;
+    const char* name;
+  } cases[] = {
+      {kTypeInt32, "int"},
+      {kTypeUint32, "uint"},
+      {kTypeReal32, "real"},
+      {kTypeReal64, "real64"},
+      {kTypeInt8, "int8"},
+      {kTypeCstr, "string"},
+      {kTypeString, "string"},
+      {kTypeVar, "var"},
+      {types.mapTypeOf(kTypeString), "string[]"},
+      {types.arrayTypeOf(kTypeReal32, 4), "real[4]"},
+      {mapOfArrays, "int[][3]"},
+      {texture->code, "texture"},
+      {types.pointerTypeOfCode(texture->code), "texture"},
+      {kTypeNone, "unknown"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(types.scriptTypeName(row.code), row.name) << row.name;
+
+  types.reportNeedsCast(TypedValue{kTypeString, nullptr}, kTypeInt32);
+  types.reportNeedsCast(*types.int32Constant(1), types.mapTypeOf(kTypeInt32));
+  EXPECT_EQ(log(), "warning: :0: needs cast. (type string used as a value)\n"
+                   "warning: :0: needs cast. (int to int[])\n");
+}
+
 TEST_F(DiagnosticsTest, LongReportsAreCut) {
   const std::string text(5000, 'x');
   types.report(2, "%s", text.c_str());

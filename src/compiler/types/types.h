@@ -356,6 +356,12 @@ public:
   // Diagnostics (printf format; written to the log as warnings with the
   // source position) and the debug dumps.
   virtual void report(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  // "needs cast." naming the value's type and the target, or the type that
+  // was named where a value belongs (a value without an LLVM value).
+  void reportNeedsCast(const TypedValue& value, TypeCode target);
+  // A type as scripts write it, lower-cased: int, string, int[], int[3], a
+  // class by its name; a reference by what it refers to.
+  std::string scriptTypeName(TypeCode code) const;
   virtual bool checkUnreachable(void* node);
   virtual void dumpTree(void* node, int depth);
   virtual void dumpGlobals();

@@ -268,7 +268,7 @@ TypedValue* Types::convertValue(TypedValue* value, TypeCode target) {
   const TypeCode source = value->code;
   if (source == target || (source == kTypeString && target == kTypeCstr)) return value;
   if (value->value == nullptr || targetType == nullptr) {
-    report(3, "needs cast.");
+    reportNeedsCast(*value, target);
     // Something without a value (a type name used as an operand) converts
     // to nothing; callers read the result's value.
     return value->value == nullptr ? nullptr : value;
@@ -287,7 +287,7 @@ TypedValue* Types::convertValue(TypedValue* value, TypeCode target) {
   }
   if (isAggregate(target) || isAggregate(source)) {
     if (TypedValue* converted = conversionNative(value, target)) return converted;
-    report(3, "needs cast.");
+    reportNeedsCast(*value, target);
     return nullptr;
   }
   const bool sourceReal = isReal(source);
@@ -335,7 +335,7 @@ TypedValue* Types::convertValue(TypedValue* value, TypeCode target) {
   if (isPointer(source)) {
     if (TypedValue* converted = conversionNative(value, target)) return converted;
   }
-  report(3, "needs cast.");
+  reportNeedsCast(*value, target);
   // A value of another machine type is never handed on as the target: a
   // store of it would write past the target's slot.
   return v->getType() == targetType ? value : nullptr;

@@ -50,6 +50,42 @@ void Types::report(int level, const char* format, ...) {
   logPrintf(kLogWarning, "%s:%d: %s", file.c_str(), sourceLine, message);
 }
 
+void Types::reportNeedsCast(const TypedValue& value, TypeCode target) {
+  const std::string source = scriptTypeName(value.code);
+  if (value.value == nullptr) {
+    report(3, "needs cast. (type %s used as a value)", source.c_str());
+    return;
+  }
+  report(3, "needs cast. (%s to %s)", source.c_str(), scriptTypeName(target).c_str());
+}
+
+std::string Types::scriptTypeName(TypeCode code) const {
+  const TypeDescriptor* descriptor = typeDescriptor(code);
+  if (descriptor != nullptr && descriptor->kind == TypeKind::pointer) {
+    descriptor = descriptor->components.empty() ? nullptr : descriptor->components.front();
+  }
+  // Dimensions as a declaration writes them, the outermost first.
+  std::string dimensions;
+  while (descriptor != nullptr && (descriptor->kind == TypeKind::array || descriptor->kind == TypeKind::map)) {
+    dimensions += descriptor->kind == TypeKind::array ? "[" + std::to_string(descriptor->size) + "]" : "[]";
+    descriptor = descriptor->components.empty() ? nullptr : descriptor->components.front();
+  }
+  if (descriptor == nullptr) return "unknown" + dimensions;
+  // The short keywords scripts write for these; a text literal is a string.
+  switch (descriptor->code) {
+    case kTypeInt32: return "int" + dimensions;
+    case kTypeUint32: return "uint" + dimensions;
+    case kTypeReal32: return "real" + dimensions;
+    case kTypeCstr: return "string" + dimensions;
+    default: break;
+  }
+  std::string name = descriptor->name;
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name + dimensions;
+}
+
 bool Types::checkUnreachable(void* node) {
   llvm::BasicBlock* block = Jit::instance().builder().GetInsertBlock();
   if (block == nullptr || block->getTerminator() == nullptr) return false;

@@ -192,7 +192,7 @@ TypedValue* Types::emitOperand(void* node) {
   TypedValue* value = emitExpression(node);
   if (value != nullptr && value->value == nullptr) {
     // A type name (or another thing without a value) as an operand.
-    report(3, "needs cast.");
+    reportNeedsCast(*value, kTypeNone);
     return nullptr;
   }
   return value;
@@ -305,7 +305,7 @@ void Types::defineJitHelperSymbols() {
 TypedValue* Types::emitCompare(TypedValue* left, TypedValue* right, int32_t op) {
   if (left == nullptr || right == nullptr) return nullptr;
   if (left->value == nullptr || right->value == nullptr) {
-    report(3, "needs cast.");
+    reportNeedsCast(left->value == nullptr ? *left : *right, kTypeNone);
     return nullptr;
   }
   if (op == kOpEqual) {
