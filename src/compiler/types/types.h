@@ -492,6 +492,10 @@ private:
   TypedValue* nameResult(TypedValue* value, bool asAddress);
   TypedValue* resolveReceiverName(const std::string& name, TypedValue* receiver, bool asAddress);
   TypedValue* resolveFreeName(const std::string& name);
+  // What follows "'%s' not defined." for a member of a receiver that is a
+  // plain name hiding a class (a variable named like it) with a constant
+  // `member`: a note naming the hidden class; else empty.
+  std::string hiddenClassHint(void* receiverNode, const std::string& member);
   TypeDescriptor* objectDescriptor(TypedValue* object);
   void queueOnSet(TypedValue* onSet, TypedValue* object);
   TypedValue* memberPathAddress(TypedValue* object, TypeCode memberCode);
@@ -514,6 +518,9 @@ private:
   // The element address of a fixed array, checked against its length.
   llvm::Value* checkedElementAddress(TypeCode array, llvm::Value* base, llvm::Value* position);
   llvm::Type* memberRootType_ = nullptr;  // the object type the member path indexes
+  // The left side of the dot whose member is being resolved, for the report
+  // of a member not found; null when there is none.
+  void* dotReceiverNode_ = nullptr;
 
 public:
 

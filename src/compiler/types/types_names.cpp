@@ -1,6 +1,7 @@
 // Types: name expressions: identifiers, self, member paths through bases,
 // value-type fields, calls by name, class constants and events.
 #include <algorithm>
+#include <utility>
 
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/Function.h>
@@ -52,9 +53,13 @@ TypedValue* Types::emitNameExpression(void* node, TypedValue* receiver, bool asA
     case TOK_DOT: {
       // A left side that yields nothing leaves the whole access without a
       // value: the member is never looked up without its object.
-      TypedValue* object = emitNameExpression(nodeChild(node, 0), receiver, true);
+      void* left = nodeChild(node, 0);
+      TypedValue* object = emitNameExpression(left, receiver, true);
       if (object == nullptr) return nullptr;
-      return nameResult(emitNameExpression(nodeChild(node, 1), object, asAddress), asAddress);
+      void* const outerReceiver = std::exchange(dotReceiverNode_, receiver ? nullptr : left);
+      TypedValue* member = emitNameExpression(nodeChild(node, 1), object, asAddress);
+      dotReceiverNode_ = outerReceiver;
+      return nameResult(member, asAddress);
     }
     case TOK_SELF: return nameResult(lookupName("self"), asAddress);
     case IDENTIFIER: {
@@ -70,14 +75,29 @@ TypedValue* Types::emitNameExpression(void* node, TypedValue* receiver, bool asA
 }
 
 TypedValue* Types::resolveReceiverName(const std::string& name, TypedValue* receiver, bool asAddress) {
+  // Only this, the first name looked up in the receiver, is the member of
+  // the dot (not the names of an index or of arguments).
+  void* const receiverNode = std::exchange(dotReceiverNode_, nullptr);
   if (TypedValue* constant = constantByName(name, receiver)) return constant;
   if (TypedValue* member = memberByName(name, receiver, asAddress)) return member;
   // The receiver was the address of a reference: look in the object.
   if (isPointer(receiver->code)) {
     if (TypedValue* member = memberByName(name, loadValue(receiver), asAddress)) return member;
   }
-  report(2, "'%s' not defined.", name.c_str());
+  report(2, "'%s' not defined.%s", name.c_str(), hiddenClassHint(receiverNode, name).c_str());
   return nullptr;
+}
+
+// key.escape in a handler whose parameter is named key: the class's
+// constant was meant.
+std::string Types::hiddenClassHint(void* receiverNode, const std::string& member) {
+  if (receiverNode == nullptr || nodeType(receiverNode) != IDENTIFIER) return {};
+  const std::string name = nodeTextLower(receiverNode);
+  const TypeDescriptor* klass = lookupName(name) != nullptr ? findClass(name) : nullptr;
+  if (klass == nullptr) return {};
+  TypedValue classValue{klass->code, nullptr};
+  if (constantByName(member, &classValue) == nullptr) return {};
+  return " (the name '" + name + "' here hides the class " + name + ")";
 }
 
 TypedValue* Types::resolveFreeName(const std::string& name) {
