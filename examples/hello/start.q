@@ -39,12 +39,14 @@ window.top_color = 0x602030FF
 window.top_color = 0x203060FF IN 1000 TWEEN uniform
 END
 
-METHOD on_key_down(INT key, INT modifiers)
-IF key == 32
+// The parameter is not named key: that name would hide the class key,
+// whose constants (key.space, key.escape, ...) name the keys.
+METHOD on_key_down(INT code, INT modifiers)
+IF code == key.space
 paused = 1 - paused
 PRINTLN "paused ", paused
 END IF
-IF key == 27
+IF code == key.escape
 PRINTLN "goodbye after ", frames, " frames and ", clicks, " clicks"
 system.quit()
 END IF
