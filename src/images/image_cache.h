@@ -2,6 +2,7 @@
 // The image cache: decoded pictures, one entry per file name and requested
 // size, loaded at once or on the cache's loader thread.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ public:
   int32_t requestedHeight() const { return requestedHeight_; }
   // Null until loaded; read it only once isLoaded() is true.
   const Image* image() const { return image_.get(); }
+  // True the first time it is asked of a failed entry (on any thread), so
+  // that whoever reports the failure reports it once.
+  bool claimFailureReport() { return state() > kEntryLoaded && !failureReported_.exchange(true); }
 
 private:
   bool loadHeld();
@@ -38,6 +42,7 @@ private:
   const int32_t requestedWidth_;
   const int32_t requestedHeight_;
   std::unique_ptr<Image> image_;
+  std::atomic<bool> failureReported_{false};
 };
 
 using ImageCachePointer = std::shared_ptr<ImageCacheEntry>;

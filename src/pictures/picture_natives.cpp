@@ -227,17 +227,14 @@ ImageCachePointer loadImageForObject(ImageRecord* object) {
   if (object == nullptr || isEmptyString(object->filename)) return nullptr;
   ImageCachePointer entry =
       getOrCreateImageEntry(toWideOrEmpty(object->filename), object->maxWidth, object->maxHeight);
-  if (object->async) {
-    if (!imageCache().loadAsync(entry)) return entry;
-  } else {
-    const bool triedBefore = entry->state() > kEntryLoaded;
-    if (!entry->load()) {
-      // A failed entry is never read again: this logs once per file and size.
-      if (!triedBefore) {
-        logPrintf(kLogWarning, "image: cannot load '%s'", toUtf8OrEmpty(object->filename).c_str());
-      }
-      return entry;
+  // Not loaded: still on the loader thread, or failed (here or there). A
+  // failed entry is never read again, so this logs once per file and size.
+  const bool loaded = object->async ? imageCache().loadAsync(entry) : entry->load();
+  if (!loaded) {
+    if (entry->claimFailureReport()) {
+      logPrintf(kLogWarning, "image: cannot load '%s'", toUtf8OrEmpty(object->filename).c_str());
     }
+    return entry;
   }
   if (const Image* picture = entry->image()) {
     object->base.native = {static_cast<float>(picture->width), static_cast<float>(picture->height)};
