@@ -7,6 +7,7 @@
 #include "host/quarix_layer.h"
 #include "objects/core/map_support.h"
 #include "objects/runtime_declarer.h"
+#include "pictures/model_texture_release.h"
 
 namespace quarix {
 
@@ -26,6 +27,7 @@ void installBuiltinNatives() {
   installLayerSystemEnvironment();
   installContainedLayers();
   installEffectShading();
+  installModelTextureRelease();
 }
 
 }  // namespace quarix

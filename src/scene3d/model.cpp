@@ -1,0 +1,127 @@
+#include "scene3d/model.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "scene3d/mesh_components.h"
+#include "scene3d/model_textures.h"
+#include "support/log.h"
+#include "support/memory.h"
+#include "support/service_registry.h"
+
+namespace quarix {
+namespace {
+
+template <typename T>
+bool listed(const std::vector<const T*>& list, const T* record) {
+  return std::find(list.begin(), list.end(), record) != list.end();
+}
+
+}  // namespace
+
+Model::~Model() { clear(); }
+
+MeshComponent* Model::addComponent(std::vector<Vertex>& vertices, std::vector<uint16_t>& indices,
+                                   int32_t primitiveType) {
+  MeshComponent* component = nullptr;
+  if (vertices.size() > kMaxComponentVertices) {
+    logPrintf(kLogError, "Model::addComponent: %zu vertices, more than 16-bit indices address (%zu at most)",
+              vertices.size(), kMaxComponentVertices);
+  } else if (indices.size() > static_cast<size_t>(INT32_MAX)) {
+    logPrintf(kLogError, "Model::addComponent: %zu indices, too many for one component", indices.size());
+  } else if (const auto past = std::find_if(indices.begin(), indices.end(),
+                                            [&](uint16_t index) { return index >= vertices.size(); });
+             past != indices.end()) {
+    logPrintf(kLogError, "Model::addComponent: index %u refers past the %zu vertices", static_cast<unsigned>(*past),
+              vertices.size());
+  } else {
+    component = createMeshComponent(primitiveType, static_cast<int32_t>(vertices.size()),
+                                    static_cast<int32_t>(indices.size()));
+  }
+  if (component != nullptr) {
+    if (!vertices.empty()) std::memcpy(component->vertices, vertices.data(), vertices.size() * sizeof(Vertex));
+    if (!indices.empty()) std::memcpy(component->indices, indices.data(), indices.size() * sizeof(uint16_t));
+    components.push_back(component);
+  }
+  vertices.clear();
+  indices.clear();
+  return component;
+}
+
+Material* Model::addMaterial() {
+  void* memory = gcMallocUncollectable(sizeof(Material));
+  if (memory == nullptr) {
+    logPrintf(kLogError, "Model::addMaterial: out of memory");
+    return nullptr;
+  }
+  auto* material = new (memory) Material;
+  initMaterial(*material);
+  materials.push_back(material);
+  return material;
+}
+
+void Model::clear() {
+  for (MeshComponent* component : components) destroyMeshComponent(component);
+  for (Material* material : materials) {
+    if (material != nullptr && !listed<Material>(sharedMaterials_, material)) {
+      trackedDelete(material, __FILE__, __LINE__);
+    }
+  }
+  ModelTextureRelease* release = services().find<ModelTextureRelease>();
+  size_t kept = 0;
+  for (Texture2dRecord* texture : textures) {
+    if (texture == nullptr || listed<Texture2dRecord>(sharedTextures_, texture)) continue;
+    if (release != nullptr) {
+      release->release(texture);
+    } else {
+      ++kept;
+    }
+  }
+  if (kept > 0) logPrintf(kLogError, "Model::clear: no texture release installed; %zu texture records kept", kept);
+  for (void* heads : ownedWeightHeads_) trackedDelete(heads, __FILE__, __LINE__);
+  components.clear();
+  materials.clear();
+  boneNames.clear();
+  boneMatrices.clear();
+  textures.clear();
+  sharedMaterials_.clear();
+  sharedTextures_.clear();
+  ownedWeightHeads_.clear();
+}
+
+Model* Model::clone() const {
+  auto* copy = new Model;
+  for (const MeshComponent* source : components) {
+    if (source == nullptr) continue;
+    MeshComponent* made = createMeshComponent(source->primitiveType, source->vertexCount, source->indexCount);
+    if (made == nullptr) {
+      logPrintf(kLogError, "Model::clone: cannot copy a component of %d vertices and %d indices",
+                source->vertexCount, source->indexCount);
+      delete copy;
+      return nullptr;
+    }
+    made->centre = source->centre;
+    made->native = source->native;
+    copyMaterial(made->material, source->material);
+    if (source->vertices != nullptr && source->vertexCount > 0) {
+      std::memcpy(made->vertices, source->vertices, static_cast<size_t>(source->vertexCount) * sizeof(Vertex));
+    }
+    if (source->indices != nullptr && source->indexCount > 0) {
+      std::memcpy(made->indices, source->indices, static_cast<size_t>(source->indexCount) * sizeof(uint16_t));
+    }
+    made->boneWeights = source->boneWeights;
+    copy->components.push_back(made);
+  }
+  copy->size = size;
+  copy->materials = materials;
+  copy->textures = textures;
+  copy->sharedMaterials_.assign(materials.begin(), materials.end());
+  copy->sharedTextures_.assign(textures.begin(), textures.end());
+  copy->boneNames = boneNames;
+  copy->boneMatrices = boneMatrices;
+  return copy;
+}
+
+}  // namespace quarix

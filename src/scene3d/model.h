@@ -1,0 +1,86 @@
+#pragma once
+// The geometry container every drawn piece of the 3-D scene, the vector
+// shapes and the text objects build into: owned mesh components, the
+// materials and texture records a loader made for them, the skeleton's bone
+// names and the skinning matrices of the last pose. Visual objects point
+// their component arrays at a model's components without owning them.
+//
+// Ownership: a model owns its components, its material records and its
+// texture records. A clone owns its own components but shares the material
+// and texture records of its source, which stay owned by the source (the
+// source must outlive the clone). Bone-weight lists are shared with clones
+// and never released by a model.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "objects/values/value_types.h"
+#include "scene3d/records/material.h"
+#include "scene3d/records/mesh_component.h"
+
+namespace quarix {
+
+// texture_2d records live above this library; a model only holds them and
+// hands them to the installed ModelTextureRelease (scene3d/model_textures.h).
+struct Texture2dRecord;
+
+// The most vertices one component can address with 16-bit indices.
+inline constexpr size_t kMaxComponentVertices = 65536;
+
+class Model {
+public:
+  Model() = default;
+  virtual ~Model();
+  Model(const Model&) = delete;
+  Model& operator=(const Model&) = delete;
+
+  // Moves the two vectors into a new component of that primitive type and
+  // appends it; both vectors are left empty. Null, with a log line, when the
+  // vertices are more than 16-bit indices can address or an index refers
+  // past them (the vectors are emptied all the same).
+  MeshComponent* addComponent(std::vector<Vertex>& vertices, std::vector<uint16_t>& indices, int32_t primitiveType);
+  // A fresh material record with the defaults, owned by this model.
+  Material* addMaterial();
+  // Destroys the components and releases what this model owns; `size` stays.
+  void clear();
+  // A new model with copies of the components that shares this model's
+  // materials and textures (see above). Null when a component cannot be
+  // allocated (logged).
+  Model* clone() const;
+
+  // Gives every index a vertex of its own, so that per-face values can be
+  // written. 0, or -1 when a component was left indexed (logged): more
+  // indices than 16-bit indices can address, or an index past its vertices.
+  int expandIndexedVertices();
+  // One normal, tangent and binormal per triangle, written to its corners.
+  int calcFlatNormals();
+  // Vertices at exactly the same position share one averaged frame.
+  int calcSmoothNormals();
+
+  Vec3 size{};  // extent of the bounding box; zero unless a reader sets it
+  std::vector<MeshComponent*> components;
+  std::vector<Material*> materials;
+  std::vector<std::u16string> boneNames;
+  std::vector<Mat4> boneMatrices;
+  std::vector<Texture2dRecord*> textures;
+
+private:
+  // The records a clone took over from its source: clear() leaves them.
+  std::vector<const Material*> sharedMaterials_;
+  std::vector<const Texture2dRecord*> sharedTextures_;
+  // Bone-weight list-head arrays made by expandIndexedVertices (the lists
+  // they point at are not ours).
+  std::vector<void*> ownedWeightHeads_;
+};
+
+// A whole vertex.
+inline void copyVertex(Vertex& destination, const Vertex& source) { destination = source; }
+// Every field zero but the colour.
+inline void clearVertex(Vertex& vertex) {
+  const uint32_t colour = vertex.diffuse;
+  vertex = Vertex{};
+  vertex.diffuse = colour;
+}
+
+}  // namespace quarix
