@@ -1,12 +1,15 @@
 // What the drawable classes do to their own records.
 #include "scene/visobj_natives.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "objects/values/matrix_ops.h"
 #include "scene3d/mesh_components.h"
+#include "scene3d/model.h"
+#include "support/log.h"
 
 namespace quarix {
 
@@ -114,8 +117,11 @@ void destroyVisobj(VisobjRecord* object) { visobjReleaseMeshComponents(object); 
 
 void visobjReleaseMeshComponents(VisobjRecord* object) {
   if (object == nullptr) return;
-  if (object->meshComponentCount > 0 && object->ownsMeshComponents && object->meshComponents != nullptr) {
-    for (int32_t i = 0; i < object->meshComponentCount; ++i) destroyMeshComponent(object->meshComponents[i]);
+  if (object->meshComponents != nullptr) {
+    if (object->ownsMeshComponents) {
+      for (int32_t i = 0; i < object->meshComponentCount; ++i) destroyMeshComponent(object->meshComponents[i]);
+    }
+    // The array is the object's own even when the components are a model's.
     std::free(object->meshComponents);
   }
   object->meshComponentCount = 0;
@@ -146,6 +152,26 @@ MeshComponent* visobjOwnSingleComponent(VisobjRecord* object, int32_t primitiveT
   object->meshComponentCount = 1;
   object->ownsMeshComponents = true;
   return made;
+}
+
+void visobjUseModelComponents(VisobjRecord* object, const Model* model) {
+  if (object == nullptr) return;
+  const size_t count = model != nullptr ? model->components.size() : 0;
+  // Components the object owned go first: the object must neither keep them
+  // nor, later, destroy the model's.
+  if (object->ownsMeshComponents || object->meshComponents == nullptr ||
+      static_cast<size_t>(object->meshComponentCount) != count) {
+    visobjReleaseMeshComponents(object);
+    if (count == 0) return;
+    object->meshComponents = static_cast<MeshComponent**>(std::calloc(count, sizeof(MeshComponent*)));
+    if (object->meshComponents == nullptr) {
+      logPrintf(kLogError, "visobjUseModelComponents: out of memory for %zu components", count);
+      return;
+    }
+  }
+  std::copy(model->components.begin(), model->components.end(), object->meshComponents);
+  object->meshComponentCount = static_cast<int32_t>(count);
+  object->ownsMeshComponents = false;
 }
 
 void visobj2dDefaultSize(Visobj2dRecord* object) {

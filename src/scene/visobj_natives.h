@@ -6,6 +6,8 @@
 
 namespace quarix {
 
+class Model;
+
 void initVisobj(VisobjRecord* object);
 void initVisobj2d(Visobj2dRecord* object);
 void initVisobj3d(Visobj3dRecord* object);
@@ -16,6 +18,9 @@ void destroyVisobj(VisobjRecord* object);
 
 // Mesh-component operations of the classes that draw.
 void visobjReleaseMeshComponents(VisobjRecord* object);
+// Points the object's component array at the model's components, which the
+// object does not own; a model without components leaves it none.
+void visobjUseModelComponents(VisobjRecord* object, const Model* model);
 MeshComponent* visobjOwnSingleComponent(VisobjRecord* object, int32_t primitiveType, int32_t vertexCount,
                                         int32_t indexCount);
 void visobj2dDefaultSize(Visobj2dRecord* object);
