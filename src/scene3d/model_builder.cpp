@@ -192,6 +192,10 @@ void ModelBuilder::commit() {
     if (MeshComponent* component = addComponent(source.vertices, source.indices, source.primitiveClass)) {
       copyMaterial(component->material, source.material);
     }
+    // The builder usually stays its owner's model: its components hold the
+    // geometry now, so the batches give their storage back.
+    std::vector<Vertex>().swap(source.vertices);
+    std::vector<uint16_t>().swap(source.indices);
   }
   // The pending vertices went with their batch: an unfinished primitive is
   // dropped rather than joined to vertices that are no longer there.
