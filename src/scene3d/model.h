@@ -35,8 +35,8 @@ public:
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
 
-  // Moves the two vectors into a new component of that primitive type and
-  // appends it; both vectors are left empty. Null, with a log line, when the
+  // Copies the two vectors into a new component of that primitive type,
+  // appends it and empties both vectors for the caller's next component. Null, with a log line, when the
   // vertices are more than 16-bit indices can address or an index refers
   // past them (the vectors are emptied all the same).
   MeshComponent* addComponent(std::vector<Vertex>& vertices, std::vector<uint16_t>& indices, int32_t primitiveType);
@@ -44,9 +44,9 @@ public:
   Material* addMaterial();
   // Destroys the components and releases what this model owns; `size` stays.
   void clear();
-  // A new model with copies of the components that shares this model's
-  // materials and textures (see above). Null when a component cannot be
-  // allocated (logged).
+  // A new model, the caller's to delete, with copies of the components; it
+  // shares this model's materials and textures (see above). Null when a
+  // component cannot be allocated (logged).
   Model* clone() const;
 
   // Gives every index a vertex of its own, so that per-face values can be
