@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "renderers/renderer.h"
+#include "scene3d/collision_models.h"
 #include "support/log.h"
 #include "support/service_registry.h"
 
@@ -35,6 +36,7 @@ MeshComponent* createMeshComponent(int32_t primitiveType, int32_t vertexCount, i
 
 void destroyMeshComponent(MeshComponent* component) {
   if (component == nullptr) return;
+  releaseCollisionModel(component);
   std::free(component->vertices);
   std::free(component->indices);
   component->vertices = nullptr;

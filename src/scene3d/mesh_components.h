@@ -12,7 +12,8 @@ namespace quarix {
 // fresh material; null when a count is negative or the arrays cannot be
 // allocated (logged).
 MeshComponent* createMeshComponent(int32_t primitiveType, int32_t vertexCount, int32_t indexCount);
-// Frees the arrays and lets the installed renderer release its buffers.
+// Frees the collision model and the arrays and lets the installed renderer
+// release its buffers.
 void destroyMeshComponent(MeshComponent* component);
 
 }  // namespace quarix

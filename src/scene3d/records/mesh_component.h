@@ -41,7 +41,11 @@ struct MeshComponent {
   int32_t bufferedVertexCount;
   int32_t bufferedIndexCount;
   bool staticBuffers;
+  // The CollisionTree of the triangles (scene3d/collision_models.h), or null.
   void* collisionModel;
+  // Unused: the tree reads the arrays above at every build, refit and query
+  // rather than keeping a view of them that could outlive them. Kept for the
+  // script type's layout.
   void* collisionMeshInterface;
 };
 
