@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "objects/values/matrix_ops.h"
-#include "scene3d/records/mesh_component.h"
+#include "scene3d/collision_models.h"
 
 namespace quarix {
 
@@ -165,60 +165,10 @@ bool pointerRay(const Vec2& point, const Mat4& projection, const Mat4& viewWorld
   return unproject(-1.0f, nearPoint) && unproject(1.0f, farPoint);
 }
 
-namespace {
-
-Vec3 minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-// Moller-Trumbore: the ray parameter of the hit, or a negative value.
-float rayTriangle(const Vec3& origin, const Vec3& direction, const Vec3& a, const Vec3& b, const Vec3& c) {
-  constexpr float kEpsilon = 1e-9f;
-  const Vec3 edge1 = minus(b, a), edge2 = minus(c, a);
-  const Vec3 p = vec3::cross(direction, edge2);
-  const float det = vec3::dot(edge1, p);
-  if (std::fabs(det) < kEpsilon) return -1.0f;
-  const float inverse = 1.0f / det;
-  const Vec3 s = minus(origin, a);
-  const float u = vec3::dot(s, p) * inverse;
-  if (u < 0.0f || u > 1.0f) return -1.0f;
-  const Vec3 q = vec3::cross(s, edge1);
-  const float v = vec3::dot(direction, q) * inverse;
-  if (v < 0.0f || u + v > 1.0f) return -1.0f;
-  return vec3::dot(edge2, q) * inverse;
-}
-
-bool hasTriangles(const MeshComponent* c) {
-  if (c == nullptr || c->vertices == nullptr || c->vertexCount < 3) return false;
-  return c->primitiveType == kPrimitiveTriangles || c->primitiveType == kPrimitiveTriangleStrip ||
-         c->primitiveType == kPrimitiveTriangleFan;
-}
-
-// Calls visit(a, b, c) with the vertex numbers of every triangle.
-template <typename Visit>
-void forEachTriangle(const MeshComponent& c, Visit visit) {
-  const bool indexed = c.indices != nullptr && c.indexCount > 0;
-  const int32_t count = indexed ? c.indexCount : c.vertexCount;
-  const auto vertexAt = [&](int32_t i) -> int32_t { return indexed ? c.indices[i] : i; };
-  const auto emit = [&](int32_t i, int32_t j, int32_t k) {
-    const int32_t a = vertexAt(i), b = vertexAt(j), d = vertexAt(k);
-    if (a < c.vertexCount && b < c.vertexCount && d < c.vertexCount) visit(a, b, d);
-  };
-  if (c.primitiveType == kPrimitiveTriangles) {
-    for (int32_t i = 0; i + 2 < count; i += 3) emit(i, i + 1, i + 2);
-  } else if (c.primitiveType == kPrimitiveTriangleStrip) {
-    for (int32_t i = 0; i + 2 < count; ++i) emit(i, i + 1, i + 2);
-  } else {
-    for (int32_t i = 1; i + 1 < count; ++i) emit(0, i, i + 1);
-  }
-}
-
-}  // namespace
-
-int32_t visobjBuildCollisionModels(VisobjRecord* object, bool) {
-  if (object == nullptr || object->meshComponents == nullptr) return -1;
-  for (int32_t i = 0; i < object->meshComponentCount; ++i) {
-    if (hasTriangles(object->meshComponents[i])) return 0;
-  }
-  return -1;
+int32_t visobjBuildCollisionModels(VisobjRecord* object, bool refit) {
+  if (object == nullptr || object->meshComponents == nullptr || object->meshComponentCount <= 0) return -1;
+  for (int32_t i = 0; i < object->meshComponentCount; ++i) buildCollisionModel(object->meshComponents[i], refit);
+  return 0;
 }
 
 bool visobjRayHit(VisobjRecord* object, const Vec2& point, const Mat4& projection, const Mat4& viewWorld,
@@ -226,16 +176,15 @@ bool visobjRayHit(VisobjRecord* object, const Vec2& point, const Mat4& projectio
   if (object == nullptr || object->meshComponents == nullptr) return false;
   Vec3 nearPoint{}, farPoint{};
   if (!pointerRay(point, projection, viewWorld, frame, nearPoint, farPoint)) return false;
-  const Vec3 direction = minus(farPoint, nearPoint);
+  const Vec3 direction{farPoint.x - nearPoint.x, farPoint.y - nearPoint.y, farPoint.z - nearPoint.z};
+  // The components share the object's local space: the nearest over all.
   float nearest = -1.0f;
   for (int32_t i = 0; i < object->meshComponentCount; ++i) {
     const MeshComponent* component = object->meshComponents[i];
-    if (!hasTriangles(component)) continue;
-    forEachTriangle(*component, [&](int32_t a, int32_t b, int32_t c) {
-      const float t = rayTriangle(nearPoint, direction, component->vertices[a].position,
-                                  component->vertices[b].position, component->vertices[c].position);
-      if (t >= 0.0f && t <= 1.0f && (nearest < 0.0f || t < nearest)) nearest = t;
-    });
+    float t = 0.0f;
+    if (component != nullptr && collisionRayHit(*component, nearPoint, direction, nearest < 0.0f ? 1.0f : nearest, t)) {
+      nearest = t;
+    }
   }
   if (nearest < 0.0f) return false;
   if (distance != nullptr) {

@@ -49,13 +49,13 @@ void widenBounds3d(Visobj3dRecord& parent, const Visobj3dRecord& child);
 bool pointerRay(const Vec2& point, const Mat4& projection, const Mat4& viewWorld, const ScreenFrame& frame,
                 Vec3& nearPoint, Vec3& farPoint);
 
-// Whether the object has geometry a ray can hit: 0 when some mesh component
-// has triangles, -1 otherwise. The triangles are read in place; no model
-// needs building.
+// Builds, or with refit set refits, the collision model of each of the
+// object's mesh components (triangle lists only); -1 when it has none.
 int32_t visobjBuildCollisionModels(VisobjRecord* object, bool refit);
 
-// Casts the pointer ray against the object's triangles; on a hit, distance is
-// the distance from the eye (the origin of view space) to the nearest hit.
+// Casts the pointer ray against the collision models of the object's
+// components; on a hit, distance is the distance from the eye (the origin of
+// view space) to the nearest hit of them all.
 bool visobjRayHit(VisobjRecord* object, const Vec2& point, const Mat4& projection, const Mat4& viewWorld,
                   const ScreenFrame& frame, float* distance);
 

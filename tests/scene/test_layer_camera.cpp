@@ -5,6 +5,7 @@
 // kept, each object listed once).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "scene/light_record.h"
 #include "scene/visobj_natives.h"
 #include "scene3d/records/light.h"
+#include "scene3d/mesh_components.h"
 #include "scene3d/records/mesh_component.h"
 
 namespace quarix {
@@ -62,14 +64,18 @@ constexpr const char* kScene =
 
 int32_t drawNow(VisobjRecord*) { return 0; }
 
-// A 2 x 2 square about the object's origin in its z = 0 plane.
-void giveSquare(RecordingRenderer& renderer, VisobjRecord* object, const std::string& name) {
-  MeshComponent* square = visobjOwnSingleComponent(object, kPrimitiveTriangles, 4, 6);
-  ASSERT_NE(square, nullptr);
-  const Vec3 corners[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+// A 2 x 2 square about the object's origin in its plane at z.
+void makeSquare(MeshComponent* square, float z) {
+  const Vec3 corners[4] = {{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}};
   const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
   for (int i = 0; i < 4; ++i) square->vertices[i].position = corners[i];
   for (int i = 0; i < 6; ++i) square->indices[i] = indices[i];
+}
+
+void giveSquare(RecordingRenderer& renderer, VisobjRecord* object, const std::string& name) {
+  MeshComponent* square = visobjOwnSingleComponent(object, kPrimitiveTriangles, 4, 6);
+  ASSERT_NE(square, nullptr);
+  makeSquare(square, 0);
   object->renderCallback = &drawNow;
   renderer.names[square] = name;
 }
@@ -211,6 +217,35 @@ TEST_F(LayerCamera, TheRayHitListsTheSceneFarthestFirstAfterTheCamera) {
   EXPECT_EQ(hitNames(310, 210), (std::vector<std::string>{"cam"})) << "inside the camera, beside the squares";
   object3d("twin")->base.hitDetectionMode = 0;
   EXPECT_EQ(hitNames(400, 300), (std::vector<std::string>{"cam", "far", "front"}));
+}
+
+TEST_F(LayerCamera, TheRayHitFollowsVerticesMovedSinceTheLastTest) {
+  pump.layer().renderTree(nullptr, false, true);
+  EXPECT_EQ(hitNames(400, 300), (std::vector<std::string>{"cam", "far", "twin", "front"}));
+  MeshComponent* square = object3d("front")->base.meshComponents[0];
+  for (int i = 0; i < 4; ++i) square->vertices[i].position.x += 10;
+  EXPECT_EQ(hitNames(400, 300), (std::vector<std::string>{"cam", "far", "twin"}));
+  for (int i = 0; i < 4; ++i) square->vertices[i].position.x -= 10;
+  EXPECT_EQ(hitNames(400, 300), (std::vector<std::string>{"cam", "far", "twin", "front"}));
+}
+
+TEST_F(LayerCamera, AnObjectIsAsNearAsTheNearestOfItsComponents) {
+  // front's first square lies behind twin, its second in front of it.
+  VisobjRecord& front = object3d("front")->base;
+  visobjReleaseMeshComponents(&front);
+  auto** squares = static_cast<MeshComponent**>(std::calloc(2, sizeof(MeshComponent*)));
+  ASSERT_NE(squares, nullptr);
+  for (int k = 0; k < 2; ++k) {
+    squares[k] = createMeshComponent(kPrimitiveTriangles, 4, 6);
+    ASSERT_NE(squares[k], nullptr);
+    makeSquare(squares[k], k == 0 ? -3.0f : 3.0f);
+    renderer.names[squares[k]] = "front";
+  }
+  front.meshComponents = squares;
+  front.meshComponentCount = 2;
+  front.ownsMeshComponents = true;
+  pump.layer().renderTree(nullptr, false, true);
+  EXPECT_EQ(hitNames(400, 300), (std::vector<std::string>{"cam", "far", "twin", "front"}));
 }
 
 TEST(PointerRay, ScalesTheLogicalPointBeforeFlippingIt) {
