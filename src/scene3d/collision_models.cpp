@@ -28,7 +28,8 @@ bool readable(const MeshComponent& c) {
 // Said once per build: the tree keeps such triangles but never hits them.
 void logBadTriangles(const MeshComponent& c, const TriangleView& view) {
   if (c.indexCount % 3 != 0) {
-    logPrintf(kLogWarning, "buildCollisionModel: index_count %d is not a multiple of 3; the last %d indices are left out",
+    logPrintf(kLogWarning,
+              "buildCollisionModel: index_count %d is not a multiple of 3; the last %d indices are left out",
               c.indexCount, c.indexCount % 3);
   }
   int32_t outside = 0;
@@ -39,7 +40,8 @@ void logBadTriangles(const MeshComponent& c, const TriangleView& view) {
     }
   }
   if (outside > 0) {
-    logPrintf(kLogWarning, "buildCollisionModel: %d of %d triangles name a vertex past vertex_count %d; they cannot be hit",
+    logPrintf(kLogWarning,
+              "buildCollisionModel: %d of %d triangles name a vertex past vertex_count %d; they cannot be hit",
               outside, view.triangleCount, view.vertexCount);
   }
 }
