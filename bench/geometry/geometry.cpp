@@ -1,7 +1,8 @@
 // The geometry benchmark: runs named cases for a number of frames, several
-// times, and prints triangles per second and CPU milliseconds per frame
-// (the median of the repetitions and their range) with a checksum of the
-// work.
+// times, and prints triangles per second and CPU milliseconds per frame, of
+// the whole process and of its main thread (the one that builds and makes
+// the GL calls; the GL driver's own threads rasterise), the median of the
+// repetitions and their range, with a checksum of the work.
 //   bench_geometry [-r REPETITIONS] [-f FRAMES] [CASE...]   (default 5, 20, every case)
 //   bench_geometry -l                                      (the cases)
 #include <time.h>
@@ -55,19 +56,23 @@ bool run(const NamedCase& named, int repetitions, int frames) {
   uint64_t checksum = 0;
   uint64_t frameNumber = 0;
   const uint64_t trianglesPerFrame = work->frame(frameNumber++, checksum);  // warm-up
-  std::vector<double> rates, cpuPerFrame;
+  std::vector<double> rates, cpuPerFrame, threadPerFrame;
   for (int r = 0; r < repetitions; ++r) {
     uint64_t triangles = 0;
     const double wall0 = seconds(CLOCK_MONOTONIC), cpu0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread0 = seconds(CLOCK_THREAD_CPUTIME_ID);
     for (int f = 0; f < frames; ++f) triangles += work->frame(frameNumber++, checksum);
     const double wall = seconds(CLOCK_MONOTONIC) - wall0, cpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const double thread = seconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
     rates.push_back(static_cast<double>(triangles) / wall);
     cpuPerFrame.push_back(1000.0 * cpu / frames);
+    threadPerFrame.push_back(1000.0 * thread / frames);
   }
-  const Spread rate = spreadOf(rates), cpu = spreadOf(cpuPerFrame);
-  std::printf("%-12s %10llu %10.2f (%.2f..%.2f) %9.3f (%.3f..%.3f)  %016llx\n", named.name,
+  const Spread rate = spreadOf(rates), cpu = spreadOf(cpuPerFrame), thread = spreadOf(threadPerFrame);
+  std::printf("%-12s %10llu %10.2f (%.2f..%.2f) %9.3f (%.3f..%.3f) %9.3f (%.3f..%.3f)  %016llx\n", named.name,
               static_cast<unsigned long long>(trianglesPerFrame), rate.median / 1e6, rate.low / 1e6,
-              rate.high / 1e6, cpu.median, cpu.low, cpu.high, static_cast<unsigned long long>(checksum));
+              rate.high / 1e6, cpu.median, cpu.low, cpu.high, thread.median, thread.low, thread.high,
+              static_cast<unsigned long long>(checksum));
   return true;
 }
 
@@ -97,8 +102,8 @@ int main(int argc, char** argv) {
   }
   std::printf("bench_geometry: %d repetitions of %d frames; medians with the range of the repetitions\n",
               repetitions, frames);
-  std::printf("%-12s %10s %28s %29s  %s\n", "case", "tri/frame", "Mtriangles/s (range)", "CPU ms/frame (range)",
-              "checksum");
+  std::printf("%-12s %10s %28s %29s %29s  %s\n", "case", "tri/frame", "Mtriangles/s (range)",
+              "CPU ms/frame (range)", "main thread ms/frame", "checksum");
   int failures = 0;
   for (const std::string& name : names) {
     const NamedCase* named = findCase(name);

@@ -7,6 +7,9 @@ const std::vector<NamedCase>& geometryCases() {
       {"build", "100,000 separate triangles through ModelBuilder, committed", &makeBuildTriangles},
       {"build_pages", "50,000 quads (100,000 triangles) over 4 atlas pages, a material change per quad",
        &makeBuildPagedQuads},
+      {"draw_built", "100,000 triangles built through ModelBuilder and drawn, every frame", &makeDrawBuilt},
+      {"draw_static", "1,000 components of 12 triangles marked static, each drawn from its buffers", &makeDrawStatic},
+      {"draw_unchanged", "the same components unmarked: each draw fingerprints the arrays", &makeDrawUnchanged},
   };
   return cases;
 }

@@ -30,5 +30,9 @@ const std::vector<NamedCase>& geometryCases();
 // The building cases (build_cases.cpp).
 std::unique_ptr<GeometryCase> makeBuildTriangles();
 std::unique_ptr<GeometryCase> makeBuildPagedQuads();
+// The drawing cases (draw_cases.cpp), on an X display.
+std::unique_ptr<GeometryCase> makeDrawBuilt();
+std::unique_ptr<GeometryCase> makeDrawStatic();
+std::unique_ptr<GeometryCase> makeDrawUnchanged();
 
 }  // namespace quarix::bench

@@ -2,9 +2,6 @@
 // with its own world matrix, on a window of this program's own.
 //   renderer_quads QUADS SECONDS
 // prints: frames, seconds, CPU seconds (the same line as plain_quads).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,61 +13,18 @@
 #include "renderers/texture.h"
 #include "scene3d/mesh_components.h"
 #include "support/service_registry.h"
-#include "window/window_manager.h"
+#include "../tools/bench_window.h"
 
 namespace {
 
 using namespace quarix;
+using quarix::bench::BenchWindow;
 
 double now(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
-
-class BenchWindow : public WindowManager {
-public:
-  explicit BenchWindow(int size) : WindowManager(0, 0, size, size, 0) {
-    width = height = size;
-    display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr) return;
-    screen_ = DefaultScreen(display_);
-    visualId_ = XVisualIDFromVisual(DefaultVisual(display_, screen_));
-    window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen_), 0, 0, size, size, 0, 0, 0);
-  }
-  ~BenchWindow() override {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  bool opened() const { return window_ != 0; }
-  NativeSurface nativeSurface() const override { return {display_, window_, screen_, visualId_}; }
-  int32_t recreateWithVisual(const NativeVisual& visual) override {
-    XVisualInfo pattern{};
-    pattern.visualid = visual.visualId;
-    int count = 0;
-    XVisualInfo* found = XGetVisualInfo(display_, VisualIDMask, &pattern, &count);
-    if (found == nullptr) return -1;
-    XDestroyWindow(display_, window_);
-    const Window root = RootWindow(display_, screen_);
-    XSetWindowAttributes attributes{};
-    attributes.colormap = XCreateColormap(display_, root, found->visual, AllocNone);
-    window_ = XCreateWindow(display_, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                            found->depth, InputOutput, found->visual, CWColormap | CWBorderPixel, &attributes);
-    visualId_ = found->visualid;
-    XFree(found);
-    return 0;
-  }
-  int32_t showWindow() override {
-    XMapWindow(display_, window_);
-    XSync(display_, False);
-    return 0;
-  }
-
-private:
-  Display* display_ = nullptr;
-  Window window_ = 0;
-  int screen_ = 0;
-  unsigned long visualId_ = 0;
-};
 
 Mat4 identity() {
   Mat4 m{};
