@@ -5,6 +5,7 @@
 
 // Plain GLX: these calls come before any context, so not through GLEW.
 #include <GL/glx.h>
+#include "support/log.h"
 #include "window/window_manager.h"
 
 namespace quarix {
@@ -61,7 +62,10 @@ bool GlxSurface::choose(const FramebufferRequest& request) {
 
 bool GlxSurface::adoptVisual() {
   XVisualInfo* visual = glXGetVisualFromFBConfig(asDisplay(surface_.display), static_cast<GLXFBConfig>(config_));
-  if (visual == nullptr) return false;
+  if (visual == nullptr) {
+    logPrintf(kLogError, "%s", "glXGetVisualFromFBConfig gave no visual for the chosen configuration.");
+    return false;
+  }
   const NativeVisual wanted{visual->visualid, visual->depth};
   XFree(visual);
   if (wanted.visualId == surface_.visualId) return true;

@@ -1,6 +1,7 @@
 // Making the X window and the operations scripts drive on it.
 #include "window/x11/x11_window_manager.h"
 
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "window/x11/x11_atoms.h"
 #include "window/x11/x11_drag_source.h"
 #include "window/x11/x11_drop_target.h"
+#include "window/x11/x11_errors.h"
 
 namespace quarix {
 
@@ -66,29 +68,21 @@ bool initThreadsOnce() {
 
 bool hasBorder(int32_t decorations) { return (decorations & kDecorationBorder) != 0; }
 
-// Xlib's own handler ends the process on any protocol error; a request
-// that fails (focus on a window being unmapped, a property of a window
-// that just went) is logged and the engine goes on.
-int logXError(Display* display, XErrorEvent* error) {
-  char text[128] = {};
-  XGetErrorText(display, error->error_code, text, sizeof(text) - 1);
-  logPrintf(kLogWarning, "X error %d (%s) on request %d ignored.", static_cast<int>(error->error_code), text,
-            static_cast<int>(error->request_code));
-  return 0;
-}
-
 }  // namespace
 
 X11WindowManager::X11WindowManager(int32_t x_, int32_t y_, int32_t width_, int32_t height_, int32_t decorations_)
     : WindowManager(x_, y_, width_, height_, decorations_) {
   windowThread_ = pthread_self();
   initThreadsOnce();
+  installX11ErrorHandlers();
+  X11WindowCreation creating;
+  errno = 0;
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) {
+    logOpenDisplayFailure(errno);
     logPrintf(kLogFatal, "%s", "couldn't create window.");
     return;
   }
-  XSetErrorHandler(logXError);
   screen_ = DefaultScreen(display_);
   atoms_ = new X11Atoms();
   atoms_->intern(display_);
@@ -159,24 +153,44 @@ bool X11WindowManager::createWindow(unsigned long visualId, int depth) {
     wanted.visualid = visualId;
     int count = 0;
     XVisualInfo* infos = XGetVisualInfo(display_, VisualIDMask, &wanted, &count);
-    if (infos == nullptr || count == 0) return false;
+    if (infos == nullptr || count == 0) {
+      if (infos != nullptr) XFree(infos);
+      logPrintf(kLogError, "XGetVisualInfo found no visual 0x%lx.", visualId);
+      return false;
+    }
     visual = infos[0].visual;
     depth_ = depth != 0 ? depth : infos[0].depth;
     XFree(infos);
   }
   visualId_ = XVisualIDFromVisual(visual);
   const Window root = RootWindow(display_, screen_);
-  colormap_ = XCreateColormap(display_, root, visual, AllocNone);
-  XSetWindowAttributes attributes{};
-  attributes.colormap = colormap_;
-  attributes.event_mask = kEventMask;
-  attributes.background_pixel = 0;
-  attributes.border_pixel = 0;
-  const int32_t createX = fullscreen ? 0 : x, createY = fullscreen ? 0 : y;
-  window = XCreateWindow(display_, root, createX, createY, static_cast<unsigned>(width > 0 ? width : 1),
-                         static_cast<unsigned>(height > 0 ? height : 1), 0, depth_, InputOutput, visual,
-                         CWColormap | CWEventMask | CWBackPixel | CWBorderPixel, &attributes);
-  if (window == 0) return false;
+  {
+    // The server answers a window it cannot make with an error that comes
+    // later: its answer is awaited here, so that the failure is this call's.
+    X11ErrorTrap trap(display_);
+    const unsigned long colormapSerial = trap.nextSerial();
+    colormap_ = XCreateColormap(display_, root, visual, AllocNone);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = colormap_;
+    attributes.event_mask = kEventMask;
+    attributes.background_pixel = 0;
+    attributes.border_pixel = 0;
+    const int32_t createX = fullscreen ? 0 : x, createY = fullscreen ? 0 : y;
+    const Window made = XCreateWindow(display_, root, createX, createY, static_cast<unsigned>(width > 0 ? width : 1),
+                                      static_cast<unsigned>(height > 0 ? height : 1), 0, depth_, InputOutput, visual,
+                                      CWColormap | CWEventMask | CWBackPixel | CWBorderPixel, &attributes);
+    if (const std::optional<X11Error> error = trap.sync()) {
+      const bool colormapFailed = error->serial == colormapSerial;
+      logPrintf(kLogError, "%s failed: X error %d (%s).", colormapFailed ? "XCreateColormap" : "XCreateWindow",
+                error->code, error->text.c_str());
+      // Without its colormap the window was refused too; a refused window
+      // leaves its colormap to free.
+      if (!colormapFailed) XFreeColormap(display_, colormap_);
+      colormap_ = 0;
+      return false;
+    }
+    window = made;
+  }
   reportedWidth_ = width;
   reportedHeight_ = height;
   applyClassAndProtocols();
@@ -342,6 +356,7 @@ NativeSurface X11WindowManager::nativeSurface() const {
 
 int32_t X11WindowManager::recreateWithVisual(const NativeVisual& visual) {
   if (display_ == nullptr) return -1;
+  X11WindowCreation creating;
   const bool wasMapped = mapped_;
   destroyWindow();
   if (!createWindow(visual.visualId, visual.depth)) {

@@ -1,5 +1,5 @@
-// No display: the windowed start says so and ends with a failure status
-// instead of running the program without its window.
+// A display that no server answers: the start names the display and the
+// connection error before its fatal line, and main never runs.
 METHOD on_init()
 PRINTLN "init runs before the window"
 END

@@ -125,6 +125,7 @@ asm(R"(
   DEFERRED_ENTRY x11, XDeleteProperty
   DEFERRED_ENTRY x11, XDestroyIC
   DEFERRED_ENTRY x11, XDestroyWindow
+  DEFERRED_ENTRY x11, XDisplayName
   DEFERRED_ENTRY x11, XDrawRectangle
   DEFERRED_ENTRY x11, XDrawString
   DEFERRED_ENTRY x11, XFetchName
@@ -178,12 +179,14 @@ asm(R"(
   DEFERRED_ENTRY x11, XSetFont
   DEFERRED_ENTRY x11, XSetForeground
   DEFERRED_ENTRY x11, XSetICFocus
+  DEFERRED_ENTRY x11, XSetIOErrorHandler
   DEFERRED_ENTRY x11, XSetInputFocus
   DEFERRED_ENTRY x11, XSetSelectionOwner
   DEFERRED_ENTRY x11, XSetTransientForHint
   DEFERRED_ENTRY x11, XSetWMHints
   DEFERRED_ENTRY x11, XSetWMNormalHints
   DEFERRED_ENTRY x11, XSetWMProtocols
+  DEFERRED_ENTRY x11, XSync
   DEFERRED_ENTRY x11, XTranslateCoordinates
   DEFERRED_ENTRY x11, XUngrabKeyboard
   DEFERRED_ENTRY x11, XUngrabPointer
