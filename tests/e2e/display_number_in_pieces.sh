@@ -7,6 +7,7 @@
 # start ended with "couldn't create window.")
 #   display_number_in_pieces.sh QUARIX
 set -u
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 quarix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 real_xvfb=$(command -v Xvfb) || {
@@ -61,7 +62,8 @@ chmod +x "$work/inner.sh"
 
 failed=0
 PATH="$work/bin:$PATH" "$root/scripts/with-display.sh" "$work/inner.sh" "$quarix" || {
-  echo "the start failed"
+  echo "the start failed; stderr:"
+  cat "$work/stderr" 2>/dev/null
   failed=1
 }
 if [ "$(cat "$work/display" 2>/dev/null)" != ":$(cat "$work/number" 2>/dev/null)" ]; then
