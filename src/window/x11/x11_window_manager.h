@@ -30,8 +30,9 @@ class RemoteControlReader;
 class X11WindowManager : public WindowManager {
 public:
   // Opens the display and makes the window (unmapped) with the screen's
-  // default visual. Without a display the object has no window (window is
-  // 0) and every window operation acts on none.
+  // default visual. Without a display, or when the server refuses the
+  // window, the object has no window (window is 0, the reason logged before
+  // the fatal line) and every window operation acts on none.
   X11WindowManager(int32_t x, int32_t y, int32_t width, int32_t height, int32_t decorations);
   ~X11WindowManager() override;
 
