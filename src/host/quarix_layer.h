@@ -66,6 +66,9 @@ public:
   // -1 when the text had syntax errors or did not compile.
   int32_t eval(const std::string& text) override;
 
+  // Records made while compiling (the material presets) belong to this layer.
+  void* recordLayer() override { return this; }
+
   // The frame clock: a new layer is paused until it is started.
   void pause() { frameClock_.pause(); }
   void resume() { frameClock_.resume(); }

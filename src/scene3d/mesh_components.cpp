@@ -45,4 +45,11 @@ void destroyMeshComponent(MeshComponent* component) {
   std::free(component);
 }
 
+void copyMeshComponent(MeshComponent& destination, const MeshComponent& source) {
+  if (&destination == &source) return;
+  destination = source;
+  // The material follows its own copy rule.
+  copyMaterial(destination.material, source.material);
+}
+
 }  // namespace quarix

@@ -15,5 +15,9 @@ MeshComponent* createMeshComponent(int32_t primitiveType, int32_t vertexCount, i
 // Frees the collision model and the arrays and lets the installed renderer
 // release its buffers.
 void destroyMeshComponent(MeshComponent* component);
+// Copies every field, the material with copyMaterial: both then share the
+// arrays, weight lists, buffers and collision model, which the copy does not
+// own (it is never destroyed).
+void copyMeshComponent(MeshComponent& destination, const MeshComponent& source);
 
 }  // namespace quarix

@@ -49,6 +49,9 @@ public:
 
   // A number unique to the program being compiled (never reused).
   virtual uint64_t serial() const = 0;
+  // The layer the program is compiled for, as the LAYER word of its records
+  // names it; null when no layer compiles it.
+  virtual void* recordLayer() { return nullptr; }
 
   virtual TypeDescriptor* findClass(std::string_view name) const = 0;
   virtual TypeDescriptor* declareClass(const std::string& name, TypeDescriptor* base) = 0;

@@ -193,11 +193,14 @@ void Types::declareLateBasicTypes() {
     moduleTypeNames_.insert(names->name);
   };
   llvm::Type* vec3 = llvmType(kTypeVec3);
-  // Embeds the material record: incomplete until `material` is laid out.
+  // The MeshComponent record: centre, native, the material (incomplete until
+  // `material` is laid out), primitive type and counts, the vertex, index,
+  // bone-weight and vertex-buffer pointers, the renderer's two buffers and
+  // their counts, the static-buffers switch and the two collision pointers.
   basic(kTypeMeshComponent,
         llvm::StructType::get(ctx, {vec3, vec3, llvmType(kClassMaterial), i32, i32, i32, pointer, pointer, pointer,
-                                    pointer, pointer, pointer, pointer, i32, i32, llvm::Type::getInt1Ty(ctx), pointer,
-                                    pointer, i32}));
+                                    pointer, pointer, pointer, i32, i32, llvm::Type::getInt1Ty(ctx), pointer,
+                                    pointer}));
   basic(kTypeAngle32, llvm::Type::getFloatTy(ctx));
   basic(kTypeVec3Track, llvm::StructType::get(ctx, {i32, vec3}));
   basic(kTypeQuatTrack, llvm::StructType::get(ctx, {i32, llvmType(kTypeQuat)}));

@@ -49,4 +49,7 @@ struct MeshComponent {
   void* collisionMeshInterface;
 };
 
+// The script value type `mesh_component` is this record.
+template <> struct ValueTypeCode<MeshComponent> { static constexpr TypeCode value = kTypeMeshComponent; };
+
 }  // namespace quarix
