@@ -23,6 +23,11 @@ void visobjReleaseMeshComponents(VisobjRecord* object);
 void visobjUseModelComponents(VisobjRecord* object, const Model* model);
 MeshComponent* visobjOwnSingleComponent(VisobjRecord* object, int32_t primitiveType, int32_t vertexCount,
                                         int32_t indexCount);
+// Before component `index` is drawn: the object's material for it (entry
+// `index` of "materials" when that map exists, else "material") is copied
+// into the component's own, and the component takes the object's
+// CALCULATED_EFFECT. A bad index does nothing.
+void visobjApplyMaterial(VisobjRecord* object, int32_t index);
 void visobj2dDefaultSize(Visobj2dRecord* object);
 void visobj3dDefaultSize(Visobj3dRecord* object);
 

@@ -1,6 +1,7 @@
 // The classes material and mesh_component as the code generator lays them
 // out must be the records the natives and the renderers read; assigning a
-// mesh_component shares its arrays.
+// mesh_component shares its arrays; an object's material reaches the
+// component it draws.
 #include <gtest/gtest.h>
 
 #include <llvm/IR/DataLayout.h>
@@ -11,7 +12,9 @@
 
 #include "compiler/types/jit.h"
 #include "compiler/types/types.h"
+#include "objects/core/map_support.h"
 #include "scene/material_natives.h"
+#include "scene/visobj_natives.h"
 #include "scene3d/mesh_components.h"
 
 namespace quarix {
@@ -163,6 +166,82 @@ TEST(MeshComponentAssignment, BothValuesShareTheArrays) {
   EXPECT_FLOAT_EQ(made->vertices[2].position.x, 7.0f) << "a change through one is seen through the other";
   meshComponentAssign(&copy, nullptr);  // logged, nothing happens
   destroyMeshComponent(made);
+}
+
+// visobjApplyMaterial copies the object's colours, reals, texture slots,
+// render mode and four switches; the component keeps the rest.
+TEST(VisobjApplyMaterial, CopiesWhatTheObjectDecides) {
+  Visobj2dRecord object{};
+  initVisobj2d(&object);
+  MeshComponent* component = visobjOwnSingleComponent(&object.base, kPrimitiveTriangles, 4, 6);
+  ASSERT_NE(component, nullptr);
+  component->material.smoothingGroup = 3;
+  component->material.zbuffer = false;
+  component->material.additiveColor = true;
+  component->material.texture[0].lodBias = 9.0f;
+  int effect = 0;
+  object.base.calculatedEffect = &effect;
+
+  visobjApplyMaterial(&object.base, 0);
+  EXPECT_EQ(component->material.effect, &effect) << "the effect, even without a material";
+  EXPECT_FLOAT_EQ(component->material.texture[0].lodBias, 9.0f);
+
+  Material red;
+  initMaterial(red);
+  red.diffuse = 0xFF0000FFu;
+  red.shininess = 4.0f;
+  red.texture[3].scale = {2.0f, 2.0f, 2.0f};
+  red.renderMode = kRenderModeWireframe;
+  red.backfaceCulling = true;
+  red.lighting = false;
+  red.smoothingGroup = 8;
+  red.trilinearFilter = true;
+  red.transparentAlphaChannel = true;
+  object.base.material = &red;
+  visobjApplyMaterial(&object.base, 0);
+  const Material& drawn = component->material;
+  EXPECT_EQ(drawn.diffuse, 0xFF0000FFu);
+  EXPECT_FLOAT_EQ(drawn.shininess, 4.0f);
+  EXPECT_FLOAT_EQ(drawn.texture[3].scale.y, 2.0f);
+  EXPECT_FLOAT_EQ(drawn.texture[0].lodBias, 0.0f);
+  EXPECT_EQ(drawn.renderMode, kRenderModeWireframe);
+  EXPECT_TRUE(drawn.backfaceCulling);
+  EXPECT_FALSE(drawn.lighting);
+  EXPECT_EQ(drawn.smoothingGroup, 3);
+  EXPECT_FALSE(drawn.zbuffer);
+  EXPECT_TRUE(drawn.additiveColor);
+  EXPECT_FALSE(drawn.trilinearFilter);
+  EXPECT_FALSE(drawn.transparentAlphaChannel);
+  EXPECT_EQ(drawn.effect, &effect);
+
+  visobjApplyMaterial(&object.base, 1);   // no such component
+  visobjApplyMaterial(&object.base, -1);
+  visobjApplyMaterial(nullptr, 0);
+  destroyVisobj(&object.base);
+}
+
+TEST(VisobjApplyMaterial, TheMapOfMaterialsComesFirst) {
+  Visobj2dRecord object{};
+  initVisobj2d(&object);
+  MeshComponent* component = visobjOwnSingleComponent(&object.base, kPrimitiveTriangles, 4, 6);
+  ASSERT_NE(component, nullptr);
+  Material own;
+  initMaterial(own);
+  own.diffuse = 0x0000FFFFu;
+  Material mapped;
+  initMaterial(mapped);
+  mapped.diffuse = 0x00FF00FFu;
+  object.base.material = &own;
+  MapHandle* materials = nullptr;
+  *static_cast<void**>(i32IndexCreate(&materials, kObjectElement, 1)) = &mapped;
+  object.base.materials = materials;
+
+  visobjApplyMaterial(&object.base, 0);
+  EXPECT_EQ(component->material.diffuse, 0xCCCCCCFFu) << "the map has no entry 0: nothing is copied";
+  *static_cast<void**>(i32IndexCreate(&materials, kObjectElement, 0)) = &mapped;
+  visobjApplyMaterial(&object.base, 0);
+  EXPECT_EQ(component->material.diffuse, 0x00FF00FFu);
+  destroyVisobj(&object.base);
 }
 
 }  // namespace
