@@ -3,6 +3,7 @@
 #include "renderers/null/null_renderer.h"
 #include "host/quarix_context.h"
 #include "scene/effect_natives.h"
+#include "scene/visobj_natives.h"
 #include "scene3d/records/mesh_component.h"
 #include "window/script/window_record.h"
 
@@ -32,6 +33,7 @@ void drawObject(Renderer& renderer, VisobjRecord& object, Mat4& projection, Mat4
   for (int32_t i = 0; i < object.meshComponentCount; ++i) {
     MeshComponent* component = object.meshComponents[i];
     if (component == nullptr) continue;
+    visobjApplyMaterial(&object, i);
     renderer.drawMesh(projection, view, world, tint, object.blendmode, component);
   }
 }
