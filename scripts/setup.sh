@@ -19,6 +19,8 @@ packages=(
   libgl-dev libglx-dev libglew-dev mesa-utils
   libexpat1-dev libsmf-dev sqlite3 expat libxml2-utils midicsv python3-mido iso-codes
   binutils-mingw-w64 pev libcups2-dev cups libgtk-3-0
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopenal-dev
+  libsoundtouch-dev libkissfft-dev libtag1-dev libcdio-dev sox ffmpeg python3-mutagen
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.

@@ -9,6 +9,7 @@
 #include "host/layer_messaging.h"
 #include "host/quarix_layer.h"
 #include "host/render_to_texture.h"
+#include "media/audio/audio_events.h"
 #include "pictures/picture_events.h"
 #include "support/memory.h"
 #include "support/service_registry.h"
@@ -36,17 +37,23 @@ public:
   void dataSectionRemoved(const void* start, uintptr_t) override { removeTweenableRange(start); }
 };
 
-// A picture's events go to the layer its record belongs to.
+// An event of a picture or a sound goes to the layer its record belongs to.
+void postToRecord(PosterId id, void* record) {
+  const ScriptObject* target = object(record);
+  if (target != nullptr && target->layer != nullptr) asLayer(target->layer)->posters().post(id, target);
+}
+
 class LayerPictureEvents final : public PictureEventPoster {
 public:
-  void postLoading(void* picture) override { post(PosterId::Loading, picture); }
-  void postLoad(void* picture) override { post(PosterId::Load, picture); }
+  void postLoading(void* picture) override { postToRecord(PosterId::Loading, picture); }
+  void postLoad(void* picture) override { postToRecord(PosterId::Load, picture); }
+};
 
-private:
-  static void post(PosterId id, void* picture) {
-    const ScriptObject* target = object(picture);
-    if (target != nullptr && target->layer != nullptr) asLayer(target->layer)->posters().post(id, target);
-  }
+class LayerAudioEvents final : public AudioEventPoster {
+public:
+  void postComplete(void* sound) override { postToRecord(PosterId::Complete, sound); }
+  void postLoad(void* sound) override { postToRecord(PosterId::Load, sound); }
+  void postLoading(void* sound) override { postToRecord(PosterId::Loading, sound); }
 };
 
 class LayerResolver final : public LayerHostResolver {
@@ -155,12 +162,14 @@ void Layer::installRuntimeHooks() {
   static RunningLayerTweens tweens;
   static RunningLayerTime clock;
   static LayerPictureEvents pictureEvents;
+  static LayerAudioEvents audioEvents;
   services().install<DataSectionListener>(&globals);
   services().install<LayerHostResolver>(&resolver);
   services().install<TimerLayers>(&timers);
   services().install<RunningTweenList>(&tweens);
   services().install<RunningLayerClock>(&clock);
   services().install<PictureEventPoster>(&pictureEvents);
+  services().install<AudioEventPoster>(&audioEvents);
   installTextureTreeDrawer();
   // A local class: it may use what this member may.
   class RunningLayerTypeNames final : public TypeNameLookup {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "media/audio/audio_player.h"
 #include "script/name_table.h"
 #include "renderers/opengl/glsl_shader.h"
 #include "support/memory.h"
@@ -38,8 +39,10 @@ Shader* QuarixContext_Impl::createShader() {
   if (flags.get(PlatformFlag::OpenGl)) return new GLSLShader();
   return nullptr;
 }
-// No audio back end runs yet: the per-frame update has nothing to do.
-int QuarixContext_Impl::updateAudio() { return 0; }
+int QuarixContext_Impl::updateAudio() {
+  updateAllAudioPlayers();
+  return 0;
+}
 int QuarixContext_Impl::reserved() { return 0; }
 int QuarixContext_Impl::beforeMainLoop() { return 0; }
 

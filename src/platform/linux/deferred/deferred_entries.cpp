@@ -1,6 +1,6 @@
 // Entry points of libraries only some programs need, bound on first call:
 // the window, GL and HTTP libraries, and those of databases, JSON, XML,
-// MIDI files, pictures and compressed packages.
+// MIDI files, pictures, compressed packages and sound.
 //
 // A program that opens no window and fetches nothing never needs X11, GL or
 // libcurl, yet the dynamic loader spent a third of an empty program's start
@@ -450,6 +450,78 @@ asm(R"(
   DEFERRED_ENTRY zstd, ZSTD_createCCtx
   DEFERRED_ENTRY zstd, ZSTD_freeCCtx
   DEFERRED_ENTRY zstd, ZSTD_isError
+  DEFERRED_LIBRARY openal, libopenal.so.1
+  DEFERRED_ENTRY openal, alBufferData
+  DEFERRED_ENTRY openal, alDeleteBuffers
+  DEFERRED_ENTRY openal, alDeleteSources
+  DEFERRED_ENTRY openal, alGenBuffers
+  DEFERRED_ENTRY openal, alGenSources
+  DEFERRED_ENTRY openal, alGetError
+  DEFERRED_ENTRY openal, alGetSourcei
+  DEFERRED_ENTRY openal, alIsExtensionPresent
+  DEFERRED_ENTRY openal, alListener3f
+  DEFERRED_ENTRY openal, alListenerfv
+  DEFERRED_ENTRY openal, alSource3f
+  DEFERRED_ENTRY openal, alSourcePause
+  DEFERRED_ENTRY openal, alSourcePlay
+  DEFERRED_ENTRY openal, alSourceQueueBuffers
+  DEFERRED_ENTRY openal, alSourceStop
+  DEFERRED_ENTRY openal, alSourceUnqueueBuffers
+  DEFERRED_ENTRY openal, alSourcef
+  DEFERRED_ENTRY openal, alSourcei
+  DEFERRED_ENTRY openal, alcCloseDevice
+  DEFERRED_ENTRY openal, alcCreateContext
+  DEFERRED_ENTRY openal, alcDestroyContext
+  DEFERRED_ENTRY openal, alcGetError
+  DEFERRED_ENTRY openal, alcMakeContextCurrent
+  DEFERRED_ENTRY openal, alcOpenDevice
+
+  DEFERRED_LIBRARY avutil, libavutil.so.57
+  DEFERRED_ENTRY avutil, av_channel_layout_copy
+  DEFERRED_ENTRY avutil, av_channel_layout_default
+  DEFERRED_ENTRY avutil, av_channel_layout_uninit
+  DEFERRED_ENTRY avutil, av_dict_free
+  DEFERRED_ENTRY avutil, av_dict_get
+  DEFERRED_ENTRY avutil, av_dict_set
+  DEFERRED_ENTRY avutil, av_frame_alloc
+  DEFERRED_ENTRY avutil, av_frame_free
+  DEFERRED_ENTRY avutil, av_frame_unref
+  DEFERRED_ENTRY avutil, av_free
+  DEFERRED_ENTRY avutil, av_freep
+  DEFERRED_ENTRY avutil, av_log_set_level
+  DEFERRED_ENTRY avutil, av_malloc
+  DEFERRED_ENTRY avutil, av_rescale_q
+  DEFERRED_ENTRY avutil, av_strerror
+
+  DEFERRED_LIBRARY swresample, libswresample.so.4
+  DEFERRED_ENTRY swresample, swr_alloc_set_opts2
+  DEFERRED_ENTRY swresample, swr_convert
+  DEFERRED_ENTRY swresample, swr_free
+  DEFERRED_ENTRY swresample, swr_get_out_samples
+  DEFERRED_ENTRY swresample, swr_init
+
+  DEFERRED_LIBRARY avcodec, libavcodec.so.59
+  DEFERRED_ENTRY avcodec, av_packet_alloc
+  DEFERRED_ENTRY avcodec, av_packet_free
+  DEFERRED_ENTRY avcodec, av_packet_unref
+  DEFERRED_ENTRY avcodec, avcodec_alloc_context3
+  DEFERRED_ENTRY avcodec, avcodec_flush_buffers
+  DEFERRED_ENTRY avcodec, avcodec_free_context
+  DEFERRED_ENTRY avcodec, avcodec_open2
+  DEFERRED_ENTRY avcodec, avcodec_parameters_to_context
+  DEFERRED_ENTRY avcodec, avcodec_receive_frame
+  DEFERRED_ENTRY avcodec, avcodec_send_packet
+
+  DEFERRED_LIBRARY avformat, libavformat.so.59
+  DEFERRED_ENTRY avformat, av_find_best_stream
+  DEFERRED_ENTRY avformat, av_read_frame
+  DEFERRED_ENTRY avformat, av_seek_frame
+  DEFERRED_ENTRY avformat, avformat_alloc_context
+  DEFERRED_ENTRY avformat, avformat_close_input
+  DEFERRED_ENTRY avformat, avformat_find_stream_info
+  DEFERRED_ENTRY avformat, avformat_open_input
+  DEFERRED_ENTRY avformat, avio_alloc_context
+  DEFERRED_ENTRY avformat, avio_context_free
 )");
 
 #endif

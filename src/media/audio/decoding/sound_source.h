@@ -1,0 +1,16 @@
+#pragma once
+// Finds a sound's bytes by its name, in this order: a resource of a mounted
+// package, an address (downloaded through the file cache), a disk file.
+
+#include <memory>
+#include <string>
+
+#include "media/audio/decoding/audio_decoder.h"
+
+namespace quarix {
+
+// Null with the reason in `error`. May block (a download): an open that
+// must not runs on a thread of its own.
+std::unique_ptr<AudioDecoder> openSound(const std::u16string& name, int outputChannels, std::string& error);
+
+}  // namespace quarix

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Makes the clips the audio cases play, in the folder given: tones of known
+# frequency, level and length in each format, a long quiet file, and bad
+# files (empty, cut short, noise, an unknown format).
+#   make_clips.sh FOLDER
+set -euo pipefail
+cd "$1"
+tone() { sox -q -n -r 44100 -c "$3" -b 16 "$1" synth "$4" sine "$2" vol 0.5; }
+tone tone440.wav 440 2 1
+tone tone660.wav 660 2 5
+tone mono330.wav 330 1 1
+tone tone880.wav 880 2 0.5
+for format in mp3 ogg flac; do ffmpeg -v error -y -i tone440.wav "tone440.$format"; done
+ffmpeg -v error -y -i tone440.wav -c:a aac -b:a 128k tone440.m4a
+cp tone440.m4a TONE440.M4A
+# 70 s, so that frames × 1000 outgrows 32 bits (past 48.7 s at 44.1 kHz).
+sox -q -n -r 44100 -c 2 -b 16 long.flac synth 70 sine 220 vol 0.01
+: > empty.mp3
+head -c 2000 tone440.mp3 > cut.mp3
+head -c 30000 /dev/urandom > noise.ogg
+echo "not a sound" > words.xyz
