@@ -250,6 +250,9 @@ int32_t AudioPlayer::seek(int64_t milliseconds) {
 int64_t AudioPlayer::heardFrame() {
   int64_t frame = queueStart_ + voice_->playedFrames();
   if (lengthFrames_ <= 0) return frame;
+  // A decoder may give a few frames less than the container's length (a
+  // codec's padding): a sound heard to its end is at its end.
+  if (endNoted_) return lengthFrames_;
   if (wrapped_ && frame >= lengthFrames_) return frame % lengthFrames_;
   return std::min(frame, lengthFrames_);
 }

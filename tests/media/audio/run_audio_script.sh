@@ -8,6 +8,8 @@
 #   NAME.log     the log without its first line and the renderer's lines
 #   NAME.expect  the segments of sound the output must hold
 #                (wave_segments.py); absent: not checked
+#   NAME.check   bash run in the scratch folder after the engine (its log
+#                is "log" there); it fails the case by failing
 #   NAME.conf    present: the sound library gets no configuration file, so
 #                it picks its driver as on a user's machine (the case is
 #                skipped where a sound card or server is present)
@@ -79,6 +81,10 @@ if [ -f "$base.expect" ]; then
     echo "the output differs from $base.expect"
     failed=1
   fi
+fi
+if [ -f "$base.check" ] && ! (cd "$work" && bash "$base.check"); then
+  echo "$base.check failed"
+  failed=1
 fi
 if [ $failed -ne 0 ]; then
   echo "--- stderr:"; cat "$work/stderr"

@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace quarix {
 namespace {
@@ -91,6 +92,8 @@ public:
     av_dict_set(&options, "protocol_whitelist", bytes ? "none" : "file", 0);
     int result = avformat_open_input(&format_, url.c_str(), nullptr, &options);
     av_dict_free(&options);
+    // A container that ends before it has said anything is no sound at all.
+    if (result == AVERROR_EOF) result = AVERROR_INVALIDDATA;
     if (result < 0) return fail(error, result);
     if ((result = avformat_find_stream_info(format_, nullptr)) < 0) return fail(error, result);
     const AVCodec* codec = nullptr;
@@ -308,6 +311,11 @@ std::unique_ptr<AudioDecoder> openWith(const std::string& url, std::shared_ptr<c
 }  // namespace
 
 std::unique_ptr<AudioDecoder> AudioDecoder::openFile(const std::string& path, int outputChannels, std::string& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
+    error = "the file is empty";
+    return nullptr;
+  }
   // "file:" keeps a name with a colon from reading as a protocol.
   return openWith("file:" + path, nullptr, outputChannels, error);
 }

@@ -20,7 +20,7 @@ std::unique_ptr<AudioDecoder> openSound(const std::u16string& name, int outputCh
   if (isUrl(name)) {
     FileCachePointer entry = getOrCreateFileEntry(name);
     if (!entry || !entry->load() || entry->data() == nullptr) {
-      error = "cannot download";
+      error = "the download failed";
       return nullptr;
     }
     bytes->assign(entry->data(), entry->data() + entry->size());

@@ -5,6 +5,7 @@
 
 #include "media/audio/audio_factory.h"
 #include "media/audio/audio_player.h"
+#include "media/audio/spectrum_size.h"
 #include "objects/core/map_support.h"
 #include "scene/visobj_natives.h"
 #include "scene/visobj_records.h"
@@ -247,12 +248,6 @@ int32_t audioCurrentTrack(AudioMembers* audio) {
 
 void audioGotoTrack(AudioMembers* audio, int32_t index) {
   if (AudioCommon* player = playerOf(audio)) player->setCurrentSubSound(index);
-}
-
-int32_t spectrumSize(int32_t count) {
-  int32_t size = 64;
-  while (size < count && size < 8192) size *= 2;
-  return size;
 }
 
 MapHandle* audioSpectrum(AudioMembers* audio, int32_t count, int32_t channelOffset) {

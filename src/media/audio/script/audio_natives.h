@@ -40,8 +40,4 @@ int32_t audioCurrentTrack(AudioMembers* audio);
 void audioGotoTrack(AudioMembers* audio, int32_t index);
 MapHandle* audioSpectrum(AudioMembers* audio, int32_t count, int32_t channelOffset);
 
-// The size "spectrum" asks of the player for a count: the power of two at
-// or above it, within 64 .. 8192.
-int32_t spectrumSize(int32_t count);
-
 }  // namespace quarix
