@@ -97,6 +97,8 @@ TEST(AudioTime, LongSoundsKeepTheirMilliseconds) {
   // Thirty hours at 96 kHz.
   EXPECT_EQ(framesToMilliseconds(int64_t{96000} * 108000, 96000), int64_t{108000000});
   EXPECT_EQ(framesToMilliseconds(1000, 0), 0);
+  // A seek's millisecond reads back as itself.
+  for (int64_t ms : {1, 37, 999, 65001}) EXPECT_EQ(framesToMilliseconds(millisecondsToFrames(ms, 44100), 44100), ms);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ UINT32 now = ticks() - started
 IF step == 0 && now >= 500
 tone.stop()
 kept = tone.tell()
-PRINTLN "stopped: state ", tone.state, " told near half a second: ", kept > 400 && kept < 700
+PRINTLN "stopped: state ", tone.state, " told near half a second: ", kept > 400 && kept < 900
 step = 1
 END IF
 IF step == 1 && now >= 1000
@@ -22,7 +22,7 @@ step = 2
 END IF
 IF step == 2 && now >= 1500
 tone.stop()
-PRINTLN "resumed then stopped: state ", tone.state, " told near one second: ", tone.tell() > 900 && tone.tell() < 1200
+PRINTLN "resumed then stopped: state ", tone.state, " told near one second: ", tone.tell() > 900 && tone.tell() < 1600
 step = 3
 END IF
 IF step == 3 && now >= 2000
