@@ -51,6 +51,10 @@ public:
   virtual int textureDrop(Texture*) { return -1; }
   // Pixels are width × height, tightly packed in the texture's format.
   virtual int textureUpdateRect(Texture*, int32_t, int32_t, int32_t, int32_t, const void*) { return -1; }
+  // Replaces a rectangle of one level (0, or a smaller level of a texture
+  // with mipmaps) and makes no mipmaps from it: the caller brings every
+  // level it changes.
+  virtual int textureUpdateLevel(Texture*, int32_t, int32_t, int32_t, int32_t, int32_t, const void*) { return -1; }
   virtual int setLights(const std::vector<Light>&) { return -1; }
   virtual int clearLights() { return -1; }
   virtual int addLight(const Light*) { return -1; }

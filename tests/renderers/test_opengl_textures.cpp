@@ -1,6 +1,7 @@
 // Textures, uploads, mipmaps, render targets and reading pixels back.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gl_test_fixture.h"
@@ -142,6 +143,56 @@ TEST_F(OpenGLTextures, SoftwareMipmapsHalveEachLevel) {
   }
   renderer_->textureDrop(texture);
   delete texture;
+}
+
+// What each level of a texture holds, read back as RGBA.
+std::vector<uint8_t> levelPixels(Texture* texture, GLint level, size_t pixels) {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, static_cast<OpenGLTexture*>(texture)->textureId);
+  std::vector<uint8_t> read(pixels * 4, 0xEE);
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+  return read;
+}
+
+std::vector<uint8_t> repeated(std::vector<uint8_t> pixel, size_t count) {
+  std::vector<uint8_t> all;
+  for (size_t i = 0; i < count; ++i) all.insert(all.end(), pixel.begin(), pixel.end());
+  return all;
+}
+
+TEST_F(OpenGLTextures, LevelUploadsReplaceOneLevelAndMakeNoMipmaps) {
+  Texture* texture = renderer_->textureCreate(kImageRgba, kTextureMipmaps, 4, 4);
+  ASSERT_NE(texture, nullptr);
+  glBindTexture(GL_TEXTURE_2D, static_cast<OpenGLTexture*>(texture)->textureId);
+  for (GLint level : {1, 2}) {
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 4 >> level) << "level " << level << " exists before any upload";
+  }
+  const std::vector<uint8_t> red = {255, 0, 0, 255}, blue = {0, 0, 255, 255}, green = {0, 255, 0, 255};
+  ASSERT_EQ(renderer_->textureUpdateRect(texture, 0, 0, 4, 4, repeated(red, 16).data()), 0);
+  ASSERT_EQ(levelPixels(texture, 1, 4), repeated(red, 4)) << "an update makes the mipmaps";
+
+  ASSERT_EQ(renderer_->textureUpdateLevel(texture, 0, 0, 0, 4, 4, repeated(blue, 16).data()), 0);
+  EXPECT_EQ(levelPixels(texture, 0, 16), repeated(blue, 16));
+  EXPECT_EQ(levelPixels(texture, 1, 4), repeated(red, 4)) << "a level upload makes none";
+  ASSERT_EQ(renderer_->textureUpdateLevel(texture, 1, 1, 0, 1, 1, green.data()), 0);
+  std::vector<uint8_t> expected = repeated(red, 4);
+  std::copy(green.begin(), green.end(), expected.begin() + 4);
+  EXPECT_EQ(levelPixels(texture, 1, 4), expected) << "the rectangle only";
+  ASSERT_EQ(renderer_->textureUpdateLevel(texture, 2, 0, 0, 1, 1, green.data()), 0) << "the 1 x 1 level";
+
+  EXPECT_EQ(renderer_->textureUpdateLevel(texture, 1, 2, 0, 1, 1, green.data()), -1) << "outside level 1";
+  EXPECT_EQ(renderer_->textureUpdateLevel(texture, 3, 0, 0, 1, 1, green.data()), -1) << "no level 3";
+  EXPECT_EQ(renderer_->textureUpdateLevel(texture, 0, 0, 0, 1, 1, nullptr), -1);
+  renderer_->textureDrop(texture);
+  delete texture;
+
+  Texture* plain = renderer_->textureCreate(kImageRgba, 0, 4, 4);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(renderer_->textureUpdateLevel(plain, 1, 0, 0, 1, 1, green.data()), -1) << "no mipmaps, no level 1";
+  renderer_->textureDrop(plain);
+  delete plain;
 }
 
 TEST_F(OpenGLTextures, DroppingAnActiveRenderTargetGoesBackToTheWindow) {

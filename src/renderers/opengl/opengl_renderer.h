@@ -36,6 +36,8 @@ public:
   int textureDrop(Texture* texture) override;
   int textureUpdateRect(Texture* texture, int32_t x, int32_t y, int32_t width, int32_t height,
                         const void* pixels) override;
+  int textureUpdateLevel(Texture* texture, int32_t level, int32_t x, int32_t y, int32_t width, int32_t height,
+                         const void* pixels) override;
   int setLights(const std::vector<Light>& lights) override;
   int clearLights() override;
   int addLight(const Light* light) override;
@@ -105,6 +107,7 @@ private:
 
   void setLightParameters(uint32_t glLight, const Light& light);
   void specifyLevelZero(OpenGLTexture& texture, const void* pixels);
+  void specifyEmptyLevels(OpenGLTexture& texture);
   void buildSoftwareMipmaps(OpenGLTexture& texture);
   void setUpRenderTarget(OpenGLTexture& target);
   void endRenderTarget();

@@ -1,5 +1,6 @@
 // OpenGLRenderer: textures, their uploads and mipmaps, render targets and
 // reading pixels back.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -26,6 +27,13 @@ constexpr GlFormat kFormats[] = {
     {GL_BGR, 3},
     {GL_RGBA, GL_RGBA},
 };
+
+// The smallest level of a mipmapped texture: its 1 × 1 one.
+int32_t lastLevelOf(int32_t width, int32_t height) {
+  int32_t level = 0;
+  for (int32_t side = std::max(width, height); side > 1; side /= 2) ++level;
+  return level;
+}
 
 bool validFormat(int32_t format) { return format >= kImageOneChannel && format <= static_cast<int32_t>(kImageRgba); }
 
@@ -79,6 +87,25 @@ void OpenGLRenderer::specifyLevelZero(OpenGLTexture& texture, const void* pixels
                texture.dataFormat, GL_UNSIGNED_BYTE, pixels);
 }
 
+// Storage for every level the texture samples, without pixels. GL makes
+// no mipmaps meanwhile: made from storage that holds nothing yet they would
+// be thrown away at the first upload, and making them takes longer than
+// any upload (a quarter of a second for 2048 × 2048 on a software
+// rasteriser).
+void OpenGLRenderer::specifyEmptyLevels(OpenGLTexture& texture) {
+  if (GLEW_SGIS_generate_mipmap) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_FALSE);
+  specifyLevelZero(texture, nullptr);
+  if ((texture.flags & kTextureMipmaps) == 0) return;
+  int32_t width = texture.width;
+  int32_t height = texture.height;
+  for (GLint index = 1; width > 1 || height > 1; ++index) {
+    width = width > 1 ? width / 2 : 1;
+    height = height > 1 ? height / 2 : 1;
+    glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(texture.internalFormat), width, height, 0,
+                 texture.dataFormat, GL_UNSIGNED_BYTE, nullptr);
+  }
+}
+
 int OpenGLRenderer::textureRecreate(Texture* base) {
   // Whatever was gathered drawing from the old pixels is drawn first.
   flush();
@@ -90,13 +117,13 @@ int OpenGLRenderer::textureRecreate(Texture* base) {
   bindTexture(0, texture.textureId);
   const bool mipmaps = (texture.flags & kTextureMipmaps) != 0;
   texture.hardwareMipmaps = mipmaps && GLEW_SGIS_generate_mipmap && !softwareMipmapsOnly_;
-  if (GLEW_SGIS_generate_mipmap)
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, texture.hardwareMipmaps ? GL_TRUE : GL_FALSE);
-  specifyLevelZero(texture, nullptr);
-  buildSoftwareMipmaps(texture);
+  // The filters come first: drivers size the storage by whether the
+  // minification filter reads mipmaps.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, 3);
+  specifyEmptyLevels(texture);
+  if (texture.hardwareMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
   if (previous >= 0 && previous != texture.textureId) bindTexture(0, static_cast<uint32_t>(previous));
   return 0;
 }
@@ -143,6 +170,35 @@ int OpenGLRenderer::textureUpdateRect(Texture* base, int32_t x, int32_t y, int32
   else
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, texture.dataFormat, GL_UNSIGNED_BYTE, pixels);
   buildSoftwareMipmaps(texture);
+  if (previous >= 0 && previous != texture.textureId) bindTexture(0, static_cast<uint32_t>(previous));
+  return 0;
+}
+
+int OpenGLRenderer::textureUpdateLevel(Texture* base, int32_t level, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, const void* pixels) {
+  flush();
+  logPrintf(21, "%s:%d", "OpenGLRenderer::textureUpdateLevel", __LINE__);
+  if (base == nullptr || pixels == nullptr || !ready_) return -1;
+  auto& texture = static_cast<OpenGLTexture&>(*base);
+  const bool levelExists = level == 0 || (level > 0 && (texture.flags & kTextureMipmaps) != 0 &&
+                                          level <= lastLevelOf(texture.width, texture.height));
+  const int32_t levelWidth = levelExists ? std::max(1, texture.width >> level) : 0;
+  const int32_t levelHeight = levelExists ? std::max(1, texture.height >> level) : 0;
+  if (!levelExists || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > levelWidth ||
+      y + height > levelHeight) {
+    logPrintf(kLogError,
+              "OpenGLRenderer::textureUpdateLevel: rectangle %d,%d %dx%d outside level %d of the %dx%d texture", x, y,
+              width, height, level, texture.width, texture.height);
+    return -1;
+  }
+  texture.dirty = false;
+  activeUnit(0);
+  const int64_t previous = boundTextures_[0];
+  bindTexture(0, texture.textureId);
+  // Made from level 0, mipmaps would be made again for every piece.
+  if (texture.hardwareMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_FALSE);
+  glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, texture.dataFormat, GL_UNSIGNED_BYTE, pixels);
+  if (texture.hardwareMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
   if (previous >= 0 && previous != texture.textureId) bindTexture(0, static_cast<uint32_t>(previous));
   return 0;
 }
