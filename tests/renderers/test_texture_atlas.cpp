@@ -6,17 +6,25 @@
 #include <map>
 #include <vector>
 
+#include "renderers/atlas/slot_pixels.h"
 #include "renderers/atlas/texture_atlas.h"
+#include "renderers/atlas/upload_budget.h"
 #include "renderers/renderer.h"
 #include "renderers/texture.h"
 
 namespace quarix {
 namespace {
 
-// Keeps every page texture's pixels as uploaded, rows in upload order.
+// What the budgets of the tests read: the renderer moves it on as if each
+// call took time.
+double fakeNow = 0.0;
+double fakeClock() { return fakeNow; }
+
+// Keeps every page texture's pixels as uploaded (level 0), rows in upload order.
 class PixelKeepingRenderer : public Renderer {
 public:
   Texture* textureCreate(int32_t format, int32_t flags, int32_t width, int32_t height) override {
+    fakeNow += 5.0;
     ++created;
     auto* texture = new Texture(format, flags, width, height);
     pixels[texture].assign(static_cast<size_t>(texture->byteSize), 0xEE);
@@ -38,6 +46,12 @@ public:
     }
     return 0;
   }
+  int textureUpdateLevel(Texture* texture, int32_t level, int32_t x, int32_t y, int32_t w, int32_t h,
+                         const void* data) override {
+    fakeNow += 1.0;
+    ++levelUploads;
+    return level == 0 ? textureUpdateRect(texture, x, y, w, h, data) : 0;
+  }
   uint8_t at(const Texture* texture, int32_t x, int32_t y, int32_t channel = 0) const {
     return pixels.at(const_cast<Texture*>(texture))[static_cast<size_t>(
         (y * texture->width + x) * texture->bytesPerPixel + channel)];
@@ -45,6 +59,7 @@ public:
 
   int created = 0;
   int dropped = 0;
+  int levelUploads = 0;
   std::map<Texture*, std::vector<uint8_t>> pixels;
 };
 
@@ -281,6 +296,42 @@ TEST(AtlasUpload, FailsWithoutPixelsOrTexture) {
   TextureAtlas bare(&withoutTextures);
   const uint8_t pixel[4 * 16] = {};
   EXPECT_EQ(bare.atlasUpload(bare.atlasAllocate(kImageRgba, 0, 4, 4), pixel), -1);
+}
+
+TEST(AtlasUploadLevels, PiecesOverFramesFillThePageAsOneUploadDoes) {
+  // 200 x 900 RGB, every byte different from its neighbours.
+  std::vector<uint8_t> picture(200 * 900 * 3);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 + i / 600);
+  PixelKeepingRenderer whole;
+  TextureAtlas once(&whole);
+  AtlasSlot* reference = once.atlasAllocate(kImageRgb, kSlotBordered, 200, 900);
+  ASSERT_EQ(once.atlasUpload(reference, picture.data()), 0);
+
+  PixelKeepingRenderer pieces;
+  TextureAtlas paced(&pieces);
+  AtlasSlot* slot = paced.atlasAllocate(kImageRgb, kSlotBordered, 200, 900);
+  SlotPixels pixels;
+  ASSERT_TRUE(pixels.build(placementOf(*slot), picture.data()));
+  SlotUploadCursor cursor;
+  UploadBudget budget(2.0, fakeClock);
+  std::vector<int> perFrame;
+  int result = 0;
+  for (int frame = 0; frame < 100 && result == 0; ++frame) {
+    budget.startFrame();
+    const int before = pieces.levelUploads;
+    result = paced.atlasUploadLevels(slot, pixels, cursor, &budget);
+    perFrame.push_back(pieces.levelUploads - before);
+  }
+  ASSERT_EQ(result, 1);
+  // 216 x 916 with its border, 404 rows a piece: three pieces, two a frame,
+  // after a frame that only made the page.
+  EXPECT_EQ(perFrame, (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(pieces.pixels.at(slot->page->texture), whole.pixels.at(reference->page->texture));
+
+  SlotUploadCursor again;
+  EXPECT_EQ(paced.atlasUploadLevels(slot, pixels, again), 1) << "without a budget, all at once";
+  SlotUploadCursor empty;
+  EXPECT_EQ(paced.atlasUploadLevels(slot, SlotPixels{}, empty), -1) << "nothing to upload";
 }
 
 struct FillCounter {

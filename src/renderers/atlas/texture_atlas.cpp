@@ -5,7 +5,8 @@
 #include <limits>
 #include <utility>
 
-#include "images/primitives/pixel_primitives.h"
+#include "renderers/atlas/slot_pixels.h"
+#include "renderers/atlas/upload_budget.h"
 #include "renderers/renderer.h"
 #include "renderers/texture.h"
 #include "support/log.h"
@@ -64,34 +65,17 @@ bool mergeInto(const AtlasSlot& a, AtlasSlot& b) {
 // edges repeated outward (zeros for one channel: masks fade out).
 const void* borderedPixels(const AtlasSlot& slot, const void* pixels) {
   const int32_t channels = bytesPerPixelOf(slot.format);
-  if (slot.format < kImageOneChannel || slot.format > static_cast<int32_t>(kImageRgba) || channels == 0) return nullptr;
-  const int32_t innerWidth = slot.width - kBorderGrowth;
-  const int32_t innerHeight = slot.height - kBorderGrowth;
-  if (innerWidth <= 0 || innerHeight <= 0) return nullptr;
-  const int32_t step = slot.width * channels;
-  auto* scratch = static_cast<uint8_t*>(scratchBuffer(static_cast<size_t>(step) * slot.height));
+  if (channels == 0 || slot.width <= kBorderGrowth || slot.height <= kBorderGrowth) return nullptr;
+  auto* scratch = static_cast<uint8_t*>(scratchBuffer(static_cast<size_t>(slot.width) * channels * slot.height));
   if (scratch == nullptr) return nullptr;
-  const auto* source = static_cast<const uint8_t*>(pixels);
-  const int32_t sourceStep = innerWidth * channels;
-  bool done = false;
-  switch (slot.format) {
-    case kImageOneChannel:
-      done = addBorder_1Channel(source, sourceStep, innerWidth, innerHeight, scratch, step, slot.width, slot.height,
-                                kAtlasBorder, kAtlasBorder, 0);
-      break;
-    case kImageRgb:
-    case kImageBgr:
-      done = extendBorder_3Channel(source, sourceStep, innerWidth, innerHeight, scratch, step, slot.width,
-                                   slot.height, kAtlasBorder, kAtlasBorder);
-      break;
-    case kImageRgba:
-      done = extendBorder_4Channel(source, sourceStep, innerWidth, innerHeight, scratch, step, slot.width,
-                                   slot.height, kAtlasBorder, kAtlasBorder);
-      break;
-    default: break;
-  }
+  const bool done = copyWithBorder(slot.format, static_cast<const uint8_t*>(pixels), slot.width - kBorderGrowth,
+                                   slot.height - kBorderGrowth, scratch, slot.width, slot.height, kAtlasBorder);
   return done ? scratch : nullptr;
 }
+
+// Rows of one level per call: small enough that a piece never takes much
+// of a frame, large enough that the calls cost little.
+constexpr int64_t kUploadPieceBytes = 256 * 1024;
 
 }  // namespace
 
@@ -337,6 +321,51 @@ int TextureAtlas::atlasUpload(AtlasSlot* slot, const void* pixels) {
   return device->textureUpdateRect(slot->page->texture, slot->x, slot->y, slot->width, slot->height, framed) == 0
              ? 0
              : -1;
+}
+
+int TextureAtlas::atlasUploadLevels(AtlasSlot* slot, const SlotPixels& pixels, SlotUploadCursor& cursor,
+                                    UploadBudget* budget) {
+  if (slot == nullptr || slot->page == nullptr) return -1;
+  AtlasPage* page = slot->page;
+  if (page->texture == nullptr) {
+    // Making the page's storage is one piece that cannot be split (the
+    // driver clears it all at once): it takes a frame's share of its own.
+    if (budget != nullptr && !budget->untouched()) return 0;
+    const double start = budget != nullptr ? budget->now() : 0.0;
+    if (!ensurePageTexture(page)) return -1;
+    if (budget != nullptr) {
+      budget->spendSince(start);
+      if (!budget->allowsMore()) return 0;
+    }
+  }
+  Renderer* device = renderer();
+  if (device == nullptr || pixels.levels().empty()) return -1;
+  const std::vector<SlotLevel>& levels = pixels.levels();
+  while (cursor.level < levels.size()) {
+    const SlotLevel& level = levels[cursor.level];
+    // A page whose texture keeps no mipmaps takes level 0 only.
+    if (level.level > 0 && !page->texture->hasMipmaps) break;
+    if (budget != nullptr && !budget->allowsMore()) return 0;
+    const int64_t rowBytes = static_cast<int64_t>(level.width) * pixels.bytesPerPixel();
+    int32_t rows = level.height - cursor.row;
+    if (budget != nullptr) {
+      rows = static_cast<int32_t>(std::min<int64_t>(rows, std::max<int64_t>(1, kUploadPieceBytes / rowBytes)));
+    }
+    const double start = budget != nullptr ? budget->now() : 0.0;
+    const uint8_t* first = level.pixels + rowBytes * cursor.row;
+    if (device->textureUpdateLevel(page->texture, level.level, level.x, level.y + cursor.row, level.width, rows,
+                                   first) != 0) {
+      return -1;
+    }
+    if (budget != nullptr) budget->spendSince(start);
+    cursor.row += rows;
+    if (cursor.row >= level.height) {
+      ++cursor.level;
+      cursor.row = 0;
+    }
+  }
+  cursor.level = levels.size();
+  return 1;
 }
 
 int TextureAtlas::atlasFillSlot(AtlasSlot* slot) {

@@ -4,14 +4,17 @@
 // kept as rectangles, filled best-fit with guillotine splits and merged back
 // when slots are freed. Window thread only: no lock.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace quarix {
 
 class Renderer;
+class SlotPixels;
 class Texture;
 class TextureAtlas;
+class UploadBudget;
 
 // Slot flags. Bits 0 and 1 are texture flags too and reach the page texture.
 inline constexpr int32_t kSlotMipmaps = 1;
@@ -67,6 +70,12 @@ struct AtlasSlot {
   void release();
 };
 
+// How far the upload of a slot's levels has got.
+struct SlotUploadCursor {
+  size_t level = 0;  // index into SlotPixels::levels()
+  int32_t row = 0;
+};
+
 class TextureAtlas {
 public:
   // Without a renderer the installed one is used at each upload.
@@ -85,6 +94,14 @@ public:
   // Pixels are the picture without border, rows in the caller's order.
   // 0, or -1 (no texture, null pixels, a bordered slot of another format).
   int atlasUpload(AtlasSlot* slot, const void* pixels);
+  // Uploads the slot's pixels level by level as the page keeps them, making
+  // no mipmaps: everything at once without a budget, else in pieces of
+  // rows while the budget allows (the page's texture, when it is still to
+  // be made, is a piece of its own and the first of its frame). 1 when
+  // every level is on the page, 0 when pieces remain (call again with the
+  // same cursor), -1 on failure.
+  int atlasUploadLevels(AtlasSlot* slot, const SlotPixels& pixels, SlotUploadCursor& cursor,
+                        UploadBudget* budget = nullptr);
   // 0 when nothing had to be done or the upload worked; -1 when the fill
   // callback produced nothing (the slot stays dirty) or the page has no texture.
   int atlasFillSlot(AtlasSlot* slot);
