@@ -84,7 +84,11 @@ const AtlasSlot* preparePicture(ImageRecord* object) {
   showLoaded(object);
   TextureCachePointer texture =
       getOrCreateTexture(toWideOrEmpty(object->filename), object->maxWidth, object->maxHeight, object->hasMipmaps);
-  if (!texture->load() || texture->slot() == nullptr || texture->slot()->page == nullptr) return nullptr;
+  // A picture decoded on the loader thread also goes up to its page a share
+  // per frame, so a large one never holds up a frame; until it is all up it
+  // draws nothing, as while it was loading.
+  const bool uploaded = object->async ? texture->loadStep() : texture->load();
+  if (!uploaded || texture->slot() == nullptr || texture->slot()->page == nullptr) return nullptr;
   rememberResolvedPicture(*object, entry, texture, resolved.generations);
   return texture->slot();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "images/image_cache.h"
+#include "renderers/atlas/slot_pixels.h"
 #include "renderers/atlas/texture_atlas.h"
 #include "renderers/renderer.h"
 #include "support/log.h"
@@ -40,23 +41,52 @@ bool TextureCacheEntry::load() {
   return loaded;
 }
 
+bool TextureCacheEntry::loadStep() {
+  loadLock_.enter();
+  const bool loaded = loadStepHeld();
+  loadLock_.leave();
+  return loaded;
+}
+
 bool TextureCacheEntry::loadHeld() {
   if (isLoaded()) return true;
   if (state() > kEntryLoaded) return false;
+  if (job_ == nullptr) {
+    ImageCachePointer picture = getOrCreateImageEntry(name(), requestedWidth_, requestedHeight_);
+    if (!picture->load() || picture->image() == nullptr) return failLike(*picture);
+    if (!startUpload(picture)) return false;
+  }
+  // Built here unless the loader thread has built it (or is building it).
+  job_->load();
+  return continueUpload(nullptr);
+}
 
-  ImageCachePointer picture = getOrCreateImageEntry(name(), requestedWidth_, requestedHeight_);
-  if (!picture->load() || picture->image() == nullptr) {
-    const int32_t reason = picture->state();
-    setState(reason > kEntryLoaded ? reason : kEntryDecodeFailed);
+bool TextureCacheEntry::loadStepHeld() {
+  if (isLoaded()) return true;
+  if (state() > kEntryLoaded) return false;
+  if (job_ == nullptr) {
+    ImageCachePointer picture = getOrCreateImageEntry(name(), requestedWidth_, requestedHeight_);
+    if (!picture->isLoaded()) {
+      if (picture->state() > kEntryLoaded) return failLike(*picture);
+      imageCache().loadAsync(picture);
+      return false;
+    }
+    if (!startUpload(picture)) return false;
+    textureCache().queueUploadJob(job_);
     return false;
   }
+  if (!job_->isLoaded() && job_->state() <= kEntryLoaded) return false;
+  return continueUpload(&textureCache().uploadBudget());
+}
+
+bool TextureCacheEntry::failLike(const ImageCacheEntry& picture) {
+  const int32_t reason = picture.state();
+  setState(reason > kEntryLoaded ? reason : kEntryDecodeFailed);
+  return false;
+}
+
+bool TextureCacheEntry::startUpload(const ImageCachePointer& picture) {
   const Image& image = *picture->image();
-  const std::string utf8Name = detail::pathToUtf8(name());
-  const int32_t border = bordered_ ? 2 * kAtlasBorder : 0;
-  if (image.width + border > kRecommendedTextureSide || image.height + border > kRecommendedTextureSide) {
-    logPrintf(kLogWarning, "Size of '%s' exceeds the recommended texture size for graphics card (1024x1024).",
-              utf8Name.c_str());
-  }
   Renderer* renderer = services().find<Renderer>();
   int32_t flags = mipmaps_ ? kSlotMipmaps : 0;
   if (renderer != nullptr && renderer->prefersDedicatedTextures()) {
@@ -64,27 +94,53 @@ bool TextureCacheEntry::loadHeld() {
   } else if (bordered_) {
     flags |= kSlotBordered;
   }
-  if (renderer != nullptr) {
-    const int32_t maximum = renderer->maxTextureSize();
-    if (maximum >= 0 && (maximum < image.width + border || maximum < image.height + border)) {
-      logPrintf(kLogWarning, "Size of '%s' exceeds the maximum texture size for graphics card (%dx%d).",
-                utf8Name.c_str(), maximum, maximum);
-    }
-  }
   AtlasSlot* slot =
       textureAtlas().atlasAllocate(static_cast<int32_t>(image.type), flags, image.width, image.height, nullptr, nullptr);
   if (slot == nullptr) {
     setState(kEntryDecodeFailed);
     return false;
   }
-  // A failed upload leaves the slot allocated but blank; the entry still
-  // counts as loaded, so the failure is not retried every frame.
-  if (textureAtlas().atlasUpload(slot, image.pixels) != 0) {
-    logPrintf(kLogWarning, "TextureCacheEntry::load: the upload of '%s' failed", utf8Name.c_str());
+  // The texture the picture takes is its slot, border included: a picture
+  // that gets a page of its own has no border to count.
+  const std::string utf8Name = detail::pathToUtf8(name());
+  if (slot->width > kRecommendedTextureSide || slot->height > kRecommendedTextureSide) {
+    logPrintf(kLogWarning, "Size of '%s' exceeds the recommended texture size for graphics card (1024x1024).",
+              utf8Name.c_str());
+  }
+  if (renderer != nullptr) {
+    const int32_t maximum = renderer->maxTextureSize();
+    if (maximum >= 0 && (maximum < slot->width || maximum < slot->height)) {
+      logPrintf(kLogWarning, "Size of '%s' exceeds the maximum texture size for graphics card (%dx%d).",
+                utf8Name.c_str(), maximum, maximum);
+    }
   }
   slot_ = slot;
+  cursor_ = SlotUploadCursor{};
+  job_ = std::make_shared<SlotUploadJob>(name(), picture, placementOf(*slot));
+  return true;
+}
+
+bool TextureCacheEntry::continueUpload(UploadBudget* budget) {
+  // A failed layout or upload leaves the slot allocated but blank; the
+  // entry still counts as loaded, so the failure is not retried every frame.
+  const int uploaded = job_->isLoaded() ? textureAtlas().atlasUploadLevels(slot_, job_->pixels(), cursor_, budget) : -1;
+  if (uploaded == 0) return false;
+  if (uploaded < 0) {
+    logPrintf(kLogWarning, "TextureCacheEntry::load: the upload of '%s' failed", detail::pathToUtf8(name()).c_str());
+  }
+  job_.reset();
   setState(kEntryLoaded);
   return true;
+}
+
+void TextureCache::update() {
+  budget_.startFrame();
+  CaselessAssetCache<TextureCacheEntry>::update();
+}
+
+bool TextureCache::stopThread() {
+  const bool uploadsStopped = uploads_.stop();
+  return CaselessAssetCache<TextureCacheEntry>::stopThread() && uploadsStopped;
 }
 
 bool TextureCache::removeByName(const std::u16string& name) {
