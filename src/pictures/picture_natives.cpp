@@ -62,6 +62,17 @@ const AtlasSlot* prepareResolved(ImageRecord* object, const ResolvedPicture& res
   return slot != nullptr && slot->page != nullptr ? slot : nullptr;
 }
 
+// A picture still loading: it draws nothing and says so every 250 ms.
+const AtlasSlot* waitForLoad(ImageRecord* object) {
+  object->state = kPictureStateWaiting;
+  const uint32_t now = currentMilliseconds();
+  if (now - object->loadingTicks >= kLoadingInterval) {
+    object->loadingTicks = now;
+    postLoading(object);
+  }
+  return nullptr;
+}
+
 // Steps before any geometry: loading, its events and the texture. Entries
 // resolved before are kept only while neither cache has dropped one, so an
 // entry the cache has dropped is never drawn from a freed slot.
@@ -71,24 +82,16 @@ const AtlasSlot* preparePicture(ImageRecord* object) {
   if (resolved.texture != nullptr) return prepareResolved(object, resolved);
   ImageCachePointer entry = loadImageForObject(object);
   if (entry == nullptr) return nullptr;
-  if (entry->state() == kEntryQueued) {
-    object->state = kPictureStateWaiting;
-    const uint32_t now = currentMilliseconds();
-    if (now - object->loadingTicks >= kLoadingInterval) {
-      object->loadingTicks = now;
-      postLoading(object);
-    }
-    return nullptr;
-  }
+  if (entry->state() == kEntryQueued) return waitForLoad(object);
   if (!entry->isLoaded()) return nullptr;
-  showLoaded(object);
   TextureCachePointer texture =
       getOrCreateTexture(toWideOrEmpty(object->filename), object->maxWidth, object->maxHeight, object->hasMipmaps);
   // A picture decoded on the loader thread also goes up to its page a share
-  // per frame, so a large one never holds up a frame; until it is all up it
-  // draws nothing, as while it was loading.
-  const bool uploaded = object->async ? texture->loadStep() : texture->load();
-  if (!uploaded || texture->slot() == nullptr || texture->slot()->page == nullptr) return nullptr;
+  // per frame, so a large one never holds up a frame. Until it is all up it
+  // is still loading, and "on_load" comes with the first frame it is drawn.
+  if (object->async && !texture->loadStep() && texture->state() <= kEntryLoaded) return waitForLoad(object);
+  showLoaded(object);
+  if (!texture->load() || texture->slot() == nullptr || texture->slot()->page == nullptr) return nullptr;
   rememberResolvedPicture(*object, entry, texture, resolved.generations);
   return texture->slot();
 }

@@ -1,9 +1,10 @@
-// Large pictures go up to their pages in pieces over several frames; once
-// up they show every quadrant in its place and colour: a 2048 x 2048 one
-// drawn at an eighth of its size (from its smaller levels), a 16-bit one
-// without mipmaps, one on a shared page with its border and levels, and one
-// loaded at once. A 1024 x 672 picture fits a texture of its own and logs
-// no size warning; the larger ones do.
+// Large pictures go up to their pages in pieces over several frames and
+// post on_load with the first frame that draws them. Then every quadrant
+// shows in its place and colour: a 2048 x 2048 picture drawn at an eighth
+// of its size (from its smaller levels), a 16-bit one without mipmaps, one
+// on a shared page with its border and levels, and one loaded at once. A
+// 1024 x 672 picture fits a texture of its own and logs no size warning;
+// the larger ones do.
 INT loaded = 0
 DEFINE image Announced
 PROPERTY INT loads = 0
