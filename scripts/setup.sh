@@ -21,6 +21,7 @@ packages=(
   binutils-mingw-w64 pev libcups2-dev cups libgtk-3-0
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopenal-dev
   libsoundtouch-dev libkissfft-dev libtag1-dev libcdio-dev sox ffmpeg python3-mutagen
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.

@@ -1,6 +1,6 @@
 // Entry points of libraries only some programs need, bound on first call:
 // the window, GL and HTTP libraries, and those of databases, JSON, XML,
-// MIDI files, pictures, compressed packages and sound.
+// MIDI files, pictures, compressed packages, sound and fonts.
 //
 // A program that opens no window and fetches nothing never needs X11, GL or
 // libcurl, yet the dynamic loader spent a third of an empty program's start
@@ -522,6 +522,33 @@ asm(R"(
   DEFERRED_ENTRY avformat, avformat_open_input
   DEFERRED_ENTRY avformat, avio_alloc_context
   DEFERRED_ENTRY avformat, avio_context_free
+
+  DEFERRED_LIBRARY freetype, libfreetype.so.6
+  DEFERRED_ENTRY freetype, FT_Done_Face
+  DEFERRED_ENTRY freetype, FT_Get_Char_Index
+  DEFERRED_ENTRY freetype, FT_GlyphSlot_Embolden
+  DEFERRED_ENTRY freetype, FT_GlyphSlot_Oblique
+  DEFERRED_ENTRY freetype, FT_Init_FreeType
+  DEFERRED_ENTRY freetype, FT_Load_Glyph
+  DEFERRED_ENTRY freetype, FT_New_Memory_Face
+  DEFERRED_ENTRY freetype, FT_Outline_Get_CBox
+  DEFERRED_ENTRY freetype, FT_Render_Glyph
+  DEFERRED_ENTRY freetype, FT_Select_Charmap
+  DEFERRED_ENTRY freetype, FT_Set_Pixel_Sizes
+
+  DEFERRED_LIBRARY fontconfig, libfontconfig.so.1
+  DEFERRED_ENTRY fontconfig, FcFontList
+  DEFERRED_ENTRY fontconfig, FcFontSetDestroy
+  DEFERRED_ENTRY fontconfig, FcInit
+  DEFERRED_ENTRY fontconfig, FcObjectSetBuild
+  DEFERRED_ENTRY fontconfig, FcObjectSetDestroy
+  DEFERRED_ENTRY fontconfig, FcPatternAddBool
+  DEFERRED_ENTRY fontconfig, FcPatternCreate
+  DEFERRED_ENTRY fontconfig, FcPatternDestroy
+  DEFERRED_ENTRY fontconfig, FcPatternGetDouble
+  DEFERRED_ENTRY fontconfig, FcPatternGetInteger
+  DEFERRED_ENTRY fontconfig, FcPatternGetString
+  DEFERRED_ENTRY fontconfig, FcWeightToOpenTypeDouble
 )");
 
 #endif
