@@ -6,6 +6,7 @@
 #include "objects/system/system_record.h"
 #include "support/locks.h"
 #include "support/service_registry.h"
+#include "text/system_fonts.h"
 #include "window/script/window_record.h"
 #include "window/touch/touch_manager.h"
 #include "window/window_manager.h"
@@ -104,6 +105,8 @@ public:
       if (layer != nullptr) layer->postLocaleChange(nullptr);
     }
   }
+
+  bool fontFamilyExists(const std::string& family) override { return ::quarix::fontFamilyExists(family); }
 };
 
 }  // namespace
