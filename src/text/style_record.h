@@ -41,7 +41,7 @@ struct StyleRecord {
   int32_t changed;            // "CHANGED": the bits of the assigned members
 };
 
-// The CHANGED bit of each member. "hinted" came later and took a high bit.
+// The CHANGED bit of each member; the bit of "hinted" lies out of sequence.
 inline constexpr int32_t kStyleFontColor = 0x1;
 inline constexpr int32_t kStyleFontFilename = 0x2;
 inline constexpr int32_t kStyleFontIndex = 0x4;
