@@ -9,7 +9,9 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 # listed before it; a folder's sub-folders (back ends) share its layer, and
 # the longest listed prefix names a file's folder. The runtime library's
 # families other than core form one layer and may include one another. The
-# 3-D scene's records sit below the renderers, which draw them.
+# 3-D scene's records sit below the renderers, which draw them; text and
+# shapes build their geometry through the 3-D scene's builder and their
+# classes derive from the drawable and picture classes.
 layers=(
   platform
   support
@@ -24,11 +26,11 @@ layers=(
   window
   scene3d/records
   renderers
-  text
-  shapes
   scene3d
   scene
   pictures
+  text
+  shapes
   media
   web
   data
