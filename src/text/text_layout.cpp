@@ -467,10 +467,7 @@ void placeAgain(TextLine& line, float& nativeWidth) {
     span.x = x;
     for (size_t i = 0; i < span.glyphs.size(); ++i) {
       TextGlyph& record = span.glyphs[i];
-      const bool mark = record.advance == 0.0f && i + 1 < span.glyphs.size() &&
-                        span.glyphs[i + 1].charIndex == record.charIndex && span.glyphs[i + 1].code == record.code &&
-                        record.code != kLineFeed;
-      if (mark) {
+      if (isMarkOverNext(span.glyphs, i)) {
         record.x = x + (record.x - span.glyphs[i + 1].x);
         continue;
       }

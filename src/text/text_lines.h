@@ -56,6 +56,13 @@ struct TextLine {
   std::vector<TextSpan> spans;
 };
 
+// Whether record i is a macron mark drawn over the letter after it (the
+// two records of a composed vowel share their code and source place).
+inline bool isMarkOverNext(const std::vector<TextGlyph>& records, size_t i) {
+  return i + 1 < records.size() && records[i].advance == 0.0f && records[i].code != u'\n' &&
+         records[i + 1].charIndex == records[i].charIndex && records[i + 1].code == records[i].code;
+}
+
 // A text object's LINES; its SPANS point into them and are valid until the
 // next layout.
 using TextLines = std::vector<TextLine>;

@@ -21,7 +21,9 @@
 #include "text/text_declarers.h"
 #include "text/text_layout.h"
 #include "text/text_records.h"
+#include "text/text_editable_draw.h"
 #include "text/text_static_natives.h"
+#include "scene3d/records/mesh_component.h"
 
 namespace quarix {
 namespace {
@@ -88,6 +90,28 @@ TEST_F(TextClassesTest, TheStaticRecordIsTextStatic2dRecord) {
                sizeof(TextStatic2dRecord));
 }
 
+TEST_F(TextClassesTest, TheEditableRecordIsTextEditable2dRecord) {
+  expectLayout(declareTextEditable(types),
+               {
+                   {"LAST_FOCUS", offsetof(TextEditable2dRecord, lastFocus)},
+                   {"cursor_offset", offsetof(TextEditable2dRecord, cursorOffset)},
+                   {"selection_offset", offsetof(TextEditable2dRecord, selectionOffset)},
+                   {"cursor_pos", offsetof(TextEditable2dRecord, cursorPos)},
+                   {"selection_pos", offsetof(TextEditable2dRecord, selectionPos)},
+                   {"insert_mode", offsetof(TextEditable2dRecord, insertMode)},
+                   {"tip_visible", offsetof(TextEditable2dRecord, tipVisible)},
+                   {"tip_default_mode", offsetof(TextEditable2dRecord, tipDefaultMode)},
+                   {"tip_size", offsetof(TextEditable2dRecord, tipSize)},
+                   {"tip_position", offsetof(TextEditable2dRecord, tipPosition)},
+                   {"_hwndTip", offsetof(TextEditable2dRecord, hostWindow)},
+                   {"_pTip", offsetof(TextEditable2dRecord, panel)},
+                   {"SIZE_LEFT", offsetof(TextEditable2dRecord, sizeLeft)},
+                   {"SIZE_RIGHT", offsetof(TextEditable2dRecord, sizeRight)},
+                   {"AT_END_OF_TEXT", offsetof(TextEditable2dRecord, atEndOfText)},
+               },
+               sizeof(TextEditable2dRecord));
+}
+
 constexpr const char* kProgram = R"(
 INSTANCE style plain
 .font_size = 20
@@ -149,6 +173,79 @@ TEST(TextStatic, ANewObjectHasNoLinesAndADrawOfADirtyOneBuildsItsModel) {
   EXPECT_EQ(label->model, nullptr);
   EXPECT_EQ(label->lines, nullptr);
   EXPECT_EQ(label->base.base.meshComponents, nullptr);
+  services().install<Renderer>(before);
+}
+
+TEST(Caret, PulsesOnceASecondInAllFourBytes) {
+  const struct {
+    uint32_t milliseconds;
+    uint32_t level;
+  } rows[] = {{0, 0}, {250, 125}, {499, 249}, {500, 250}, {750, 125}, {999, 1}, {1250, 125}};
+  for (const auto& row : rows) EXPECT_EQ(caretColour(row.milliseconds), row.level * 0x01010101u) << row.milliseconds;
+}
+
+const MeshComponent* caretOf(const VisobjRecord& object) {
+  for (int32_t i = 0; i < object.meshComponentCount; ++i) {
+    if (object.meshComponents[i]->material.smoothingGroup == 1) return object.meshComponents[i];
+  }
+  return nullptr;
+}
+
+constexpr const char* kField = R"(
+INSTANCE style plain
+.font_size = 20
+END
+INSTANCE text_editable_2d field
+.width = 200
+.height = 50
+.style = plain
+.text = "ab"
+END
+field.grab_focus()
+)";
+
+TEST(TextEditable, DrawsAPulsingCaretWhileItHasTheFocusWithoutAPanel) {
+  PageRenderer renderer;
+  Renderer* before = services().install<Renderer>(&renderer);
+  test::FramePump pump;
+  ASSERT_TRUE(pump.load(kField)) << pump.printed();
+  EXPECT_NE(pump.printed().find("CoCreateInstance failed, hr=80040154."), std::string::npos);
+  auto* field = reinterpret_cast<TextEditable2dRecord*>(const_cast<ScriptObject*>(pump.object("field")));
+  ASSERT_NE(field, nullptr);
+  VisobjRecord& visual = field->base.base.base;
+  ASSERT_EQ(visual.renderCallback, &renderEditable) << "the caret is drawn though there is no panel";
+
+  pump.start();
+  pump.turn(250);
+  renderEditable(&visual);
+  const MeshComponent* caret = caretOf(visual);
+  ASSERT_NE(caret, nullptr);
+  ASSERT_EQ(caret->vertexCount, 4);
+  // Before "a", three wide in insert mode, the line's height tall.
+  EXPECT_FLOAT_EQ(caret->vertices[0].position.x, 0.0f);
+  EXPECT_FLOAT_EQ(caret->vertices[0].position.y, 0.0f);
+  EXPECT_FLOAT_EQ(caret->vertices[2].position.x, 3.0f);
+  EXPECT_FLOAT_EQ(caret->vertices[2].position.y, 20.0f);
+  const uint32_t first = caret->material.diffuse;
+  EXPECT_EQ(first, caretColour(pump.layer().timeMilliseconds()));
+
+  const ModelBuilder* model = field->base.model;
+  pump.turn(300);
+  renderEditable(&visual);
+  EXPECT_EQ(field->base.model, model) << "a pulse rebuilds nothing";
+  EXPECT_EQ(caretOf(visual)->material.diffuse, caretColour(pump.layer().timeMilliseconds()));
+  EXPECT_NE(caretOf(visual)->material.diffuse, first);
+
+  // Replace mode: as wide as the character under the cursor.
+  field->insertMode = false;
+  visual.dirty = true;
+  renderEditable(&visual);
+  EXPECT_GT(caretOf(visual)->vertices[2].position.x, 3.0f);
+
+  pump.layer().setFocus(nullptr);
+  renderEditable(&visual);
+  EXPECT_EQ(caretOf(visual), nullptr) << "no caret without the focus";
+  EXPECT_EQ(field->lastFocus, nullptr);
   services().install<Renderer>(before);
 }
 
