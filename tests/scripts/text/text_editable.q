@@ -41,6 +41,13 @@ show("start of line")
 field.cursor_to_end_of_line()
 show("end of line")
 
+// A cursor above the text hits none of it: typing appends, and the cursor
+// follows what it typed.
+field.text = "end"
+field.cursor_pos.y = -10
+field.insert_right(33)
+show("typed ! above the text")
+
 // Entities and escapes go whole.
 field.text = "x&amp;y&lt;z"
 field.cursor_pos = field.cursor_pos
