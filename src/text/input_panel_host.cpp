@@ -1,9 +1,12 @@
 #include "text/input_panel_host.h"
 
 #include "support/log.h"
+#include "support/service_registry.h"
 #include "text/text_editable_draw.h"
+#include "text/text_host.h"
 #include "text/text_object_layout.h"
 #include "text/text_static_natives.h"
+#include "window/window_manager.h"
 
 namespace quarix {
 namespace {
@@ -12,6 +15,35 @@ namespace {
 constexpr uint32_t kClassNotRegistered = 0x80040154;
 
 void setDirty(TextEditable2dRecord* object) { object->base.base.base.dirty = true; }
+
+WindowManager* windowManager() { return services().find<WindowManager>(); }
+
+int32_t hostOf(const TextEditable2dRecord* object) {
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(object->hostWindow));
+}
+
+// The window keeps the object's address hidden from the collector: the
+// host window must not keep a field alive that nothing else holds (its
+// destructor is what closes the host window).
+uintptr_t hiddenAddress(const TextEditable2dRecord* object) { return ~reinterpret_cast<uintptr_t>(object); }
+
+// A character an input method gave in the field's host window: a key press
+// of the field's layer.
+void hostCharacter(uintptr_t owner, int32_t character, int32_t modifiers) {
+  const auto* object = reinterpret_cast<const TextEditable2dRecord*>(~owner);
+  if (TextHost* host = textHost()) host->postKeyPress(object, character, modifiers);
+}
+
+// The host window is made when it is first needed: the field may be made
+// before the engine's window is.
+int32_t ensureHostWindow(TextEditable2dRecord* object) {
+  if (hostOf(object) != 0) return hostOf(object);
+  WindowManager* manager = windowManager();
+  if (manager == nullptr) return 0;
+  const int32_t host = manager->createInputHost(&hostCharacter, hiddenAddress(object));
+  object->hostWindow = reinterpret_cast<void*>(static_cast<intptr_t>(host));
+  return host;
+}
 
 }  // namespace
 
@@ -41,6 +73,10 @@ void createInputPanelHost(TextEditable2dRecord* object) {
 
 void destroyTextEditable(TextEditable2dRecord* object) {
   if (object == nullptr) return;
+  if (hostOf(object) != 0) {
+    if (WindowManager* manager = windowManager()) manager->destroyInputHost(hostOf(object));
+    object->hostWindow = nullptr;
+  }
   destroyTextStatic(&object->base);
 }
 
@@ -57,12 +93,24 @@ void textSetFocus(TextEditable2dRecord* object) {
   logPrintf(kLogVerbose, "text_set_focus");
   if (object == nullptr) return;
   setDirty(object);
+  if (const int32_t host = ensureHostWindow(object)) {
+    int32_t x = 0, y = 0;
+    inputHostPosition(object, &x, &y);
+    WindowManager* manager = windowManager();
+    manager->moveInputHost(host, x, y);
+    manager->focusInputHost(host);
+  }
   applyTipVisible(object);
 }
 
 void textClearFocus(TextEditable2dRecord* object) {
   logPrintf(kLogVerbose, "text_clear_focus");
-  if (object != nullptr) setDirty(object);
+  if (object == nullptr) return;
+  setDirty(object);
+  // The window's own input context takes the keys again.
+  if (hostOf(object) != 0) {
+    if (WindowManager* manager = windowManager()) manager->blurInputHost(hostOf(object));
+  }
 }
 
 // There is never a panel to apply them to.
