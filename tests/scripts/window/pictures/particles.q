@@ -53,8 +53,11 @@ PRINTLN "tinted: ", tinted.width, "x", tinted.height, " count ", tinted.count, "
 PRINTLN "cloud: ", cloud.width, "x", cloud.height, " count ", cloud.count
 INT frames = 0
 INT since_resize = -1
+// Only the resize the input asks for, once everything is shown.
 METHOD on_resize()
+IF frames >= 60
 since_resize = 0
+END IF
 END
 METHOD on_tick()
 frames += 1
