@@ -7,6 +7,7 @@
 // file's.
 
 #include <cstdint>
+#include <vector>
 
 #include "objects/values/value_types.h"
 #include "shapes/path_records.h"
