@@ -537,6 +537,7 @@ asm(R"(
   DEFERRED_ENTRY freetype, FT_Set_Pixel_Sizes
 
   DEFERRED_LIBRARY fontconfig, libfontconfig.so.1
+  DEFERRED_ENTRY fontconfig, FcFini
   DEFERRED_ENTRY fontconfig, FcFontList
   DEFERRED_ENTRY fontconfig, FcFontSetDestroy
   DEFERRED_ENTRY fontconfig, FcInit
