@@ -550,6 +550,20 @@ asm(R"(
   DEFERRED_ENTRY fontconfig, FcPatternGetInteger
   DEFERRED_ENTRY fontconfig, FcPatternGetString
   DEFERRED_ENTRY fontconfig, FcWeightToOpenTypeDouble
+
+  DEFERRED_LIBRARY soundtouch, libSoundTouchDll.so.1
+  DEFERRED_ENTRY soundtouch, soundtouch_clear
+  DEFERRED_ENTRY soundtouch, soundtouch_createInstance
+  DEFERRED_ENTRY soundtouch, soundtouch_destroyInstance
+  DEFERRED_ENTRY soundtouch, soundtouch_flush
+  DEFERRED_ENTRY soundtouch, soundtouch_putSamples
+  DEFERRED_ENTRY soundtouch, soundtouch_receiveSamples
+  DEFERRED_ENTRY soundtouch, soundtouch_setChannels
+  DEFERRED_ENTRY soundtouch, soundtouch_setPitch
+  DEFERRED_ENTRY soundtouch, soundtouch_setSampleRate
+  DEFERRED_LIBRARY kissfft, libkissfft-float.so.131
+  DEFERRED_ENTRY kissfft, kiss_fftr
+  DEFERRED_ENTRY kissfft, kiss_fftr_alloc
 )");
 
 #endif
