@@ -113,6 +113,8 @@ bool AudioPlayer::attach(std::unique_ptr<AudioDecoder> decoder) {
     lengthFrames_ = decoder_->lengthFrames();
     voice_->setGain(volume);
     voice_->setRate(tempo);
+    if (!(effects_ == AudioEffects{})) voice_->setEffects(effects_);
+    voice_->setOcclusion(occlusion_[0], occlusion_[1]);
     // The first buffers are ready before play is asked for.
     fill();
   }
@@ -356,7 +358,23 @@ int32_t AudioPlayer::setCurrentSubSound(int32_t index) {
   return voice_ && hasChannel() ? 0 : -1;
 }
 
+void AudioPlayer::setEffects(const AudioEffects& effects) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (effects == effects_) return;
+  effects_ = effects;
+  if (voice_) voice_->setEffects(effects_);
+}
+
+void AudioPlayer::setOcclusion(float direct, float reverb) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (direct == occlusion_[0] && reverb == occlusion_[1]) return;
+  occlusion_[0] = direct;
+  occlusion_[1] = reverb;
+  if (voice_) voice_->setOcclusion(direct, reverb);
+}
+
 void AudioPlayer::place(const float position[3], const float velocity[3]) {
+  std::copy_n(position, 3, placed_);
   if (!voice_ || !is3d) return;
   std::lock_guard<std::mutex> hold(lock_);
   voice_->setPlacement({position[0], position[1], position[2]}, {velocity[0], velocity[1], velocity[2]});

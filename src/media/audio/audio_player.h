@@ -20,6 +20,7 @@
 #include <string>
 
 #include "media/audio/audio_common.h"
+#include "media/audio/audio_effects.h"
 
 namespace quarix {
 
@@ -58,6 +59,13 @@ public:
   AudioBehaviour behaviour() const { return behaviour_; }
   // 3-D players: where the sound is heard from.
   void place(const float position[3], const float velocity[3]);
+  // 3-D players: where the sound is heard from, as last placed.
+  const float* placement() const { return placed_; }
+  // The effect units the sound goes through; sent to the output when they
+  // differ from those it has.
+  void setEffects(const AudioEffects& effects);
+  // What blockers let through of the direct and the reverberant sound.
+  void setOcclusion(float direct, float reverb);
 
   // The feeding thread's turn: releases the buffers heard, decodes into the
   // free ones and notes an end that has been heard.
@@ -101,6 +109,9 @@ private:
   bool endNoted_ = false;
   std::atomic<bool> endHeard_{false};
   std::shared_ptr<OpenJob> openJob_;
+  AudioEffects effects_;
+  float occlusion_[2] = {1.0f, 1.0f};
+  float placed_[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // Every live player in order of creation: streamed players first, then

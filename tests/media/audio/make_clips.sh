@@ -10,6 +10,7 @@ tone tone440.wav 440 2 1
 tone tone660.wav 660 2 5
 tone mono330.wav 330 1 1
 tone tone880.wav 880 2 0.5
+tone tone12k.wav 12000 2 1
 for format in mp3 ogg flac; do ffmpeg -v error -y -i tone440.wav "tone440.$format"; done
 ffmpeg -v error -y -i tone440.wav -c:a aac -b:a 128k tone440.m4a
 cp tone440.m4a TONE440.M4A

@@ -5,6 +5,7 @@
 
 #include "media/audio/audio_factory.h"
 #include "media/audio/audio_player.h"
+#include "media/audio/script/audio_effect_records.h"
 #include "media/audio/spectrum_size.h"
 #include "objects/core/map_support.h"
 #include "scene/visobj_natives.h"
@@ -78,7 +79,15 @@ void trackChanges(AudioMembers& audio) {
   for (AudioSetting setting : kSettings) copyToLast(audio, setting);
 }
 
-void trackAudio(void* owner) { trackChanges(static_cast<AudioRecord*>(owner)->audio); }
+void trackAudio(void* owner) {
+  auto* record = static_cast<AudioRecord*>(owner);
+  trackChanges(record->audio);
+  // An audio_effect's members reach its player's effect units.
+  if (!isAudioEffectRecord(record)) return;
+  if (auto* player = static_cast<AudioPlayer*>(playerOf(&record->audio))) {
+    player->setEffects(reinterpret_cast<AudioEffectRecord*>(record)->effects);
+  }
+}
 
 void trackAudio3d(void* owner) {
   auto* record = static_cast<Audio3dRecord*>(owner);
@@ -142,6 +151,7 @@ void audioOnSetFilename(AudioRecord* record) {
     return;
   }
   adopt(audio, *player, &trackAudio);
+  if (isAudioEffectRecord(record)) static_cast<AudioPlayer*>(player)->setEffects(reinterpret_cast<AudioEffectRecord*>(record)->effects);
 }
 
 void audio3dInit(Audio3dRecord* audio) {

@@ -457,11 +457,13 @@ asm(R"(
   DEFERRED_ENTRY openal, alGenBuffers
   DEFERRED_ENTRY openal, alGenSources
   DEFERRED_ENTRY openal, alGetError
+  DEFERRED_ENTRY openal, alGetProcAddress
   DEFERRED_ENTRY openal, alGetSourcei
   DEFERRED_ENTRY openal, alIsExtensionPresent
   DEFERRED_ENTRY openal, alListener3f
   DEFERRED_ENTRY openal, alListenerfv
   DEFERRED_ENTRY openal, alSource3f
+  DEFERRED_ENTRY openal, alSource3i
   DEFERRED_ENTRY openal, alSourcePause
   DEFERRED_ENTRY openal, alSourcePlay
   DEFERRED_ENTRY openal, alSourceQueueBuffers
@@ -473,6 +475,8 @@ asm(R"(
   DEFERRED_ENTRY openal, alcCreateContext
   DEFERRED_ENTRY openal, alcDestroyContext
   DEFERRED_ENTRY openal, alcGetError
+  DEFERRED_ENTRY openal, alcGetIntegerv
+  DEFERRED_ENTRY openal, alcIsExtensionPresent
   DEFERRED_ENTRY openal, alcMakeContextCurrent
   DEFERRED_ENTRY openal, alcOpenDevice
 
