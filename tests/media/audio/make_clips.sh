@@ -20,3 +20,12 @@ sox -q -n -r 44100 -c 2 -b 16 long.flac synth 70 sine 220 vol 0.01
 head -c 2000 tone440.mp3 > cut.mp3
 head -c 30000 /dev/urandom > noise.ogg
 echo "not a sound" > words.xyz
+# Playlists: each form, one inside another, a relative entry from a
+# sub-folder, one that lists itself and one that lists nothing.
+printf '#EXTM3U\n#EXTINF:1,Tone\ntone440.wav\ntone880.wav\n' > list.m3u
+printf '[playlist]\nFile1=tone880.wav\nTitle1=High\nNumberOfEntries=1\n' > list.pls
+printf '<ASX version="3.0">\n <Entry><Ref HREF = "list.pls"/></Entry>\n</ASX>\n' > outer.asx
+mkdir -p lists
+printf '../mono330.wav\n' > lists/inner.m3u
+printf 'self.m3u\n' > self.m3u
+printf '[playlist]\nNumberOfEntries=0\n' > none.pls
