@@ -4,6 +4,7 @@
 # files (empty, cut short, noise, an unknown format).
 #   make_clips.sh FOLDER
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$1"
 tone() { sox -q -n -r 44100 -c "$3" -b 16 "$1" synth "$4" sine "$2" vol 0.5; }
 tone tone440.wav 440 2 1
@@ -29,3 +30,9 @@ mkdir -p lists
 printf '../mono330.wav\n' > lists/inner.m3u
 printf 'self.m3u\n' > self.m3u
 printf '[playlist]\nNumberOfEntries=0\n' > none.pls
+# Tags and pictures (written with mutagen), and Windows Media headers.
+ffmpeg -v error -y -i tone660.wav -b:a 128k tagged.mp3
+ffmpeg -v error -y -i tone440.wav -b:a 128k gif.mp3
+ffmpeg -v error -y -i tone880.wav -b:a 128k short.mp3
+cp tone440.m4a covers.m4a
+"$("$here/mutagen_python.sh")" "$here/make_tagged.py" .

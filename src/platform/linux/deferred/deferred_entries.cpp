@@ -565,6 +565,53 @@ asm(R"(
   DEFERRED_ENTRY soundtouch, soundtouch_setChannels
   DEFERRED_ENTRY soundtouch, soundtouch_setPitch
   DEFERRED_ENTRY soundtouch, soundtouch_setSampleRate
+
+  // TagLib: C++ entries by their mangled names. Its headers' inline code
+  // refers to none of its data, so every use is a call.
+  DEFERRED_LIBRARY tag, libtag.so.1
+  DEFERRED_ENTRY tag, _ZN6TagLib10ByteVectorC1EPKc
+  DEFERRED_ENTRY tag, _ZN6TagLib10ByteVectorC1EPKcj
+  DEFERRED_ENTRY tag, _ZN6TagLib10ByteVectorC1ERKS0_
+  DEFERRED_ENTRY tag, _ZN6TagLib10ByteVectorD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib10FileStreamC1EPKcb
+  DEFERRED_ENTRY tag, _ZN6TagLib16ByteVectorStreamC1ERKNS_10ByteVectorE
+  DEFERRED_ENTRY tag, _ZN6TagLib3MP44FileC1EPNS_8IOStreamEbNS_15AudioProperties9ReadStyleE
+  DEFERRED_ENTRY tag, _ZN6TagLib3MP44FileD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib3MP44ItemD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib3MP48CoverArtD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib4MPEG4File8ID3v2TagEb
+  DEFERRED_ENTRY tag, _ZN6TagLib4MPEG4FileC1EPNS_8IOStreamEPNS_5ID3v212FrameFactoryEbNS_15AudioProperties9ReadStyleE
+  DEFERRED_ENTRY tag, _ZN6TagLib4MPEG4FileD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib5ID3v212FrameFactory8instanceEv
+  DEFERRED_ENTRY tag, _ZN6TagLib5ID3v220AttachedPictureFrameC1ERKNS_10ByteVectorE
+  DEFERRED_ENTRY tag, _ZN6TagLib5ID3v220AttachedPictureFrameD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib6StringC1EPKcNS0_4TypeE
+  DEFERRED_ENTRY tag, _ZN6TagLib6StringD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib7FileRefC1EPNS_8IOStreamEbNS_15AudioProperties9ReadStyleE
+  DEFERRED_ENTRY tag, _ZN6TagLib7FileRefD1Ev
+  DEFERRED_ENTRY tag, _ZNK6TagLib10ByteVector4dataEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib10ByteVector4sizeEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib10ByteVectorltERKS0_
+  DEFERRED_ENTRY tag, _ZNK6TagLib10FileStream6isOpenEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib15AudioProperties15lengthInSecondsEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP43Tag4itemERKNS_6StringE
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP43Tag8containsERKNS_6StringE
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP44File3tagEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP44Item14toCoverArtListEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP48CoverArt4dataEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP48CoverArt6formatEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib4File7isValidEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib4MPEG4File11hasID3v2TagEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib5ID3v220AttachedPictureFrame7pictureEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib5ID3v220AttachedPictureFrame8mimeTypeEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib5ID3v23Tag12frameListMapEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib5ID3v25Frame6renderEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib6String6to8BitB5cxx11Eb
+  DEFERRED_ENTRY tag, _ZNK6TagLib6String7isEmptyEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib7FileRef15audioPropertiesEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib7FileRef3tagEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib7FileRef6isNullEv
+
   DEFERRED_LIBRARY kissfft, libkissfft-float.so.131
   DEFERRED_ENTRY kissfft, kiss_fftr
   DEFERRED_ENTRY kissfft, kiss_fftr_alloc
