@@ -374,7 +374,6 @@ void AudioPlayer::setOcclusion(float direct, float reverb) {
 }
 
 void AudioPlayer::place(const float position[3], const float velocity[3]) {
-  std::copy_n(position, 3, placed_);
   if (!voice_ || !is3d) return;
   std::lock_guard<std::mutex> hold(lock_);
   voice_->setPlacement({position[0], position[1], position[2]}, {velocity[0], velocity[1], velocity[2]});

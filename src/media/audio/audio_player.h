@@ -59,8 +59,6 @@ public:
   AudioBehaviour behaviour() const { return behaviour_; }
   // 3-D players: where the sound is heard from.
   void place(const float position[3], const float velocity[3]);
-  // 3-D players: where the sound is heard from, as last placed.
-  const float* placement() const { return placed_; }
   // The effect units the sound goes through; sent to the output when they
   // differ from those it has.
   void setEffects(const AudioEffects& effects);
@@ -111,7 +109,6 @@ private:
   std::shared_ptr<OpenJob> openJob_;
   AudioEffects effects_;
   float occlusion_[2] = {1.0f, 1.0f};
-  float placed_[3] = {0.0f, 0.0f, 0.0f};
 };
 
 // Every live player in order of creation: streamed players first, then

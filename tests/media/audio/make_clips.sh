@@ -19,7 +19,9 @@ cp tone440.m4a TONE440.M4A
 sox -q -n -r 44100 -c 2 -b 16 long.flac synth 70 sine 220 vol 0.01
 : > empty.mp3
 head -c 2000 tone440.mp3 > cut.mp3
-head -c 30000 /dev/urandom > noise.ogg
+# Noise from a fixed seed: random bytes now and then probe as some
+# other container, and the case's line would change from run to run.
+python3 -c 'import random, sys; r = random.Random(7); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(30000)))' > noise.ogg
 echo "not a sound" > words.xyz
 # Playlists: each form, one inside another, a relative entry from a
 # sub-folder, one that lists itself and one that lists nothing.

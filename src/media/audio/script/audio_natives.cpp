@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "media/audio/audio_blockers.h"
 #include "media/audio/audio_factory.h"
 #include "media/audio/audio_player.h"
 #include "media/audio/script/audio_effect_records.h"
+#include "media/audio/output/audio_output.h"
 #include "media/audio/spectrum_size.h"
 #include "objects/core/map_support.h"
 #include "scene/visobj_natives.h"
@@ -99,6 +101,9 @@ void trackAudio3d(void* owner) {
   const float position[3] = {where.x, where.y, where.z};
   const float velocity[3] = {record->base.velocity.x, record->base.velocity.y, record->base.velocity.z};
   player->place(position, velocity);
+  // Blockers between the listener and the sound muffle it.
+  const AudioOcclusion through = occlusionBetween(audioOutput().listenerPosition(), {where.x, where.y, where.z});
+  player->setOcclusion(through.direct, through.reverb);
 }
 
 // Steps 5 to 8 of a load: the last-sent copies from the player, the
