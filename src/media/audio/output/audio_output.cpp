@@ -9,7 +9,7 @@
 #include "media/audio/output/null/null_output.h"
 #include "media/audio/output/openal/openal_output.h"
 #include "media/audio/output/output_drivers.h"
-#include "media/audio/audio_listener.h"
+#include "scene/audio_listener.h"
 #include "support/log.h"
 #include "support/service_registry.h"
 

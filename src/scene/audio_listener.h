@@ -1,8 +1,9 @@
 #pragma once
 // Where the 3-D sounds are heard from: the camera places the listener at
-// its eye on every draw. The audio library installs this service in the
-// registry; placing it before any sound has been made opens no device (the
-// place is kept for the output when it opens).
+// its eye on every draw. It lives beside the camera, below the audio
+// library, which installs the service in the registry; placing it before
+// any sound has been made opens no device (the place is kept for the
+// output when it opens).
 
 namespace quarix {
 
