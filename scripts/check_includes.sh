@@ -25,10 +25,10 @@ layers=(
   scene3d/records
   renderers
   text
-  shapes
   scene3d
   scene
   pictures
+  shapes
   media
   web
   data
