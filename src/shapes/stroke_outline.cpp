@@ -1,7 +1,6 @@
 #include "shapes/stroke_outline.h"
 
 #include <cmath>
-#include <vector>
 
 #include "shapes/circle_table.h"
 #include "shapes/stroke_geometry.h"
@@ -9,20 +8,14 @@
 namespace quarix {
 namespace {
 
-// Stroke vertices are addressed by 16-bit positions: the outline goes to
-// the builder whenever the next piece might not fit. No triangle refers to
-// a vertex of an earlier piece, so cutting between pieces changes nothing.
-constexpr size_t kStrokeVertexLimit = 65536;
+// Each piece of the outline (a segment, a join, a cap) goes to the builder
+// as a fan or strip of its own, so the builder shares the corners the
+// piece's triangles have in common and starts a new batch itself when one
+// fills up: no index ever needs more than 16 bits.
 
-struct StrokeVertex {
-  Vec2 position;
-  Vec2 texcoord;
-};
-
-// Process-wide working storage, emptied but never released.
+// The circle tables, kept for the process and rebuilt only for another
+// radius.
 struct StrokeStorage {
-  std::vector<StrokeVertex> vertices;
-  std::vector<uint16_t> indices;
   CircleTable joinTable;
   CircleTable capTable;
 };
@@ -64,8 +57,7 @@ class ThickStroke {
 public:
   ThickStroke(ModelBuilder& builder, const StrokeStyle& style, StrokeTexCoords& texcoords)
       : builder_(builder), style_(style), texcoords_(texcoords), kept_(storage()) {
-    kept_.vertices.clear();
-    kept_.indices.clear();
+    builder_.setDiffuseColor(style_.colour);
   }
 
   bool run(const PathPointList& points, bool closed, float width) {
@@ -88,36 +80,17 @@ public:
       closePolyline();
     }
     capOpenEnds();
-    flush();
+    builder_.closePrimitive();
     return !failed_;
   }
 
 private:
-  uint16_t vertex(const Vec2& position, float u, float v) {
-    kept_.vertices.push_back({position, {u, v}});
-    return static_cast<uint16_t>(kept_.vertices.size() - 1);
+  // A piece of the outline: a fan about its first vertex, or a strip.
+  void begin(int32_t mode) {
+    builder_.closePrimitive();
+    builder_.mode = mode;
   }
-  void triangle(uint16_t a, uint16_t b, uint16_t c) { kept_.indices.insert(kept_.indices.end(), {a, b, c}); }
-
-  // Room for `count` more vertices, sending what is gathered first if need be.
-  void makeRoom(size_t count) {
-    if (kept_.vertices.size() + count > kStrokeVertexLimit) flush();
-  }
-
-  void flush() {
-    if (!kept_.indices.empty()) {
-      builder_.setDiffuseColor(style_.colour);
-      builder_.closePrimitive();
-      builder_.mode = kBuildTriangles;
-      for (uint16_t index : kept_.indices) {
-        const StrokeVertex& v = kept_.vertices[index];
-        builder_.vertex({v.position.x, v.position.y, 0.0f}, v.texcoord);
-      }
-      builder_.closePrimitive();
-    }
-    kept_.vertices.clear();
-    kept_.indices.clear();
-  }
+  void vertex(const Vec2& position, float u, float v) { builder_.vertex({position.x, position.y, 0.0f}, {u, v}); }
 
   void beginPolyline(const Vec2& p, float w) {
     capOpenEnds();
@@ -175,9 +148,6 @@ private:
     const Vec2 d = minus(p, q);
     start = segmentEnd(d, q, wq);
     end = segmentEnd(d, p, wp);
-    makeRoom(6);
-    const uint16_t c0 = vertex(start.centre, previousU_, 0.5f);
-    const uint16_t c1 = vertex(end.centre, u_, 0.5f);
     // On a gentle turn the inner half starts at the previous segment's
     // corner, so the two halves do not overlap there.
     Vec2 cornerA = start.sideA, cornerB = start.sideB;
@@ -188,14 +158,15 @@ private:
         cornerA = lastEnd_.sideA;
       }
     }
-    const uint16_t a0 = vertex(cornerA, previousU_, 1.0f);
-    const uint16_t a1 = vertex(end.sideA, u_, 1.0f);
-    triangle(c0, a1, c1);
-    triangle(c0, a0, a1);
-    const uint16_t b0 = vertex(cornerB, previousU_, 0.0f);
-    const uint16_t b1 = vertex(end.sideB, u_, 0.0f);
-    triangle(c0, c1, b1);
-    triangle(c0, b1, b0);
+    // Four triangles about the start's centre: (c0, a0, a1) and (c0, a1, c1)
+    // on side A (v 1), (c0, c1, b1) and (c0, b1, b0) on side B (v 0).
+    begin(kBuildTriangleFan);
+    vertex(start.centre, previousU_, 0.5f);
+    vertex(cornerA, previousU_, 1.0f);
+    vertex(end.sideA, u_, 1.0f);
+    vertex(end.centre, u_, 0.5f);
+    vertex(end.sideB, u_, 0.0f);
+    vertex(cornerB, previousU_, 0.0f);
   }
 
   // >= 0 when the path turns towards side A (left), so that the join goes
@@ -224,15 +195,10 @@ private:
 
   void bevel(const SegmentEnd& last, const SegmentEnd& next, bool sideB) {
     const float v = sideB ? 0.0f : 1.0f;
-    makeRoom(3);
-    const uint16_t ic = vertex(last.centre, previousU_, 0.5f);
-    const uint16_t l = vertex(sideB ? last.sideB : last.sideA, previousU_, v);
-    const uint16_t n = vertex(sideB ? next.sideB : next.sideA, previousU_, v);
-    if (sideB) {
-      triangle(ic, n, l);
-    } else {
-      triangle(ic, l, n);
-    }
+    begin(kBuildTriangleFan);
+    vertex(last.centre, previousU_, 0.5f);
+    vertex(sideB ? last.sideB : last.sideA, previousU_, v);
+    vertex(sideB ? next.sideB : next.sideA, previousU_, v);
   }
 
   void roundJoin(const SegmentEnd& last, const SegmentEnd& next, bool sideB, float width) {
@@ -244,18 +210,11 @@ private:
     const int32_t from = sideB ? arcStart(table, last.direction) : arcEnd(table, last.direction);
     const int32_t to = sideB ? arcStart(table, next.direction) : arcEnd(table, next.direction);
     const float v = sideB ? 0.0f : 1.0f;
-    makeRoom(static_cast<size_t>(table.count) + 3);
-    const uint16_t ic = vertex(last.centre, previousU_, 0.5f);
-    uint16_t previous = vertex(sideB ? last.sideB : last.sideA, previousU_, v);
+    // A fan about the joint from the last corner over the arc to the next.
+    begin(kBuildTriangleFan);
+    vertex(last.centre, previousU_, 0.5f);
+    vertex(sideB ? last.sideB : last.sideA, previousU_, v);
     float u = previousU_;
-    const auto fan = [&](uint16_t made) {
-      if (sideB) {
-        triangle(ic, made, previous);
-      } else {
-        triangle(ic, previous, made);
-      }
-      previous = made;
-    };
     // Directions that find no arc (too short to turn at all) get the
     // closing triangle alone, as a bevel.
     if (inTable(table, from) && inTable(table, to)) {
@@ -263,10 +222,10 @@ private:
       for (int32_t at = wrapped(table, from + step), walked = 0; at != to && walked < table.count;
            at = wrapped(table, at + step), ++walked) {
         u += 0.01f;
-        fan(vertex(plus(last.centre, table.entries[static_cast<size_t>(at)].point), u, v));
+        vertex(plus(last.centre, table.entries[static_cast<size_t>(at)].point), u, v);
       }
     }
-    fan(vertex(sideB ? next.sideB : next.sideA, u, v));
+    vertex(sideB ? next.sideB : next.sideA, u, v);
   }
 
   void miter(const SegmentEnd& last, const SegmentEnd& next, bool sideB) {
@@ -291,36 +250,30 @@ private:
       return;
     }
     const float v = sideB ? 0.0f : 1.0f;
-    makeRoom(4);
-    const uint16_t ic = vertex(last.centre, previousU_, 0.5f);
-    const uint16_t l = vertex(p1, previousU_, v);
-    const uint16_t n = vertex(p2, previousU_, v);
-    const uint16_t t = vertex({x, y}, previousU_, v);
-    if (sideB) {
-      triangle(ic, n, l);
-      triangle(l, n, t);
-    } else {
-      triangle(ic, l, n);
-      triangle(l, t, n);
-    }
+    // (ic, l, n) and (l, n, t): a strip.
+    begin(kBuildTriangleStrip);
+    vertex(last.centre, previousU_, 0.5f);
+    vertex(p1, previousU_, v);
+    vertex(p2, previousU_, v);
+    vertex({x, y}, previousU_, v);
   }
 
   void cap(const SegmentEnd& end, float width) {
     if (style_.cap == kCapSquare) {
+      // (b, a, a') and (b, a', b').
       const Vec2 e = times(end.unit, width * 0.5f);
-      makeRoom(4);
-      const uint16_t a = vertex(end.sideA, 0.0f, 0.0f);
-      const uint16_t b = vertex(end.sideB, 0.0f, 0.0f);
-      const uint16_t a2 = vertex(plus(end.sideA, e), 0.0f, 0.0f);
-      const uint16_t b2 = vertex(plus(end.sideB, e), 0.0f, 0.0f);
-      triangle(b, a2, b2);
-      triangle(b, a, a2);
+      begin(kBuildTriangleFan);
+      vertex(end.sideB, 0.0f, 0.0f);
+      vertex(end.sideA, 0.0f, 0.0f);
+      vertex(plus(end.sideA, e), 0.0f, 0.0f);
+      vertex(plus(end.sideB, e), 0.0f, 0.0f);
     } else if (style_.cap == kCapRound) {
       roundCap(end, width);
     }
   }
 
-  // Bulges forward along the end's direction, from side B to side A.
+  // Bulges forward along the end's direction: a fan about its centre from
+  // side B over the arc to side A.
   void roundCap(const SegmentEnd& end, float width) {
     CircleTable& table = kept_.capTable;
     if (!prepareCircleTable(table, width * 0.5f)) {
@@ -329,18 +282,16 @@ private:
     }
     const int32_t from = arcStart(table, end.direction);
     const int32_t to = arcStart(table, times(end.direction, -1.0f));
-    makeRoom(static_cast<size_t>(table.count) + 3);
-    const uint16_t ic = vertex(end.centre, 0.0f, 0.0f);
-    uint16_t previous = vertex(end.sideB, 0.0f, 0.0f);
+    begin(kBuildTriangleFan);
+    vertex(end.centre, 0.0f, 0.0f);
+    vertex(end.sideB, 0.0f, 0.0f);
     if (inTable(table, from) && inTable(table, to)) {
       for (int32_t at = wrapped(table, from + 1), walked = 0; at != to && walked < table.count;
            at = wrapped(table, at + 1), ++walked) {
-        const uint16_t made = vertex(plus(end.centre, table.entries[static_cast<size_t>(at)].point), 0.0f, 0.0f);
-        triangle(ic, made, previous);
-        previous = made;
+        vertex(plus(end.centre, table.entries[static_cast<size_t>(at)].point), 0.0f, 0.0f);
       }
     }
-    triangle(ic, vertex(end.sideA, 0.0f, 0.0f), previous);
+    vertex(end.sideA, 0.0f, 0.0f);
   }
 
   static bool inTable(const CircleTable& table, int32_t position) { return position >= 0 && position < table.count; }

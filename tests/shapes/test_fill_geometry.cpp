@@ -26,6 +26,12 @@ PathPointList square(float x0, float y0, float side, bool clockwise = false) {
   return points;
 }
 
+PathPointList polyline(std::initializer_list<std::pair<float, float>> corners) {
+  PathPointList points;
+  for (const auto& [x, y] : corners) points.push_back({x, y, 1, static_cast<uint8_t>(points.empty() ? 0 : 1)});
+  return points;
+}
+
 PathPointList joined(PathPointList a, const PathPointList& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -210,6 +216,46 @@ TEST(FillPolygon, EvenOddAgainstNonZero) {
     const Filled filled = fill(c.outline, c.rule);
     EXPECT_EQ(filled.result, 0);
     EXPECT_NEAR(filled.area, c.area, 1e-3 * c.area);
+  }
+}
+
+// A flattened circle as flattening gives it: each curve's start twice.
+PathPointList flattenedCircle(float radius, int pieces) {
+  PathPointList points{{radius, 0, 1, 0}};
+  for (int i = 0; i < pieces; ++i) {
+    const double angle = 2 * kPi * i / pieces;
+    const PathPoint p{static_cast<float>(radius * std::cos(angle)), static_cast<float>(radius * std::sin(angle)), 1, 1};
+    points.push_back(p);
+    if (i % 4 == 0) points.push_back(p);
+  }
+  points.push_back({radius, 0, 1, 1});
+  return points;
+}
+
+TEST(FillPolygon, ConvexConcaveAndWindingOutlinesUnderEachRule) {
+  struct Case {
+    const char* why;
+    PathPointList outline;
+    uint8_t rule;
+    double area;
+  };
+  const double circle = 0.5 * 32 * 30 * 30 * std::sin(2 * kPi / 32);  // its polygon of 32 sides
+  const PathPointList concave = polyline({{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}});
+  const Case cases[] = {
+      {"a flattened circle, non-zero", flattenedCircle(30, 32), 0, circle},
+      {"a flattened circle, odd", flattenedCircle(30, 32), 1, circle},
+      {"a flattened circle, positive", flattenedCircle(30, 32), 2, circle},
+      {"a flattened circle, negative: nothing", flattenedCircle(30, 32), 3, 0},
+      {"a flattened circle, at least two: nothing", flattenedCircle(30, 32), 4, 0},
+      {"a clockwise square, positive: all of it", square(0, 0, 10, true), 2, 100},
+      {"an L, non-zero", concave, 0, 500},
+      {"an L, odd", concave, 1, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Filled filled = fill(c.outline, c.rule);
+    EXPECT_EQ(filled.result, 0);
+    EXPECT_NEAR(filled.area, c.area, 1e-3 * (c.area + 1));
   }
 }
 
