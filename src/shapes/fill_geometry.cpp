@@ -107,13 +107,9 @@ int fillPolygon(ModelBuilder& builder, const PathPointList& points, uint8_t fill
     logPrintf(kLogWarning, "fillPolygon: the outline has a point that is not a finite number; it is not filled");
     return -1;
   }
-  if (points.size() > kMaxTessPoints) {
-    logPrintf(kLogWarning, "fillPolygon: an outline of %zu points is more than %zu; it is not filled", points.size(),
-              kMaxTessPoints);
-    return -1;
-  }
   // A convex outline is its own fan: the tessellator's work (the larger
-  // part of a small shape's rebuild) would end in the same area.
+  // part of a small shape's rebuild) would end in the same area. The
+  // builder takes a fan of any length.
   if (fillsSimpleContour(fillRule)) {
     const std::vector<const PathPoint*> corners = convexContour(points);
     if (!corners.empty()) {
@@ -125,6 +121,11 @@ int fillPolygon(ModelBuilder& builder, const PathPointList& points, uint8_t fill
       builder.closePrimitive();
       return 0;
     }
+  }
+  if (points.size() > kMaxTessPoints) {
+    logPrintf(kLogWarning, "fillPolygon: an outline of %zu points is more than %zu; it is not filled", points.size(),
+              kMaxTessPoints);
+    return -1;
   }
   if (!createTessellator()) return -1;
   reserveFillPointStore();
