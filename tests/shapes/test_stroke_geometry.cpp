@@ -368,6 +368,25 @@ TEST(StrokePolyline, AVeryWideRoundStrokeStaysBounded) {
   EXPECT_LT(out.triangles.size(), 4u * 1024);
 }
 
+TEST(StrokePolyline, WidthFactorsOfZeroOrBelowStayFinite) {
+  // A point's factor of 0 or below gives that end no width (or a mirrored
+  // one): the triangles fold up, nothing breaks.
+  for (float factor : {0.0f, -1.0f}) {
+    SCOPED_TRACE("factor " + std::to_string(factor));
+    Stroked out;
+    StrokeArgs args;
+    args.join = kJoinRound;
+    args.cap = kCapRound;
+    PathPointList points = polyline({{0, 0}, {10, 0}, {10, 10}, {20, 10}});
+    points[1].w = factor;
+    points[2].w = factor;
+    stroke(out, points, args);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_FALSE(out.triangles.empty());
+    for (const Vertex& v : out.vertices) ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y));
+  }
+}
+
 TEST(StrokePolyline, WidthsAndPointsThatDrawNothing) {
   struct Case {
     const char* why;
