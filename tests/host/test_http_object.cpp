@@ -136,6 +136,20 @@ TEST_F(HttpObjectTest, BodiesThatCannotBeHeldFailAndLeaveTheObjectUsable) {
   EXPECT_EQ(log.find("ran out of memory"), std::string::npos) << log;
 }
 
+// A file fetch is bounded by the disk alone: a textual body over the limit
+// of one held in memory still reaches its file whole, and is no "result".
+TEST_F(HttpObjectTest, AFetchedFileMayOutgrowTheMemoryLimit) {
+  QUARIX_REQUIRE_SERVER(server);
+  ASSERT_TRUE(run("INSTANCE http h\nEND\n"
+                  "h.get_file(URL/big-text\", WORK/big.txt\")\nPRINTLN \"big \", h.state, \" \", length(h.result)\n"));
+  const std::string log = turnUntil("big ", 60);
+  EXPECT_NE(log.find("big 2 0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("HTTP: the body is over the 256 MiB held in memory; only its file gets it."), std::string::npos) << log;
+  struct stat facts {};
+  ASSERT_EQ(::stat(work.file("big.txt").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_size, 4097 * 65536);
+}
+
 // Names in the folder left by a fetch beside its target.
 std::vector<std::string> leftovers(const std::string& folder) {
   std::vector<std::string> names;

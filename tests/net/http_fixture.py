@@ -17,6 +17,7 @@ and printed as "PORT <n>" on the first line of standard output.
                            and the end (a binary body)
   /endless                 a text body without length that never ends (any
                            method), until the client goes
+  /big-text                a text body of 256 MiB and 64 KiB, with its length
   /echo                    (POST) the body back as text, its type in X-Got-Type
   /upload                  (POST) a multipart form read by python's email
                            parser: "name=value" per field, then
@@ -135,6 +136,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.announced(99999999999, "application/octet-stream")
         elif url.path == "/endless":
             self.endless()
+        elif url.path == "/big-text":
+            block = b"t" * 65536
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(4097 * len(block)))
+            self.end_headers()
+            try:
+                for _ in range(4097):
+                    self.wfile.write(block)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
         else:
             self.answer(404, b"unknown", "text/plain")
 
