@@ -74,9 +74,7 @@ constexpr size_t kReserveAhead = size_t{64} << 20;
 void makeRoom(std::vector<uint8_t>& body, size_t needed, int64_t announced) {
   if (needed <= body.capacity()) return;
   size_t room = std::max(needed, body.capacity() * 2);
-  if (announced > 0 && static_cast<uint64_t>(announced) >= needed) {
-    room = std::max(room, static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(announced), SIZE_MAX - 1)) + 1);
-  }
+  if (announced > 0) room = std::max(room, static_cast<size_t>(announced) + 1);
   reserveBody(body, std::min(room, needed + kReserveAhead));
 }
 
