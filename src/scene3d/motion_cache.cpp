@@ -37,10 +37,14 @@ bool MotionCacheEntry::loadHeld() {
   if (!file->load()) {
     const int32_t reason = file->state();
     setState(reason > kEntryLoaded ? reason : kEntryCannotOpen);
+    // Said once: a failed entry is never read again.
+    logPrintf(kLogWarning, "MotionCacheEntry::load('%s'): the file cannot be read", detail::pathToUtf8(name()).c_str());
     return false;
   }
   std::unique_ptr<Motion> motion(loadMotionFile(name(), file->data(), file->size()));
   if (motion == nullptr) {
+    // The reader said why; this names the file.
+    logPrintf(kLogWarning, "MotionCacheEntry::load('%s'): no motion was read", detail::pathToUtf8(name()).c_str());
     setState(kEntryDecodeFailed);
     return false;
   }

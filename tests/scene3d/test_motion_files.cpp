@@ -131,9 +131,9 @@ TEST_F(MotionFilesTest, CacheEntriesLoadOnceAndKeepTheirFailures) {
     const char* logged;    // the load's own line, or ""
   };
   const Failure failures[] = {
-      {"a missing file", "", kEntryCannotOpen, ""},
+      {"a missing file", "", kEntryCannotOpen, "warning: MotionCacheEntry::load('%'): the file cannot be read"},
       {"a refused file", "[SegmentNames&Hierarchy]\nroot\tGLOBAL\n[root]\n\n", kEntryDecodeFailed,
-       "warning: Corrupted htr"},
+       "warning: Corrupted htr\nwarning: MotionCacheEntry::load('%'): no motion was read"},
       {"a thrown text", "[SegmentNames&Hierarchy]\n\n", kEntryDecodeFailed,
        "warning: MotionCacheEntry::load('%'): invalid file format"},
   };
@@ -149,7 +149,9 @@ TEST_F(MotionFilesTest, CacheEntriesLoadOnceAndKeepTheirFailures) {
     const std::vector<std::string> lines = log.take();
     std::string expected = f.logged;
     if (const size_t mark = expected.find('%'); mark != std::string::npos) expected.replace(mark, 1, path);
-    EXPECT_EQ(lines, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected}) << f.what;
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : "\n") + line;
+    EXPECT_EQ(joined, expected) << f.what;
     // Never tried again, even once the file is there.
     test::writeFile(path, test::sampleHtr());
     EXPECT_FALSE(failed->load()) << f.what;
