@@ -311,4 +311,6 @@ bool imageSaveAs(ImageRecord* object, ScriptString* fileName, float quality) {
 
 ScriptString* imageGetTag(ImageRecord*, ScriptString*) { return nullptr; }
 
+const AtlasSlot* preparePictureSlot(ImageRecord* object) { return object != nullptr ? preparePicture(object) : nullptr; }
+
 }  // namespace quarix

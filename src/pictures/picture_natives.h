@@ -10,6 +10,8 @@
 
 namespace quarix {
 
+struct AtlasSlot;
+
 void initImageObject(ImageRecord* object);
 void initImageReflected(ImageReflectedRecord* object);
 void initImageRect(ImageRectRecord* object);
@@ -26,6 +28,11 @@ void imageOnSetAlphaTested(ImageRecord* object);
 // applies; with `async` an entry still on the loader thread is returned
 // unloaded.
 ImageCachePointer loadImageForObject(ImageRecord* object);
+
+// What every picture class does before its geometry: loading, its events
+// (on_loading, on_load; state 2 once the picture is loaded) and the texture.
+// The slot to draw, or null while there is nothing to draw.
+const AtlasSlot* preparePictureSlot(ImageRecord* object);
 
 // RENDER_CALLBACK of each class: 0 draws, -1 draws nothing.
 int32_t drawImage(VisobjRecord* object);

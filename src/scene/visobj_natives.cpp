@@ -129,29 +129,41 @@ void visobjReleaseMeshComponents(VisobjRecord* object) {
   object->ownsMeshComponents = false;
 }
 
-MeshComponent* visobjOwnSingleComponent(VisobjRecord* object, int32_t primitiveType, int32_t vertexCount,
-                                        int32_t indexCount) {
-  if (object == nullptr) return nullptr;
-  if (object->meshComponentCount == 1 && object->meshComponents != nullptr) {
-    MeshComponent* kept = object->meshComponents[0];
-    if (kept != nullptr && kept->primitiveType == primitiveType && kept->vertexCount == vertexCount &&
-        kept->indexCount == indexCount) {
-      return kept;
-    }
+bool visobjOwnComponents(VisobjRecord* object, int32_t primitiveType, std::span<const MeshComponentShape> shapes) {
+  if (object == nullptr) return false;
+  const auto fits = [&](size_t i) {
+    const MeshComponent* kept = object->meshComponents[i];
+    return kept != nullptr && kept->primitiveType == primitiveType && kept->vertexCount == shapes[i].vertexCount &&
+           kept->indexCount == shapes[i].indexCount;
+  };
+  if (object->ownsMeshComponents && object->meshComponents != nullptr &&
+      static_cast<size_t>(object->meshComponentCount) == shapes.size()) {
+    bool allFit = true;
+    for (size_t i = 0; i < shapes.size() && allFit; ++i) allFit = fits(i);
+    if (allFit) return true;
   }
   visobjReleaseMeshComponents(object);
-  auto** array = static_cast<MeshComponent**>(std::calloc(1, sizeof(MeshComponent*)));
-  if (array == nullptr) return nullptr;
-  MeshComponent* made = createMeshComponent(primitiveType, vertexCount, indexCount);
-  if (made == nullptr) {
+  if (shapes.empty()) return true;
+  auto** array = static_cast<MeshComponent**>(std::calloc(shapes.size(), sizeof(MeshComponent*)));
+  if (array == nullptr) return false;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    array[i] = createMeshComponent(primitiveType, shapes[i].vertexCount, shapes[i].indexCount);
+    if (array[i] != nullptr) continue;
+    for (size_t made = 0; made < i; ++made) destroyMeshComponent(array[made]);
     std::free(array);
-    return nullptr;
+    return false;
   }
-  array[0] = made;
   object->meshComponents = array;
-  object->meshComponentCount = 1;
+  object->meshComponentCount = static_cast<int32_t>(shapes.size());
   object->ownsMeshComponents = true;
-  return made;
+  return true;
+}
+
+MeshComponent* visobjOwnSingleComponent(VisobjRecord* object, int32_t primitiveType, int32_t vertexCount,
+                                        int32_t indexCount) {
+  const MeshComponentShape shape{vertexCount, indexCount};
+  if (!visobjOwnComponents(object, primitiveType, {&shape, 1})) return nullptr;
+  return object->meshComponents[0];
 }
 
 void visobjUseModelComponents(VisobjRecord* object, const Model* model) {
@@ -184,6 +196,10 @@ void visobj3dDefaultSize(Visobj3dRecord* object) {
 
 void visobjOnSetVisible(VisobjRecord* object) {
   if (object != nullptr && object->setVisibleCallback != nullptr) object->setVisibleCallback(object);
+}
+
+void visobjOnSetDirty(VisobjRecord* object) {
+  if (object != nullptr) object->dirty = true;
 }
 
 void cameraOnSetLook(VisobjCameraRecord* camera) {

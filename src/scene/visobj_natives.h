@@ -2,6 +2,8 @@
 // Initialisers, destructors, change routines and natives of the drawable
 // classes, "group" and "blendmode".
 
+#include <span>
+
 #include "scene/visobj_records.h"
 
 namespace quarix {
@@ -23,6 +25,15 @@ void visobjReleaseMeshComponents(VisobjRecord* object);
 void visobjUseModelComponents(VisobjRecord* object, const Model* model);
 MeshComponent* visobjOwnSingleComponent(VisobjRecord* object, int32_t primitiveType, int32_t vertexCount,
                                         int32_t indexCount);
+// The same for several components of one primitive type, component i of
+// shapes[i]: the current components are kept when they are the object's own
+// and have exactly these shapes, else replaced. False, with no components
+// left, when one cannot be made.
+struct MeshComponentShape {
+  int32_t vertexCount;
+  int32_t indexCount;
+};
+bool visobjOwnComponents(VisobjRecord* object, int32_t primitiveType, std::span<const MeshComponentShape> shapes);
 // Before component `index` is drawn: the object's material for it (entry
 // `index` of "materials" when that map exists, else "material") is copied
 // into the component's own, and the component takes the object's
@@ -33,6 +44,8 @@ void visobj3dDefaultSize(Visobj3dRecord* object);
 
 // Change routines.
 void visobjOnSetVisible(VisobjRecord* object);
+// Sets "dirty": the members that change what an object builds call it.
+void visobjOnSetDirty(VisobjRecord* object);
 void cameraOnSetLook(VisobjCameraRecord* camera);
 
 // Script natives.

@@ -77,6 +77,9 @@ void listFontconfigFonts(SystemFontList& list) {
   }
   if (objects != nullptr) FcObjectSetDestroy(objects);
   if (pattern != nullptr) FcPatternDestroy(pattern);
+  // The list is read once; fontconfig's configuration and caches are not
+  // needed after it.
+  FcFini();
   std::sort(fonts.begin(), fonts.end(), [](const ListedFont& a, const ListedFont& b) {
     return std::tie(a.font.path, a.font.faceIndex) < std::tie(b.font.path, b.font.faceIndex);
   });

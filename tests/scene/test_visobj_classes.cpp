@@ -16,6 +16,8 @@
 #include "objects/core/object_declarer.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"
+#include "scene3d/model.h"
+#include "scene3d/records/mesh_component.h"
 #include "window/script/geometry_record.h"
 
 namespace quarix {
@@ -202,6 +204,52 @@ TEST(VisobjMeshComponents, OwnSingleComponentKeepsAMatchingComponent) {
   EXPECT_EQ(object.base.meshComponents, nullptr);
   EXPECT_FALSE(object.base.ownsMeshComponents);
   visobjReleaseMeshComponents(&object.base);  // twice is harmless
+}
+
+TEST(VisobjMeshComponents, OwnComponentsKeepsThemOnlyWhenEveryShapeMatches) {
+  Visobj2dRecord object{};
+  initVisobj2d(&object);
+  const MeshComponentShape two[] = {{8, 12}, {4, 6}};
+  ASSERT_TRUE(visobjOwnComponents(&object.base, kPrimitiveTriangles, two));
+  ASSERT_EQ(object.base.meshComponentCount, 2);
+  EXPECT_TRUE(object.base.ownsMeshComponents);
+  MeshComponent* first = object.base.meshComponents[0];
+  EXPECT_EQ(object.base.meshComponents[1]->indexCount, 6);
+  ASSERT_TRUE(visobjOwnComponents(&object.base, kPrimitiveTriangles, two));
+  EXPECT_EQ(object.base.meshComponents[0], first) << "the same shapes keep the components";
+
+  const MeshComponentShape changed[] = {{8, 12}, {8, 12}};
+  ASSERT_TRUE(visobjOwnComponents(&object.base, kPrimitiveTriangles, changed));
+  EXPECT_EQ(object.base.meshComponentCount, 2);
+  EXPECT_EQ(object.base.meshComponents[1]->vertexCount, 8);
+  ASSERT_TRUE(visobjOwnComponents(&object.base, kPrimitiveLines, changed));
+  EXPECT_EQ(object.base.meshComponents[0]->primitiveType, kPrimitiveLines);
+
+  ASSERT_TRUE(visobjOwnComponents(&object.base, kPrimitiveLines, {}));
+  EXPECT_EQ(object.base.meshComponentCount, 0);
+  EXPECT_EQ(object.base.meshComponents, nullptr);
+  destroyVisobj(&object.base);
+}
+
+TEST(VisobjMeshComponents, AModelsComponentIsNeverTakenAsTheObjectsOwn) {
+  // An object drawing a model's one component, of the very shape asked for,
+  // gets a component of its own to write into: the model's stays the model's.
+  Model model;
+  std::vector<Vertex> vertices(4);
+  std::vector<uint16_t> indices{0, 2, 1, 0, 3, 2};
+  MeshComponent* models = model.addComponent(vertices, indices, kPrimitiveTriangles);
+  ASSERT_NE(models, nullptr);
+  Visobj2dRecord object{};
+  initVisobj2d(&object);
+  visobjUseModelComponents(&object.base, &model);
+  ASSERT_EQ(object.base.meshComponentCount, 1);
+  MeshComponent* own = visobjOwnSingleComponent(&object.base, kPrimitiveTriangles, 4, 6);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, models);
+  EXPECT_TRUE(object.base.ownsMeshComponents);
+  destroyVisobj(&object.base);
+  EXPECT_EQ(model.components.size(), 1u);
+  EXPECT_EQ(model.components[0]->vertexCount, 4) << "the model's component is untouched";
 }
 
 TEST(VisobjMeshComponents, DefaultSizeCopiesNativeOnlyWhenUnset) {

@@ -9,6 +9,8 @@
 #include "media/audio/audio_time.h"
 #include "media/audio/decoding/audio_decoder.h"
 #include "media/audio/decoding/sound_source.h"
+#include "media/audio/dsp/pitch_shifter.h"
+#include "media/audio/dsp/spectrum.h"
 #include "media/audio/output/audio_output.h"
 #include "support/log.h"
 #include "support/service_registry.h"
@@ -111,6 +113,8 @@ bool AudioPlayer::attach(std::unique_ptr<AudioDecoder> decoder) {
     lengthFrames_ = decoder_->lengthFrames();
     voice_->setGain(volume);
     voice_->setRate(tempo);
+    if (!(effects_ == AudioEffects{})) voice_->setEffects(effects_);
+    voice_->setOcclusion(occlusion_[0], occlusion_[1]);
     // The first buffers are ready before play is asked for.
     fill();
   }
@@ -193,9 +197,13 @@ int32_t AudioPlayer::play() {
   if (!channelMade_) {
     channelMade_ = true;
     {
-      // The first buffers were made before the balance was known.
+      // The first buffers were made before the balance and the pitch were
+      // known.
       std::lock_guard<std::mutex> hold(lock_);
-      if (pan != 0.0f) restartAt(0);
+      if (pan != 0.0f || (pitch != 1.0f && behaviour_ == AudioBehaviour::kStreamed)) {
+        applyPitch();
+        restartAt(0);
+      }
     }
     setLooping(looping);
     setPan(pan);
@@ -228,8 +236,11 @@ int32_t AudioPlayer::pause() {
 void AudioPlayer::restartAt(int64_t frame) {
   if (lengthFrames_ > 0) frame = std::min(frame, lengthFrames_);
   voice_->flush();
+  queuedSinceFlush_ = 0;
   decoder_->seekFrame(frame);
   queueStart_ = frame;
+  if (shifter_) shifter_->clear();
+  if (history_) history_->restart(0);
   sourceEnded_ = wrapped_ = endNoted_ = false;
   endHeard_ = false;
   fill();
@@ -291,9 +302,37 @@ int32_t AudioPlayer::setPan(float value) {
 }
 
 int32_t AudioPlayer::setPitch(float value) {
+  // The MPEG-4 behaviour stores the pitch and plays on unchanged.
+  if (behaviour_ == AudioBehaviour::kMpeg4) return AudioCommon::setPitch(value);
+  std::lock_guard<std::mutex> hold(lock_);
   AudioCommon::setPitch(value);
-  if (behaviour_ == AudioBehaviour::kMpeg4) return 0;
-  return voice_ && hasChannel() ? 0 : -1;
+  if (!voice_ || !hasChannel()) return -1;
+  // Like a new balance, a new pitch is heard at once.
+  if (applyPitch() && !sourceEnded_) restartAt(heardFrame());
+  return 0;
+}
+
+bool AudioPlayer::applyPitch() {
+  const float current = shifter_ ? shifter_->pitch() : 1.0f;
+  if (pitch == current) return false;
+  if (pitch == 1.0f) {
+    shifter_.reset();
+  } else {
+    if (!shifter_) shifter_ = std::make_unique<PitchShifter>(rate_, outputChannels());
+    shifter_->setPitch(pitch);
+  }
+  return true;
+}
+
+int32_t AudioPlayer::spectrum(float* values, int32_t count, int32_t channelOffset) {
+  if (behaviour_ == AudioBehaviour::kMpeg4 || !voice_ || !hasChannel()) return -1;
+  std::lock_guard<std::mutex> hold(lock_);
+  // What is heard is recorded from the first spectrum on: at first, silence.
+  if (!history_) {
+    history_ = std::make_unique<SpectrumHistory>(outputChannels());
+    history_->restart(queuedSinceFlush_);
+  }
+  return history_->analyse(voice_->playedFrames(), channelOffset, count, values) ? 0 : -1;
 }
 
 int32_t AudioPlayer::setTempo(float value) {
@@ -319,6 +358,21 @@ int32_t AudioPlayer::setCurrentSubSound(int32_t index) {
   return voice_ && hasChannel() ? 0 : -1;
 }
 
+void AudioPlayer::setEffects(const AudioEffects& effects) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (effects == effects_) return;
+  effects_ = effects;
+  if (voice_) voice_->setEffects(effects_);
+}
+
+void AudioPlayer::setOcclusion(float direct, float reverb) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (direct == occlusion_[0] && reverb == occlusion_[1]) return;
+  occlusion_[0] = direct;
+  occlusion_[1] = reverb;
+  if (voice_) voice_->setOcclusion(direct, reverb);
+}
+
 void AudioPlayer::place(const float position[3], const float velocity[3]) {
   if (!voice_ || !is3d) return;
   std::lock_guard<std::mutex> hold(lock_);
@@ -338,15 +392,8 @@ void AudioPlayer::feed() {
 void AudioPlayer::fill() {
   std::vector<float> samples(kBufferFrames * outputChannels());
   int queued = voice_->reclaim();
-  // The streamed behaviour loops in the decoder, without a gap; the MPEG-4
-  // one ends each pass and is rewound by its update.
-  const bool loopHere = looping && behaviour_ == AudioBehaviour::kStreamed;
   while (queued < AudioVoice::kBufferCount && !sourceEnded_) {
-    size_t frames = decoder_->read(samples.data(), kBufferFrames);
-    if (frames < kBufferFrames && loopHere && decoder_->seekFrame(0)) {
-      wrapped_ = true;
-      frames += decoder_->read(samples.data() + frames * outputChannels(), kBufferFrames - frames);
-    }
+    const size_t frames = produce(samples.data(), kBufferFrames);
     if (frames == 0) {
       sourceEnded_ = true;
       break;
@@ -360,8 +407,26 @@ void AudioPlayer::fill() {
       }
     }
     if (!voice_->queue(samples.data(), frames)) break;
+    queuedSinceFlush_ += static_cast<int64_t>(frames);
+    if (history_) history_->record(samples.data(), frames);
     ++queued;
   }
+}
+
+size_t AudioPlayer::decode(float* out, size_t frames) {
+  size_t got = decoder_->read(out, frames);
+  // The streamed behaviour loops in the decoder, without a gap; the MPEG-4
+  // one ends each pass and is rewound by its update.
+  if (got < frames && looping && behaviour_ == AudioBehaviour::kStreamed && decoder_->seekFrame(0)) {
+    wrapped_ = true;
+    got += decoder_->read(out + got * outputChannels(), frames - got);
+  }
+  return got;
+}
+
+size_t AudioPlayer::produce(float* out, size_t frames) {
+  if (!shifter_) return decode(out, frames);
+  return shifter_->pull(out, frames, [this](float* into, size_t count) { return decode(into, count); });
 }
 
 void updateAllAudioPlayers() {

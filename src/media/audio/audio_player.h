@@ -20,11 +20,14 @@
 #include <string>
 
 #include "media/audio/audio_common.h"
+#include "media/audio/audio_effects.h"
 
 namespace quarix {
 
 class AudioDecoder;
 class AudioVoice;
+class PitchShifter;
+class SpectrumHistory;
 struct OpenJob;
 
 enum class AudioBehaviour { kStreamed, kMpeg4 };
@@ -51,10 +54,16 @@ public:
   int32_t setDelay(int32_t milliseconds) override;
   int32_t setLooping(bool value) override;
   int32_t setCurrentSubSound(int32_t index) override;
+  int32_t spectrum(float* values, int32_t count, int32_t channelOffset) override;
 
   AudioBehaviour behaviour() const { return behaviour_; }
   // 3-D players: where the sound is heard from.
   void place(const float position[3], const float velocity[3]);
+  // The effect units the sound goes through; sent to the output when they
+  // differ from those it has.
+  void setEffects(const AudioEffects& effects);
+  // What blockers let through of the direct and the reverberant sound.
+  void setOcclusion(float direct, float reverb);
 
   // The feeding thread's turn: releases the buffers heard, decodes into the
   // free ones and notes an end that has been heard.
@@ -68,19 +77,29 @@ private:
   int32_t outputChannels() const { return is3d ? 1 : 2; }
   // With the lock held.
   void fill();
+  // The next frames of the sound as they are to be heard: decoded (a
+  // looping streamed sound going on from its start) and shifted in pitch.
+  size_t produce(float* out, size_t frames);
+  size_t decode(float* out, size_t frames);
   void restartAt(int64_t frame);
   int64_t heardFrame();
   bool hasChannel() const { return behaviour_ == AudioBehaviour::kMpeg4 || channelMade_; }
   void completeOpen();
+  // Makes, sets or drops the pitch shifter for `pitch`; true when that
+  // changes what is heard.
+  bool applyPitch();
 
   const AudioBehaviour behaviour_;
   const std::u16string name_;
   std::mutex lock_;
   std::unique_ptr<AudioDecoder> decoder_;
   std::unique_ptr<AudioVoice> voice_;
+  std::unique_ptr<PitchShifter> shifter_;   // while the pitch is not 1
+  std::unique_ptr<SpectrumHistory> history_;  // from the first spectrum asked for
   int32_t rate_ = 0;
   int64_t lengthFrames_ = -1;
   int64_t queueStart_ = 0;  // the sound's frame where the voice's queue began
+  int64_t queuedSinceFlush_ = 0;  // frames given to the voice since then
   bool sourceEnded_ = false;
   bool wrapped_ = false;     // a looping sound went past its end since queueStart_
   bool running_ = false;     // the voice was told to play
@@ -88,6 +107,8 @@ private:
   bool endNoted_ = false;
   std::atomic<bool> endHeard_{false};
   std::shared_ptr<OpenJob> openJob_;
+  AudioEffects effects_;
+  float occlusion_[2] = {1.0f, 1.0f};
 };
 
 // Every live player in order of creation: streamed players first, then

@@ -4,12 +4,14 @@
 # files (empty, cut short, noise, an unknown format).
 #   make_clips.sh FOLDER
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$1"
 tone() { sox -q -n -r 44100 -c "$3" -b 16 "$1" synth "$4" sine "$2" vol 0.5; }
 tone tone440.wav 440 2 1
 tone tone660.wav 660 2 5
 tone mono330.wav 330 1 1
 tone tone880.wav 880 2 0.5
+tone tone12k.wav 12000 2 1
 for format in mp3 ogg flac; do ffmpeg -v error -y -i tone440.wav "tone440.$format"; done
 ffmpeg -v error -y -i tone440.wav -c:a aac -b:a 128k tone440.m4a
 cp tone440.m4a TONE440.M4A
@@ -17,5 +19,22 @@ cp tone440.m4a TONE440.M4A
 sox -q -n -r 44100 -c 2 -b 16 long.flac synth 70 sine 220 vol 0.01
 : > empty.mp3
 head -c 2000 tone440.mp3 > cut.mp3
-head -c 30000 /dev/urandom > noise.ogg
+# Noise from a fixed seed: random bytes now and then probe as some
+# other container, and the case's line would change from run to run.
+python3 -c 'import random, sys; r = random.Random(7); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(30000)))' > noise.ogg
 echo "not a sound" > words.xyz
+# Playlists: each form, one inside another, a relative entry from a
+# sub-folder, one that lists itself and one that lists nothing.
+printf '#EXTM3U\n#EXTINF:1,Tone\ntone440.wav\ntone880.wav\n' > list.m3u
+printf '[playlist]\nFile1=tone880.wav\nTitle1=High\nNumberOfEntries=1\n' > list.pls
+printf '<ASX version="3.0">\n <Entry><Ref HREF = "list.pls"/></Entry>\n</ASX>\n' > outer.asx
+mkdir -p lists
+printf '../mono330.wav\n' > lists/inner.m3u
+printf 'self.m3u\n' > self.m3u
+printf '[playlist]\nNumberOfEntries=0\n' > none.pls
+# Tags and pictures (written with mutagen), and Windows Media headers.
+ffmpeg -v error -y -i tone660.wav -b:a 128k tagged.mp3
+ffmpeg -v error -y -i tone440.wav -b:a 128k gif.mp3
+ffmpeg -v error -y -i tone880.wav -b:a 128k short.mp3
+cp tone440.m4a covers.m4a
+"$("$here/mutagen_python.sh")" "$here/make_tagged.py" .

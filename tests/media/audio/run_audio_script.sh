@@ -26,6 +26,11 @@ if [ "${1:-}" != "--inner" ]; then
       exit 77
     fi
   done
+  if ! "$here/mutagen_python.sh" >/dev/null; then
+    echo "run_audio_script: python3-mutagen is missing (bash scripts/setup.sh)"
+    [ -n "${CI:-}" ] && exit 1
+    exit 77
+  fi
   exec "$root/scripts/with-display.sh" "$0" --inner "$@"
 fi
 shift

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "media/audio/audio_effects.h"
+
 namespace quarix {
 
 struct AudioVector {
@@ -47,6 +49,11 @@ public:
   virtual void setRate(float rate) = 0;
   // 3-D voices only.
   virtual void setPlacement(const AudioVector& position, const AudioVector& velocity) = 0;
+  // The effect units the voice is heard through.
+  virtual void setEffects(const AudioEffects& effects) = 0;
+  // What blockers between the listener and the voice let through of its
+  // direct and of its reverberant sound: 1 all, 0 nothing.
+  virtual void setOcclusion(float direct, float reverb) = 0;
 };
 
 class AudioOutput {
@@ -55,8 +62,14 @@ public:
   // A voice for frames of `rate` Hz: stereo for 2-D, mono for 3-D; null
   // when the output has no voice left.
   virtual std::unique_ptr<AudioVoice> createVoice(int32_t rate, bool is3d) = 0;
-  // The listener of the 3-D voices: position, velocity, facing -z with +y up.
-  virtual void placeListener(const AudioVector& position, const AudioVector& velocity) = 0;
+  // The listener of the 3-D voices: position, velocity and the directions
+  // it faces and holds as up (at first at the origin, facing -z, +y up).
+  virtual void placeListener(const AudioVector& position, const AudioVector& velocity, const AudioVector& forward,
+                             const AudioVector& up) = 0;
+  AudioVector listenerPosition() const { return listener_; }
+
+protected:
+  AudioVector listener_;
 };
 
 // The process's output, opened on first use: the sound device when one can

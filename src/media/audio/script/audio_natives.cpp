@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "media/audio/audio_blockers.h"
 #include "media/audio/audio_factory.h"
 #include "media/audio/audio_player.h"
+#include "media/audio/script/audio_effect_records.h"
+#include "media/audio/output/audio_output.h"
 #include "media/audio/spectrum_size.h"
 #include "objects/core/map_support.h"
 #include "scene/visobj_natives.h"
@@ -78,7 +81,15 @@ void trackChanges(AudioMembers& audio) {
   for (AudioSetting setting : kSettings) copyToLast(audio, setting);
 }
 
-void trackAudio(void* owner) { trackChanges(static_cast<AudioRecord*>(owner)->audio); }
+void trackAudio(void* owner) {
+  auto* record = static_cast<AudioRecord*>(owner);
+  trackChanges(record->audio);
+  // An audio_effect's members reach its player's effect units.
+  if (!isAudioEffectRecord(record)) return;
+  if (auto* player = static_cast<AudioPlayer*>(playerOf(&record->audio))) {
+    player->setEffects(reinterpret_cast<AudioEffectRecord*>(record)->effects);
+  }
+}
 
 void trackAudio3d(void* owner) {
   auto* record = static_cast<Audio3dRecord*>(owner);
@@ -90,6 +101,9 @@ void trackAudio3d(void* owner) {
   const float position[3] = {where.x, where.y, where.z};
   const float velocity[3] = {record->base.velocity.x, record->base.velocity.y, record->base.velocity.z};
   player->place(position, velocity);
+  // Blockers between the listener and the sound muffle it.
+  const AudioOcclusion through = occlusionBetween(audioOutput().listenerPosition(), {where.x, where.y, where.z});
+  player->setOcclusion(through.direct, through.reverb);
 }
 
 // Steps 5 to 8 of a load: the last-sent copies from the player, the
@@ -142,6 +156,7 @@ void audioOnSetFilename(AudioRecord* record) {
     return;
   }
   adopt(audio, *player, &trackAudio);
+  if (isAudioEffectRecord(record)) static_cast<AudioPlayer*>(player)->setEffects(reinterpret_cast<AudioEffectRecord*>(record)->effects);
 }
 
 void audio3dInit(Audio3dRecord* audio) {

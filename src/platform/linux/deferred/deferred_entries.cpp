@@ -1,6 +1,7 @@
 // Entry points of libraries only some programs need, bound on first call:
 // the window, GL and HTTP libraries, and those of databases, JSON, XML,
 // MIDI files, pictures, compressed packages, sound and fonts.
+// MIDI files, pictures and compressed packages, and the polygon tessellator.
 //
 // A program that opens no window and fetches nothing never needs X11, GL or
 // libcurl, yet the dynamic loader spent a third of an empty program's start
@@ -290,6 +291,16 @@ asm(R"(
   DEFERRED_ENTRY gl, glXQueryExtensionsString
   DEFERRED_ENTRY gl, glXSwapBuffers
 
+  DEFERRED_LIBRARY glu, libGLU.so.1
+  DEFERRED_ENTRY glu, gluNewTess
+  DEFERRED_ENTRY glu, gluTessBeginContour
+  DEFERRED_ENTRY glu, gluTessBeginPolygon
+  DEFERRED_ENTRY glu, gluTessCallback
+  DEFERRED_ENTRY glu, gluTessEndContour
+  DEFERRED_ENTRY glu, gluTessEndPolygon
+  DEFERRED_ENTRY glu, gluTessProperty
+  DEFERRED_ENTRY glu, gluTessVertex
+
   DEFERRED_LIBRARY glew, libGLEW.so.2.2
   DEFERRED_ENTRY glew, glewGetErrorString
   DEFERRED_ENTRY glew, glewGetString
@@ -390,6 +401,7 @@ asm(R"(
   DEFERRED_LIBRARY png, libpng16.so.16
   DEFERRED_ENTRY png, png_create_info_struct
   DEFERRED_ENTRY png, png_create_read_struct
+  DEFERRED_ENTRY png, png_create_read_struct_2
   DEFERRED_ENTRY png, png_create_write_struct
   DEFERRED_ENTRY png, png_destroy_read_struct
   DEFERRED_ENTRY png, png_destroy_write_struct
@@ -457,11 +469,13 @@ asm(R"(
   DEFERRED_ENTRY openal, alGenBuffers
   DEFERRED_ENTRY openal, alGenSources
   DEFERRED_ENTRY openal, alGetError
+  DEFERRED_ENTRY openal, alGetProcAddress
   DEFERRED_ENTRY openal, alGetSourcei
   DEFERRED_ENTRY openal, alIsExtensionPresent
   DEFERRED_ENTRY openal, alListener3f
   DEFERRED_ENTRY openal, alListenerfv
   DEFERRED_ENTRY openal, alSource3f
+  DEFERRED_ENTRY openal, alSource3i
   DEFERRED_ENTRY openal, alSourcePause
   DEFERRED_ENTRY openal, alSourcePlay
   DEFERRED_ENTRY openal, alSourceQueueBuffers
@@ -473,6 +487,8 @@ asm(R"(
   DEFERRED_ENTRY openal, alcCreateContext
   DEFERRED_ENTRY openal, alcDestroyContext
   DEFERRED_ENTRY openal, alcGetError
+  DEFERRED_ENTRY openal, alcGetIntegerv
+  DEFERRED_ENTRY openal, alcIsExtensionPresent
   DEFERRED_ENTRY openal, alcMakeContextCurrent
   DEFERRED_ENTRY openal, alcOpenDevice
 
@@ -537,6 +553,7 @@ asm(R"(
   DEFERRED_ENTRY freetype, FT_Set_Pixel_Sizes
 
   DEFERRED_LIBRARY fontconfig, libfontconfig.so.1
+  DEFERRED_ENTRY fontconfig, FcFini
   DEFERRED_ENTRY fontconfig, FcFontList
   DEFERRED_ENTRY fontconfig, FcFontSetDestroy
   DEFERRED_ENTRY fontconfig, FcInit
@@ -549,6 +566,67 @@ asm(R"(
   DEFERRED_ENTRY fontconfig, FcPatternGetInteger
   DEFERRED_ENTRY fontconfig, FcPatternGetString
   DEFERRED_ENTRY fontconfig, FcWeightToOpenTypeDouble
+
+  DEFERRED_LIBRARY soundtouch, libSoundTouchDll.so.1
+  DEFERRED_ENTRY soundtouch, soundtouch_clear
+  DEFERRED_ENTRY soundtouch, soundtouch_createInstance
+  DEFERRED_ENTRY soundtouch, soundtouch_destroyInstance
+  DEFERRED_ENTRY soundtouch, soundtouch_flush
+  DEFERRED_ENTRY soundtouch, soundtouch_putSamples
+  DEFERRED_ENTRY soundtouch, soundtouch_receiveSamples
+  DEFERRED_ENTRY soundtouch, soundtouch_setChannels
+  DEFERRED_ENTRY soundtouch, soundtouch_setPitch
+  DEFERRED_ENTRY soundtouch, soundtouch_setSampleRate
+
+  // TagLib: C++ entries by their mangled names. Its headers' inline code
+  // refers to none of its data, so every use is a call.
+  DEFERRED_LIBRARY tag, libtag.so.1
+  DEFERRED_ENTRY tag, _ZN6TagLib10ByteVectorC1EPKc
+  DEFERRED_ENTRY tag, _ZN6TagLib10ByteVectorC1EPKcj
+  DEFERRED_ENTRY tag, _ZN6TagLib10ByteVectorC1ERKS0_
+  DEFERRED_ENTRY tag, _ZN6TagLib10ByteVectorD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib10FileStreamC1EPKcb
+  DEFERRED_ENTRY tag, _ZN6TagLib16ByteVectorStreamC1ERKNS_10ByteVectorE
+  DEFERRED_ENTRY tag, _ZN6TagLib3MP44FileC1EPNS_8IOStreamEbNS_15AudioProperties9ReadStyleE
+  DEFERRED_ENTRY tag, _ZN6TagLib3MP44FileD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib3MP44ItemD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib3MP48CoverArtD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib4MPEG4File8ID3v2TagEb
+  DEFERRED_ENTRY tag, _ZN6TagLib4MPEG4FileC1EPNS_8IOStreamEPNS_5ID3v212FrameFactoryEbNS_15AudioProperties9ReadStyleE
+  DEFERRED_ENTRY tag, _ZN6TagLib4MPEG4FileD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib5ID3v212FrameFactory8instanceEv
+  DEFERRED_ENTRY tag, _ZN6TagLib5ID3v220AttachedPictureFrameC1ERKNS_10ByteVectorE
+  DEFERRED_ENTRY tag, _ZN6TagLib5ID3v220AttachedPictureFrameD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib6StringC1EPKcNS0_4TypeE
+  DEFERRED_ENTRY tag, _ZN6TagLib6StringD1Ev
+  DEFERRED_ENTRY tag, _ZN6TagLib7FileRefC1EPNS_8IOStreamEbNS_15AudioProperties9ReadStyleE
+  DEFERRED_ENTRY tag, _ZN6TagLib7FileRefD1Ev
+  DEFERRED_ENTRY tag, _ZNK6TagLib10ByteVector4dataEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib10ByteVector4sizeEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib10ByteVectorltERKS0_
+  DEFERRED_ENTRY tag, _ZNK6TagLib10FileStream6isOpenEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib15AudioProperties15lengthInSecondsEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP43Tag4itemERKNS_6StringE
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP43Tag8containsERKNS_6StringE
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP44File3tagEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP44Item14toCoverArtListEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP48CoverArt4dataEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib3MP48CoverArt6formatEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib4File7isValidEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib4MPEG4File11hasID3v2TagEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib5ID3v220AttachedPictureFrame7pictureEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib5ID3v220AttachedPictureFrame8mimeTypeEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib5ID3v23Tag12frameListMapEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib5ID3v25Frame6renderEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib6String6to8BitB5cxx11Eb
+  DEFERRED_ENTRY tag, _ZNK6TagLib6String7isEmptyEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib7FileRef15audioPropertiesEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib7FileRef3tagEv
+  DEFERRED_ENTRY tag, _ZNK6TagLib7FileRef6isNullEv
+
+  DEFERRED_LIBRARY kissfft, libkissfft-float.so.131
+  DEFERRED_ENTRY kissfft, kiss_fftr
+  DEFERRED_ENTRY kissfft, kiss_fftr_alloc
 )");
 
 #endif

@@ -54,6 +54,8 @@ public:
     speed_ = rate > 0.0f ? rate : 1.0f;
   }
   void setPlacement(const AudioVector&, const AudioVector&) override {}
+  void setEffects(const AudioEffects&) override {}
+  void setOcclusion(float, float) override {}
 
 private:
   int64_t queuedFrames() const {

@@ -10,7 +10,9 @@ namespace quarix {
 class NullAudioOutput final : public AudioOutput {
 public:
   std::unique_ptr<AudioVoice> createVoice(int32_t rate, bool is3d) override;
-  void placeListener(const AudioVector&, const AudioVector&) override {}
+  void placeListener(const AudioVector& position, const AudioVector&, const AudioVector&, const AudioVector&) override {
+    listener_ = position;
+  }
 };
 
 }  // namespace quarix

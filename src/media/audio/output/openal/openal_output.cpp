@@ -5,7 +5,9 @@
 #include <AL/alext.h>
 
 #include <deque>
+#include <memory>
 
+#include "media/audio/output/openal/efx_voice.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -13,7 +15,8 @@ namespace {
 
 class OpenAlVoice final : public AudioVoice {
 public:
-  OpenAlVoice(ALuint source, int32_t rate, bool is3d) : source_(source), rate_(rate), channels_(is3d ? 1 : 2) {
+  OpenAlVoice(ALuint source, int32_t rate, bool is3d, const EfxFunctions& efx)
+      : source_(source), efx_(efx), rate_(rate), channels_(is3d ? 1 : 2) {
     alGenBuffers(kBufferCount, buffers_);
     for (ALuint buffer : buffers_) free_.push_back(buffer);
     if (is3d) {
@@ -26,6 +29,7 @@ public:
   }
   ~OpenAlVoice() override {
     alSourceStop(source_);
+    effects_.reset();
     alSourcei(source_, AL_BUFFER, 0);
     alDeleteSources(1, &source_);
     alDeleteBuffers(kBufferCount, buffers_);
@@ -89,8 +93,22 @@ public:
     alSource3f(source_, AL_POSITION, position.x, position.y, position.z);
     alSource3f(source_, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
   }
+  void setEffects(const AudioEffects& effects) override {
+    if (EfxVoiceEffects* unit = effectsOf()) unit->setEffects(effects);
+  }
+  void setOcclusion(float direct, float reverb) override {
+    if (!effects_ && direct == 1.0f && reverb == 1.0f) return;
+    if (EfxVoiceEffects* unit = effectsOf()) unit->setOcclusion(direct, reverb);
+  }
 
 private:
+  // Made when first wanted: most voices have neither effects nor blockers.
+  EfxVoiceEffects* effectsOf() {
+    if (!efx_.available()) return nullptr;
+    if (!effects_) effects_ = std::make_unique<EfxVoiceEffects>(efx_, source_);
+    return effects_.get();
+  }
+
   ALint sourceState() {
     ALint state = AL_INITIAL;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
@@ -98,6 +116,8 @@ private:
   }
 
   ALuint source_;
+  const EfxFunctions& efx_;
+  std::unique_ptr<EfxVoiceEffects> effects_;
   ALuint buffers_[kBufferCount] = {};
   std::deque<ALuint> free_;
   std::deque<int64_t> queuedFrames_;
@@ -115,8 +135,9 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::open() {
     logPrintf(kLogWarning, "audio: alcOpenDevice failed: no sound device could be opened");
     return nullptr;
   }
-  // A 10 ms mixing period: a sound started is heard within about that long.
-  const ALCint attributes[] = {ALC_REFRESH, 100, 0};
+  // A 10 ms mixing period: a sound started is heard within about that
+  // long. A send for each effect unit a sound may go through.
+  const ALCint attributes[] = {ALC_REFRESH, 100, ALC_MAX_AUXILIARY_SENDS, 6, 0};
   ALCcontext* context = alcCreateContext(device, attributes);
   if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
     logPrintf(kLogWarning, "audio: alcCreateContext failed (error %d)", alcGetError(device));
@@ -131,7 +152,10 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::open() {
     alcCloseDevice(device);
     return nullptr;
   }
-  return std::unique_ptr<OpenAlOutput>(new OpenAlOutput(device, context));
+  auto output = std::unique_ptr<OpenAlOutput>(new OpenAlOutput(device, context));
+  output->efx_.load(device);
+  if (!output->efx_.available()) logPrintf(kLogInfo, "audio: the sound device has no effects; effect units are not heard");
+  return output;
 }
 
 OpenAlOutput::~OpenAlOutput() {
@@ -148,13 +172,15 @@ std::unique_ptr<AudioVoice> OpenAlOutput::createVoice(int32_t rate, bool is3d) {
     logPrintf(kLogWarning, "audio: alGenSources failed: no voice left");
     return nullptr;
   }
-  return std::make_unique<OpenAlVoice>(source, rate, is3d);
+  return std::make_unique<OpenAlVoice>(source, rate, is3d, efx_);
 }
 
-void OpenAlOutput::placeListener(const AudioVector& position, const AudioVector& velocity) {
+void OpenAlOutput::placeListener(const AudioVector& position, const AudioVector& velocity, const AudioVector& forward,
+                                 const AudioVector& up) {
+  listener_ = position;
   alListener3f(AL_POSITION, position.x, position.y, position.z);
   alListener3f(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
-  const ALfloat orientation[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+  const ALfloat orientation[] = {forward.x, forward.y, forward.z, up.x, up.y, up.z};
   alListenerfv(AL_ORIENTATION, orientation);
 }
 

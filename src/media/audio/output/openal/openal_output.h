@@ -4,9 +4,7 @@
 // buffers.
 
 #include "media/audio/output/audio_output.h"
-
-struct ALCdevice_struct;
-struct ALCcontext_struct;
+#include "media/audio/output/openal/efx_functions.h"
 
 namespace quarix {
 
@@ -18,12 +16,14 @@ public:
   ~OpenAlOutput() override;
 
   std::unique_ptr<AudioVoice> createVoice(int32_t rate, bool is3d) override;
-  void placeListener(const AudioVector& position, const AudioVector& velocity) override;
+  void placeListener(const AudioVector& position, const AudioVector& velocity, const AudioVector& forward,
+                     const AudioVector& up) override;
 
 private:
-  OpenAlOutput(ALCdevice_struct* device, ALCcontext_struct* context) : device_(device), context_(context) {}
-  ALCdevice_struct* device_;
-  ALCcontext_struct* context_;
+  OpenAlOutput(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+  ALCdevice* device_;
+  ALCcontext* context_;
+  EfxFunctions efx_;
 };
 
 }  // namespace quarix
