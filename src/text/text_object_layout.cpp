@@ -5,6 +5,7 @@
 
 #include "objects/core/script_host.h"
 #include "scene/visobj_natives.h"
+#include "scene3d/records/mesh_component.h"
 #include "support/log.h"
 #include "support/service_registry.h"
 #include "support/text_encoding.h"
@@ -111,6 +112,9 @@ ModelBuilder* rebuildTextModel(TextStatic2dRecord* object) {
 
 void showTextModel(TextStatic2dRecord* object) {
   object->model->commit();
+  // A changed text gets a new model, so these arrays never change: the
+  // renderer need not compare them with what it uploaded at every draw.
+  for (MeshComponent* component : object->model->components) component->staticBuffers = true;
   visobjUseModelComponents(&object->base.base, object->model);
   object->base.base.dirty = false;
 }
