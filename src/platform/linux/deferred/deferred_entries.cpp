@@ -401,6 +401,7 @@ asm(R"(
   DEFERRED_LIBRARY png, libpng16.so.16
   DEFERRED_ENTRY png, png_create_info_struct
   DEFERRED_ENTRY png, png_create_read_struct
+  DEFERRED_ENTRY png, png_create_read_struct_2
   DEFERRED_ENTRY png, png_create_write_struct
   DEFERRED_ENTRY png, png_destroy_read_struct
   DEFERRED_ENTRY png, png_destroy_write_struct
