@@ -615,6 +615,9 @@ asm(R"(
   DEFERRED_LIBRARY kissfft, libkissfft-float.so.131
   DEFERRED_ENTRY kissfft, kiss_fftr
   DEFERRED_ENTRY kissfft, kiss_fftr_alloc
+
+  // The container opener the sound and movie decoders share.
+  DEFERRED_ENTRY avformat, avformat_free_context
 )");
 
 #endif
