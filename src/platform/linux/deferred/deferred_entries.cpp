@@ -618,6 +618,20 @@ asm(R"(
 
   // The container opener the sound and movie decoders share.
   DEFERRED_ENTRY avformat, avformat_free_context
+
+  // Video and webcam: what the movie players call beyond the sound's
+  // entries above, and the picture scaler.
+  DEFERRED_ENTRY openal, alSourceRewind
+  DEFERRED_ENTRY avutil, av_dict_set_int
+  DEFERRED_ENTRY avutil, av_frame_move_ref
+  DEFERRED_ENTRY avutil, av_rescale
+  DEFERRED_ENTRY avcodec, avcodec_find_decoder
+  DEFERRED_ENTRY avcodec, avcodec_get_name
+  DEFERRED_ENTRY avformat, av_guess_frame_rate
+  DEFERRED_LIBRARY swscale, libswscale.so.6
+  DEFERRED_ENTRY swscale, sws_freeContext
+  DEFERRED_ENTRY swscale, sws_getCachedContext
+  DEFERRED_ENTRY swscale, sws_scale
 )");
 
 #endif
