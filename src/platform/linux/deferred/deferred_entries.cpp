@@ -644,6 +644,21 @@ asm(R"(
   DEFERRED_ENTRY swscale, sws_freeContext
   DEFERRED_ENTRY swscale, sws_getCachedContext
   DEFERRED_ENTRY swscale, sws_scale
+  // Movie writing.
+  DEFERRED_ENTRY avutil, av_frame_get_buffer
+  DEFERRED_ENTRY avutil, av_frame_make_writable
+  DEFERRED_ENTRY avcodec, av_packet_rescale_ts
+  DEFERRED_ENTRY avcodec, avcodec_find_encoder
+  DEFERRED_ENTRY avcodec, avcodec_parameters_from_context
+  DEFERRED_ENTRY avcodec, avcodec_receive_packet
+  DEFERRED_ENTRY avcodec, avcodec_send_frame
+  DEFERRED_ENTRY avformat, av_interleaved_write_frame
+  DEFERRED_ENTRY avformat, av_write_trailer
+  DEFERRED_ENTRY avformat, avformat_alloc_output_context2
+  DEFERRED_ENTRY avformat, avformat_new_stream
+  DEFERRED_ENTRY avformat, avformat_write_header
+  DEFERRED_ENTRY avformat, avio_closep
+  DEFERRED_ENTRY avformat, avio_open2
 )");
 
 #endif
