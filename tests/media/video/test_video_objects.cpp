@@ -1,4 +1,4 @@
-// The video classes as the code generator lays them out must be the
+// The video and webcam classes as the code generator lays them out must be the
 // records the natives read; an object that goes takes its player and its
 // frame's slot with it.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "compiler/types/types.h"
 #include "media/video/movie_player.h"
 #include "media/video/script/video_natives.h"
+#include "media/webcam/script/webcam_records.h"
 #include "renderers/atlas/texture_atlas.h"
 #include "support/memory.h"
 
@@ -59,6 +60,20 @@ TEST(VideoClasses, TheRecordsAreTheCompiledLayouts) {
         {"volume", offsetof(VideoSourceRecord, volume)},
         {"looping", offsetof(VideoSourceRecord, looping)}},
        sizeof(VideoSourceRecord)},
+      {"webcam",
+       {{"index", offsetof(WebcamRecord, index)},
+        {"MEDIA", offsetof(WebcamRecord, media)},
+        {"TEXTURE_CACHE_ENTRY", offsetof(WebcamRecord, slot)},
+        {"WEBCAM_FRAME_UPDATED", offsetof(WebcamRecord, frameUpdated)},
+        {"state", offsetof(WebcamRecord, state)},
+        {"volume", offsetof(WebcamRecord, volume)}},
+       sizeof(WebcamRecord)},
+      {"webcam_source",
+       {{"MEDIA", offsetof(WebcamSourceRecord, media)},
+        {"index", offsetof(WebcamSourceRecord, index)},
+        {"state", offsetof(WebcamSourceRecord, state)},
+        {"volume", offsetof(WebcamSourceRecord, volume)}},
+       sizeof(WebcamSourceRecord)},
   };
   for (const ExpectedClass& expected : classes) {
     SCOPED_TRACE(expected.name);

@@ -659,6 +659,11 @@ asm(R"(
   DEFERRED_ENTRY avformat, avformat_write_header
   DEFERRED_ENTRY avformat, avio_closep
   DEFERRED_ENTRY avformat, avio_open2
+  // Capture devices' frames converted to RGB24.
+  DEFERRED_LIBRARY v4lconvert, libv4lconvert.so.0
+  DEFERRED_ENTRY v4lconvert, v4lconvert_convert
+  DEFERRED_ENTRY v4lconvert, v4lconvert_create
+  DEFERRED_ENTRY v4lconvert, v4lconvert_destroy
 )");
 
 #endif
