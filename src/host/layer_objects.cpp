@@ -11,6 +11,7 @@
 #include "host/render_to_texture.h"
 #include "media/audio/audio_events.h"
 #include "pictures/picture_events.h"
+#include "scene/native_menu.h"
 #include "support/memory.h"
 #include "support/service_registry.h"
 #include "script/value_text.h"
@@ -54,6 +55,16 @@ public:
   void postComplete(void* sound) override { postToRecord(PosterId::Complete, sound); }
   void postLoad(void* sound) override { postToRecord(PosterId::Load, sound); }
   void postLoading(void* sound) override { postToRecord(PosterId::Loading, sound); }
+};
+
+class LayerMenuEvents final : public NativeMenuEvents {
+public:
+  void postClick(void* item) override {
+    const ScriptObject* target = object(item);
+    if (target != nullptr && target->layer != nullptr) {
+      asLayer(target->layer)->posters().post(PosterId::MouseClickTo, target, {});
+    }
+  }
 };
 
 class LayerResolver final : public LayerHostResolver {
@@ -163,6 +174,7 @@ void Layer::installRuntimeHooks() {
   static RunningLayerTime clock;
   static LayerPictureEvents pictureEvents;
   static LayerAudioEvents audioEvents;
+  static LayerMenuEvents menuEvents;
   services().install<DataSectionListener>(&globals);
   services().install<LayerHostResolver>(&resolver);
   services().install<TimerLayers>(&timers);
@@ -170,6 +182,7 @@ void Layer::installRuntimeHooks() {
   services().install<RunningLayerClock>(&clock);
   services().install<PictureEventPoster>(&pictureEvents);
   services().install<AudioEventPoster>(&audioEvents);
+  services().install<NativeMenuEvents>(&menuEvents);
   installTextureTreeDrawer();
   // A local class: it may use what this member may.
   class RunningLayerTypeNames final : public TypeNameLookup {
