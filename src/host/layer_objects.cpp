@@ -3,6 +3,8 @@
 #include <llvm/IR/DataLayout.h>
 #include <llvm/IR/DerivedTypes.h>
 
+#include <memory>
+
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/jit.h"
 #include "script/name_table.h"
@@ -57,13 +59,15 @@ public:
   void postLoading(void* sound) override { postToRecord(PosterId::Loading, sound); }
 };
 
+// A chosen menu entry is clicked at (0, 0) as it is, not at a window point
+// mapped into the entry's space (which would depend on the last frame).
 class LayerMenuEvents final : public NativeMenuEvents {
 public:
   void postClick(void* item) override {
     const ScriptObject* target = object(item);
-    if (target != nullptr && target->layer != nullptr) {
-      asLayer(target->layer)->posters().post(PosterId::MouseClickTo, target, {});
-    }
+    if (target == nullptr || target->layer == nullptr) return;
+    const int32_t kind = posterRow(PosterId::MouseClickTo).kind;
+    asLayer(target->layer)->postEvent(std::make_unique<QuarixMouseEvent>(kind, target, 0, 0, 0, 0));
   }
 };
 

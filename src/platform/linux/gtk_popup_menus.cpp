@@ -22,6 +22,16 @@ struct Rectangle {
 };
 constexpr int kGravityNorthWest = 1;
 constexpr int kGravitySouthWest = 7;
+constexpr int kButtonPress = 4;
+
+// The head of the toolkit's public button event, as far as a menu's trigger
+// needs it (the window it came from; the device is set through the API).
+struct ButtonEventHead {
+  int type;
+  void* window;
+  int8_t sendEvent;
+  uint32_t time;
+};
 
 struct GtkMenus {
   Widget* (*menuNew)() = nullptr;
@@ -38,6 +48,12 @@ struct GtkMenus {
   void* (*defaultDisplay)() = nullptr;
   void* (*foreignWindow)(void*, unsigned long) = nullptr;
   void (*unref)(void*) = nullptr;
+  void* (*ref)(void*) = nullptr;
+  void* (*eventNew)(int) = nullptr;
+  void (*eventSetDevice)(void*, void*) = nullptr;
+  void (*eventFree)(void*) = nullptr;
+  void* (*defaultSeat)(void*) = nullptr;
+  void* (*seatPointer)(void*) = nullptr;
   void (*widgetDestroy)(Widget*) = nullptr;
   int (*eventsPending)() = nullptr;
   int (*mainIteration)() = nullptr;
@@ -54,6 +70,9 @@ const GtkMenus& gtk() {
            so.bind("gtk_widget_get_visible", &g.isVisible) && so.bind("g_signal_connect_data", &g.connect) &&
            so.bind("gtk_menu_popup_at_rect", &g.popupAtRect) && so.bind("gdk_display_get_default", &g.defaultDisplay) &&
            so.bind("gdk_x11_window_foreign_new_for_display", &g.foreignWindow) && so.bind("g_object_unref", &g.unref) &&
+           so.bind("g_object_ref", &g.ref) && so.bind("gdk_event_new", &g.eventNew) &&
+           so.bind("gdk_event_set_device", &g.eventSetDevice) && so.bind("gdk_event_free", &g.eventFree) &&
+           so.bind("gdk_display_get_default_seat", &g.defaultSeat) && so.bind("gdk_seat_get_pointer", &g.seatPointer) &&
            so.bind("gtk_widget_destroy", &g.widgetDestroy) && so.bind("gtk_events_pending", &g.eventsPending) &&
            so.bind("gtk_main_iteration", &g.mainIteration);
   });
@@ -76,6 +95,18 @@ void onActivate(Widget*, void* data) {
 }
 
 void onDeactivate(Widget*, void* data) { static_cast<Tracking*>(data)->closed = true; }
+
+// A press of the pointer on the engine's window, now: what the toolkit
+// takes the pointer and keyboard with (and asks for, or it warns).
+void* triggerEvent(const GtkMenus& g, void* display, void* parent) {
+  void* event = g.eventNew(kButtonPress);
+  if (event == nullptr) return nullptr;
+  auto* head = static_cast<ButtonEventHead*>(event);
+  head->window = g.ref(parent);  // the event's own reference, dropped when it is freed
+  head->time = 0;                // the server's current time
+  if (void* seat = g.defaultSeat(display)) g.eventSetDevice(event, g.seatPointer(seat));
+  return event;
+}
 
 Widget* buildMenu(const GtkMenus& g, const std::vector<PopupMenuEntry>& entries, Tracking& tracking,
                   std::vector<std::unique_ptr<Choice>>& choices) {
@@ -102,7 +133,8 @@ public:
     if (entries.empty() || place.window == 0 || !gtkStarted()) return 0;
     const GtkMenus& g = gtk();
     if (!g.loaded) return 0;
-    void* parent = g.foreignWindow(g.defaultDisplay(), place.window);
+    void* display = g.defaultDisplay();
+    void* parent = g.foreignWindow(display, place.window);
     if (parent == nullptr) return 0;
     Tracking tracking;
     std::vector<std::unique_ptr<Choice>> choices;
@@ -110,7 +142,9 @@ public:
     g.connect(menu, "deactivate", onDeactivate, &tracking, nullptr, 0);
     g.showAll(menu);
     const Rectangle at{place.x, place.y, 1, 1};
-    g.popupAtRect(menu, parent, &at, kGravityNorthWest, kGravitySouthWest, nullptr);
+    void* trigger = triggerEvent(g, display, parent);
+    g.popupAtRect(menu, parent, &at, kGravityNorthWest, kGravitySouthWest, trigger);
+    if (trigger != nullptr) g.eventFree(trigger);
     // A menu that could not take the pointer and keyboard is not shown.
     if (!g.isVisible(menu)) tracking.closed = true;
     while (!tracking.closed) g.mainIteration();
