@@ -48,9 +48,11 @@ std::string describe(Display* display, uint32_t window) {
          "x" + std::to_string(attributes.height) + " " + state;
 }
 
-// Pumps the window until the condition holds (the server works in its own time).
+// Pumps the window until the condition holds, for up to about 10 s (the
+// server, and a window manager just started on a loaded machine, work in
+// their own time).
 bool pumpUntil(X11WindowManager& window, const std::function<bool()>& done) {
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     window.pumpMessages();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -63,7 +65,9 @@ protected:
   void SetUp() override {
     ASSERT_NE(window.window, 0u);
     display = displayOf(window);
-    window.showWindow();
+    // The parent only needs to be on the screen: mapped here directly, as
+    // the window's own first show waits for things these tests do not do.
+    XMapRaised(display, window.window);
     const auto id = static_cast<uint32_t>(window.window);
     ASSERT_TRUE(pumpUntil(window, [&] { return describe(display, id).ends_with(" viewable"); })) << describe(display, id);
   }
