@@ -8,6 +8,7 @@
 #include "platform/popup_menus.h"
 #include "scene/visobj_natives.h"
 #include "support/service_registry.h"
+#include "window/script/window_record.h"
 #include "window/window_manager.h"
 
 namespace quarix {
@@ -62,6 +63,12 @@ platform::PopupMenus& popupMenus() {
 
 int32_t truncated(float value) { return std::isfinite(value) ? static_cast<int32_t>(std::trunc(value)) : 0; }
 
+// The menu's position is in the window's logical units, the menu opens in
+// its pixels: scaled as the render walk scales the scene.
+int32_t toPixels(float value, float scale) {
+  return truncated(static_cast<float>(truncated(value)) * (scale > 0.0f ? scale : 1.0f));
+}
+
 }  // namespace
 
 void initNativeMenuItem(NativeMenuRecord* object) {
@@ -93,8 +100,9 @@ void trackNativeMenu(VisobjRecord* object) {
   if (host != nullptr) entries = buildEntries(*host, object, chosen);
   platform::PopupMenuPlace place;
   if (const WindowManager* window = services().find<WindowManager>()) place.window = window->nativeSurface().window;
-  place.x = truncated(menu->base.position.x);
-  place.y = truncated(menu->base.position.y);
+  const WindowRecord* windowRecord = processWindowRecord();
+  place.x = toPixels(menu->base.position.x, windowRecord != nullptr ? windowRecord->scale.x : 1.0f);
+  place.y = toPixels(menu->base.position.y, windowRecord != nullptr ? windowRecord->scale.y : 1.0f);
   const uint32_t command = popupMenus().track(entries, place);
   if (command > 0 && command <= chosen.size()) {
     if (NativeMenuEvents* events = services().find<NativeMenuEvents>()) events->postClick(chosen[command - 1]);

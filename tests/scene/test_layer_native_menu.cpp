@@ -11,6 +11,7 @@
 #include "host/frame_pump.h"
 #include "platform/popup_menus.h"
 #include "support/service_registry.h"
+#include "window/script/window_record.h"
 
 namespace quarix {
 namespace {
@@ -101,6 +102,15 @@ TEST(LayerNativeMenu, TheChosenEntryIsClickedAndTheMenuHidesAgain) {
     EXPECT_EQ(menus.shown, "at 40,30: A+=1 S [ B~=2 C=3 ] D=4");
     EXPECT_EQ(pump.printed(), row.printed);
   }
+  // The position is in the window's logical units; the menu opens in its
+  // pixels.
+  WindowRecord* window = processWindowRecord();
+  ASSERT_NE(window, nullptr);
+  const Vec2Layout scale = window->scale;
+  window->scale = {2.0f, 1.5f};
+  ASSERT_EQ(pump.layer().eval("show_menu()"), 0);
+  window->scale = scale;
+  EXPECT_EQ(menus.shown.substr(0, 9), "at 80,45:");
   services().install<platform::PopupMenus>(previous);
 }
 
