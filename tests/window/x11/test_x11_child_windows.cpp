@@ -65,11 +65,15 @@ protected:
   void SetUp() override {
     ASSERT_NE(window.window, 0u);
     display = displayOf(window);
-    // The parent only needs to be on the screen: mapped here directly, as
-    // the window's own first show waits for things these tests do not do.
-    XMapRaised(display, window.window);
+    // The parent only needs to be on the screen: mapped here directly, and
+    // asked again while it is not (a window manager that has just started
+    // can lose the first request of a client).
     const auto id = static_cast<uint32_t>(window.window);
-    ASSERT_TRUE(pumpUntil(window, [&] { return describe(display, id).ends_with(" viewable"); })) << describe(display, id);
+    int asked = 0;
+    ASSERT_TRUE(pumpUntil(window, [&] {
+      if (asked++ % 50 == 0) XMapRaised(display, window.window);
+      return describe(display, id).ends_with(" viewable");
+    })) << describe(display, id);
   }
   InputRecordingWindow window;
   Display* display = nullptr;
