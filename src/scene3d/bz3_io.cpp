@@ -1,21 +1,13 @@
 #include "scene3d/bz3_io.h"
 
-#include <algorithm>
 #include <bit>
-#include <cmath>
 
+#include "scene3d/color_bytes.h"
 #include "support/paths.h"
 #include "support/text_encoding.h"
 
 namespace quarix {
 namespace {
-
-uint8_t colorByte(float value) {
-  if (!std::isfinite(value)) return 0;
-  // Truncation of a number outside the integers is undefined: bound it first.
-  const double scaled = std::clamp(static_cast<double>(value) * 255.0, -2147483648.0, 2147483647.0);
-  return static_cast<uint8_t>(static_cast<int64_t>(scaled) & 0xFF);
-}
 
 bool isUtf8(const std::string& bytes) {
   size_t i = 0;
@@ -76,9 +68,10 @@ uint64_t bz3ReadU64(Bz3Cursor& cursor) {
 float bz3ReadFloat(Bz3Cursor& cursor) { return std::bit_cast<float>(bz3ReadU32(cursor)); }
 
 uint32_t bz3ReadColor(Bz3Cursor& cursor) {
-  uint32_t color = 0;
-  for (int channel = 0; channel < 4; ++channel) color = (color << 8) | colorByte(bz3ReadFloat(cursor));
-  return color;
+  const float red = bz3ReadFloat(cursor);
+  const float green = bz3ReadFloat(cursor);
+  const float blue = bz3ReadFloat(cursor);
+  return packColorChannels(red, green, blue, bz3ReadFloat(cursor));
 }
 
 std::string bz3ReadString(Bz3Cursor& cursor) {

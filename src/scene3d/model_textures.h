@@ -27,7 +27,7 @@ public:
   virtual Texture2dRecord* create(const std::u16string& fileName) = 0;
   // On the window thread: reads the record's file into its page (a file
   // that cannot be read leaves it untextured) and copies its TEXTURE
-  // record into the slot.
+  // record into the slot. A file that cannot be read is logged.
   virtual void load(Texture2dRecord* texture, TextureRecord& slot) = 0;
 };
 
