@@ -35,6 +35,9 @@ struct VertexBoneWeight {
 
 // The most vertices one component can address with 16-bit indices.
 inline constexpr size_t kMaxComponentVertices = 65536;
+// The most steps a generator takes along one direction: a sphere of
+// 1024 x 1024 steps is a million vertices already.
+inline constexpr int32_t kMaxTessellation = 1024;
 
 class Model {
 public:
@@ -65,6 +68,17 @@ public:
   int calcFlatNormals();
   // Vertices at exactly the same position share one averaged frame.
   int calcSmoothNormals();
+
+  // The generators of the primitives (scene3d/model_generators.cpp): each
+  // clears the model and fills it with triangle components of the default
+  // material, or leaves it empty when its arguments fail their test.
+  // Counts above kMaxTessellation are cut to it (logged), and a grid of more
+  // vertices than 16-bit indices address is split into several components.
+  void generateBox(float sx, float sy, float sz, int32_t nx, int32_t ny, int32_t nz);
+  void generateSphere(float rx, float ry, float rz, int32_t nx, int32_t ny);
+  void generateTorus(float tubeRadius, float ringRadius, int32_t nx, int32_t ny);
+  void generateCone(float height, float radius, int32_t segments, bool sides, bool bottomCap);
+  void generateCylinder(float height, float radius, int32_t segments, bool sides, bool topCap, bool bottomCap);
 
   // Which entry of `materials` a component's material was copied from, as
   // its reader set it; -1 for a component with a material of its own (the
