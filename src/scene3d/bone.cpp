@@ -43,26 +43,36 @@ void deleteBone(Bone* bone) {
   gcFreeUncollectable(bone);
 }
 
-Vec3 boneSamplePosition(const Bone& bone, float time, bool looping) {
-  if (hasCurve(bone, kCurvePositionX) && hasCurve(bone, kCurvePositionY) && hasCurve(bone, kCurvePositionZ)) {
+bool boneHasPositionCurves(const Bone& bone) {
+  return hasCurve(bone, kCurvePositionX) && hasCurve(bone, kCurvePositionY) && hasCurve(bone, kCurvePositionZ);
+}
+
+bool boneHasRotationCurves(const Bone& bone) {
+  return hasCurve(bone, kCurveRotationX) && hasCurve(bone, kCurveRotationY) && hasCurve(bone, kCurveRotationZ) &&
+         hasCurve(bone, kCurveRotationW);
+}
+
+Vec3 boneSamplePosition(const Bone& bone, float time, bool looping, int32_t* hint) {
+  if (boneHasPositionCurves(bone)) {
     return {curveValue(bone, kCurvePositionX, time), curveValue(bone, kCurvePositionY, time),
             curveValue(bone, kCurvePositionZ, time)};
   }
   Vec3 position{};
-  evaluateVec3Track(bone.positionTrack, bone.positionTrackCount, &position, time, looping ? kTrackLoops : 0);
+  evaluateVec3Track(trackSpan(bone.positionTrack, bone.positionTrackCount), &position, time, looping ? kTrackLoops : 0,
+                    hint);
   return position;
 }
 
-Quat boneSampleRotation(const Bone& bone, float time, bool looping) {
-  if (hasCurve(bone, kCurveRotationX) && hasCurve(bone, kCurveRotationY) && hasCurve(bone, kCurveRotationZ) &&
-      hasCurve(bone, kCurveRotationW)) {
+Quat boneSampleRotation(const Bone& bone, float time, bool looping, int32_t* hint) {
+  if (boneHasRotationCurves(bone)) {
     Quat rotation{curveValue(bone, kCurveRotationX, time), curveValue(bone, kCurveRotationY, time),
                   curveValue(bone, kCurveRotationZ, time), curveValue(bone, kCurveRotationW, time)};
     quat::normalize(rotation);
     return rotation;
   }
   Quat rotation{};
-  evaluateQuatTrack(bone.rotationTrack, bone.rotationTrackCount, &rotation, time, looping ? kTrackLoops : 0);
+  evaluateQuatTrack(trackSpan(bone.rotationTrack, bone.rotationTrackCount), &rotation, time, looping ? kTrackLoops : 0,
+                    hint);
   return rotation;
 }
 

@@ -77,12 +77,18 @@ Bone* newBone();
 // Frees the bone's key arrays and curves, then the bone. Null is ignored.
 void deleteBone(Bone* bone);
 
+// Whether all three position curves, or all four rotation curves, are there.
+bool boneHasPositionCurves(const Bone& bone);
+bool boneHasRotationCurves(const Bone& bone);
+
 // The position at a time: from the three position curves when all are
-// present, else from the position track ((0, 0, 0) without keys).
-Vec3 boneSamplePosition(const Bone& bone, float time, bool looping);
+// present, else from the position track ((0, 0, 0) without keys). `hint`,
+// when given, carries the track's key from one search to the next
+// (objects/values/tracks.h).
+Vec3 boneSamplePosition(const Bone& bone, float time, bool looping, int32_t* hint = nullptr);
 // The rotation at a time: from the four rotation curves when all are
 // present, normalised (a zero quaternion stays zero), else from the
 // rotation track ((0, 0, 0, 1) without keys).
-Quat boneSampleRotation(const Bone& bone, float time, bool looping);
+Quat boneSampleRotation(const Bone& bone, float time, bool looping, int32_t* hint = nullptr);
 
 }  // namespace quarix

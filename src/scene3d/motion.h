@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "objects/values/tracks.h"
 #include "scene3d/bone.h"
 
 namespace quarix {
@@ -65,11 +65,10 @@ public:
   // make a bone its own ancestor, is logged and the bone becomes a root.
   void buildHierarchy();
 
-  // Calls visit(bone, parent) for each bone reachable from `root`, every
-  // parent before its children; parent is null for the roots. A walk makes
-  // at most as many visits as there are bones, even through damaged links.
-  template <typename Visit>
-  void walkHierarchy(Visit visit) const;
+  // Code that links bones by hand, rather than with buildHierarchy, or
+  // changes their tracks or curves, calls this before the motion is posed
+  // again.
+  void hierarchyChanged() { orderStale_ = true; }
 
   std::u16string name;
   int32_t kind = kMotionUnset;
@@ -80,26 +79,45 @@ public:
   float length = 0.0f;  // the largest key frame, 0 without keys
 
 private:
-  mutable std::vector<std::pair<Bone*, Bone*>> pending_;  // the walk's stack, kept to spare allocations
-};
+  // One bone of the walk from `root`: every parent comes before its children.
+  struct Step {
+    Bone* bone;
+    int32_t parent;  // its parent's step, -1 for a root
+    int32_t index;   // its place in `bones`
+  };
+  // What sampling a bone needs, read once from it: its tracks' spans, the
+  // keys its last searches ended at, and whether curves replace the tracks.
+  struct Sampler {
+    TrackSpan<Vec3TrackKey> position;
+    TrackSpan<QuatTrackKey> rotation;
+    int32_t positionHint = 0;
+    int32_t rotationHint = 0;
+    bool positionCurves = false;
+    bool rotationCurves = false;
+  };
+  // Where `match` found a bone of the other motion, and that bone's name
+  // then: while both are still there, it is the same bone.
+  struct Match {
+    int32_t index = -1;
+    const Bone* bone = nullptr;
+    const ScriptString* name = nullptr;
+  };
+  // The walk and the samplers, made again when the hierarchy or the bone
+  // list has changed. Each reachable bone comes once, even through damaged
+  // links.
+  const std::vector<Step>& order() const;
+  // Bone `index`'s kind-5 transform parts at a time.
+  void keyedPose(int32_t index, float at, bool looping, Vec3& position, Quat& rotation) const;
+  // The bone of `other` with the name of this motion's bone `index`, found
+  // first where it was found the last time; index -1 when there is none.
+  Match match(const Motion& other, const Bone& bone, int32_t index) const;
 
-template <typename Visit>
-void Motion::walkHierarchy(Visit visit) const {
-  // Links come from buildHierarchy, which makes a tree; the budget only
-  // keeps a walk finite should they be damaged.
-  size_t budget = bones.size();
-  pending_.clear();
-  for (Bone* r = root; r != nullptr && pending_.size() < budget; r = r->sibling) pending_.emplace_back(r, nullptr);
-  while (!pending_.empty() && budget != 0) {
-    const auto [bone, parent] = pending_.back();
-    pending_.pop_back();
-    --budget;
-    visit(*bone, parent);
-    for (Bone* child = bone->children; child != nullptr && pending_.size() < bones.size(); child = child->sibling) {
-      pending_.emplace_back(child, bone);
-    }
-  }
-  pending_.clear();
-}
+  mutable std::vector<Step> order_;
+  mutable std::vector<Sampler> samplers_;  // one per bone
+  mutable std::vector<Match> matches_;     // one per bone: where `match` found it last
+  mutable bool orderStale_ = true;
+  mutable const Bone* orderRoot_ = nullptr;
+  mutable size_t orderBones_ = 0;
+};
 
 }  // namespace quarix

@@ -19,6 +19,7 @@ bool isAncestorOrSelf(const Bone* bone, const Bone* candidate) {
 }  // namespace
 
 void Motion::buildHierarchy() {
+  orderStale_ = true;
   bonesByName.clear();
   for (Bone* bone : bones) {
     bonesByName.try_emplace(std::u16string(stringView(bone->name)), bone);
