@@ -64,6 +64,8 @@ Material* Model::addMaterial() {
 }
 
 void Model::clear() {
+  for (MeshComponent* component : borrowedVertices_) component->vertices = nullptr;
+  borrowedVertices_.clear();
   for (MeshComponent* component : components) destroyMeshComponent(component);
   for (Material* material : materials) {
     if (material != nullptr && !listed<Material>(sharedMaterials_, material)) {

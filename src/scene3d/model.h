@@ -26,6 +26,7 @@ namespace quarix {
 // hands them to the installed ModelTextureRelease (scene3d/model_textures.h).
 struct Texture2dRecord;
 struct BoneWeightLayout;
+class Motion;
 
 // One weight of a vertex, as a reader collects it before the lists are made.
 struct VertexBoneWeight {
@@ -80,6 +81,19 @@ public:
   void generateCone(float height, float radius, int32_t segments, bool sides, bool bottomCap);
   void generateCylinder(float height, float radius, int32_t segments, bool sides, bool topCap, bool bottomCap);
 
+  // Poses this model, a copy of `source` (scene3d/model_pose.cpp): one
+  // skinning matrix per bone name of the source, from the bone's rest pose
+  // in `bind` and its current matrix in `motion`, with `transform` between
+  // them; then each vertex of the source transformed by the matrices its
+  // bone-weight list names (normals too, tangents and binormals when asked)
+  // into this model's own vertex arrays. Without both motions the matrices
+  // stay empty; without a skinned motion this model's components share the
+  // source's vertex arrays. 0, or -1 when the component counts differ
+  // (nothing changed) or a component's vertex count differs (those before
+  // it are posed).
+  int pose(const Model& source, const Motion* bind, const Motion* motion, const Mat4& transform, bool withTangents,
+           bool withBinormals);
+
   // Which entry of `materials` a component's material was copied from, as
   // its reader set it; -1 for a component with a material of its own (the
   // default one, or one a producer filled in). Kept by clone.
@@ -125,6 +139,9 @@ private:
     int32_t slot;
   };
   std::vector<PendingTexture> pendingTextures_;
+  // Components whose vertex array is another model's (posing without a
+  // skinned motion): never freed by this model.
+  std::vector<MeshComponent*> borrowedVertices_;
 };
 
 // A whole vertex.
