@@ -2,6 +2,7 @@
 #include "compiler/types/declarer_registry.h"
 #include "compiler/types/declarations.h"
 #include "compiler/types/native_binder.h"
+#include "scene/mesh_declarer.h"
 #include "scene/mesh_records.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"
@@ -24,6 +25,8 @@ void declareMeshMembers(Declarations& types, TypeDescriptor* owner, int32_t cull
   types.declareProperty(owner, "OWN_MODEL", kTypeUntypedPointer, nullptr, nullptr);
   types.declareField(owner, "cull_backfaces", kTypeBool, {cullingIndex});
 }
+
+}  // namespace
 
 TypeDescriptor* declareMesh2d(Declarations& types) {
   static DeclarerCache cache;
@@ -62,6 +65,8 @@ TypeDescriptor* declareMesh3d(Declarations& types) {
   bind.method<&mesh3dScaleXyz>("scale_xyz");
   return cache.keep(types, owner);
 }
+
+namespace {
 
 TypeDescriptor* declarePrimitive(Declarations& types) {
   static DeclarerCache cache;

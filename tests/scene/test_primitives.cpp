@@ -1,4 +1,4 @@
-// MESH_2D, MESH_3D and the primitives: their records as the code generator
+// MESH_2D, MESH_3D, the primitives and the model objects: their records as the code generator
 // lays them out, what the render callbacks rebuild and when, the normals
 // commands on the object's own copy, and the skin transform.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "compiler/types/types.h"
 #include "objects/values/matrix_ops.h"
 #include "scene/mesh_records.h"
+#include "scene/model_object_records.h"
 #include "scene3d/model.h"
 #include "scene3d/records/mesh_component.h"
 
@@ -83,6 +84,16 @@ TEST_F(MeshLayoutTest, RecordsMatchTheCompiledLayouts) {
   expectLayout("plane", {{"ny", offsetof(PlaneRecord, ny)}}, sizeof(PlaneRecord));
   expectLayout("sphere", {{"nx", offsetof(SphereRecord, nx)}, {"z_radius", offsetof(SphereRecord, zRadius)}},
                sizeof(SphereRecord));
+  expectLayout("model_static_2d", {{"filename", offsetof(ModelStatic2dRecord, filename)}}, sizeof(ModelStatic2dRecord));
+  expectLayout("model_static_3d", {{"filename", offsetof(ModelStatic3dRecord, filename)}}, sizeof(ModelStatic3dRecord));
+  expectLayout("model_3d",
+               {{"animation", offsetof(Model3dRecord, animation)},
+                {"POSED_MODEL", offsetof(Model3dRecord, posedModel)},
+                {"time", offsetof(Model3dRecord, time)},
+                {"looping", offsetof(Model3dRecord, looping)},
+                {"LAST_MOTION", offsetof(Model3dRecord, lastMotion)},
+                {"TRANSITION_START_TIME", offsetof(Model3dRecord, transitionStartTime)}},
+               sizeof(Model3dRecord));
   expectLayout("torus", {{"inner_radius", offsetof(TorusRecord, innerRadius)}, {"outer_radius", offsetof(TorusRecord, outerRadius)}},
                sizeof(TorusRecord));
 }
