@@ -69,14 +69,38 @@ Mat4 skinningMatrix(const Mat4& inverseRest, const Mat4& transform, const Mat4& 
   return result;
 }
 
-struct Frame {
-  Vec3 position, normal, tangent, binormal;
+// The affine part of a matrix, as the vertex loop applies it: rows of the
+// 3x3 part and the translation (the matrices transform column vectors).
+struct Affine {
+  float r[3][3];
+  float t[3];
 };
 
-void add(Vec3& sum, const Vec3& v, float w) {
-  sum.x += w * v.x;
-  sum.y += w * v.y;
-  sum.z += w * v.z;
+Affine affineOf(const Mat4& m) {
+  Affine a{};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) a.r[row][column] = m.m[column * 4 + row];
+    a.t[row] = m.m[12 + row];
+  }
+  return a;
+}
+
+// a += w * b, every element.
+void addScaled(Affine& a, const Affine& b, float w) {
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) a.r[row][column] += w * b.r[row][column];
+    a.t[row] += w * b.t[row];
+  }
+}
+
+Vec3 direction(const Affine& a, const Vec3& v) {
+  return {a.r[0][0] * v.x + a.r[0][1] * v.y + a.r[0][2] * v.z, a.r[1][0] * v.x + a.r[1][1] * v.y + a.r[1][2] * v.z,
+          a.r[2][0] * v.x + a.r[2][1] * v.y + a.r[2][2] * v.z};
+}
+
+Vec3 point(const Affine& a, const Vec3& v) {
+  const Vec3 d = direction(a, v);
+  return {d.x + a.t[0], d.y + a.t[1], d.z + a.t[2]};
 }
 
 }  // namespace
@@ -98,7 +122,13 @@ int Model::pose(const Model& source, const Motion* bind, const Motion* motion, c
     }
   }
   const bool skinned = motion != nullptr && motion->root != nullptr && motion->kind != kMotionUnset && motion->kind != 1;
-  const Mat4 identity = identityMatrix();
+  // A weight naming a bone without a matrix (no bone names, or no bind
+  // motion) counts as the identity.
+  std::vector<Affine> affines;
+  affines.reserve(boneMatrices.size());
+  for (const Mat4& matrix : boneMatrices) affines.push_back(affineOf(matrix));
+  const Affine identity = affineOf(identityMatrix());
+  const auto matrixOf = [&](uint16_t bone) -> const Affine& { return bone < affines.size() ? affines[bone] : identity; };
   for (size_t i = 0; i < components.size(); ++i) {
     const MeshComponent* s = source.components[i];
     MeshComponent* d = components[i];
@@ -131,45 +161,32 @@ int Model::pose(const Model& source, const Motion* bind, const Motion* motion, c
         out = in;
         continue;
       }
-      // A weight naming a bone without a matrix (no bone names, or no bind
-      // motion) counts as the identity.
-      const auto matrixOf = [&](uint16_t bone) -> const Mat4& {
-        return bone < boneMatrices.size() ? boneMatrices[bone] : identity;
-      };
-      Frame frame{in.position, in.normal, in.tangent, in.binormal};
-      const auto transformFrame = [&](const Mat4& m, Frame& f) {
-        mat4::transformPoint(m, f.position);
-        mat4::transformVector(m, f.normal);
-        if (withTangents) mat4::transformVector(m, f.tangent);
-        if (withBinormals) mat4::transformVector(m, f.binormal);
-      };
+      // Transforming by each bone and summing the weighted results is
+      // transforming by the weighted sum of the bones' matrices.
+      Affine m{};
+      bool placed = true;
       if (head->next == nullptr) {
-        transformFrame(matrixOf(head->bone), frame);
+        m = matrixOf(head->bone);
       } else {
-        Frame sum{};
         float total = 0.0f;
         for (const BoneWeightLayout* w = head; w != nullptr; w = w->next) {
-          Frame one{in.position, in.normal, in.tangent, in.binormal};
-          transformFrame(matrixOf(w->bone), one);
-          add(sum.position, one.position, w->weight);
-          add(sum.normal, one.normal, w->weight);
-          add(sum.tangent, one.tangent, w->weight);
-          add(sum.binormal, one.binormal, w->weight);
+          addScaled(m, matrixOf(w->bone), w->weight);
           total += w->weight;
         }
         // Weights summing to 0 say nothing about the place: the rest
-        // position stays (dividing would make it NaN).
-        if (total != 0.0f && std::isfinite(total)) {
-          frame.position = {sum.position.x / total, sum.position.y / total, sum.position.z / total};
+        // position stays (dividing would make it NaN). Directions are
+        // summed, not divided.
+        placed = total != 0.0f && std::isfinite(total);
+        if (placed) {
+          const Vec3 p = point(m, in.position);
+          out.position = {p.x / total, p.y / total, p.z / total};
         }
-        frame.normal = sum.normal;
-        frame.tangent = sum.tangent;
-        frame.binormal = sum.binormal;
       }
-      out.position = frame.position;
-      out.normal = frame.normal;
-      if (withTangents) out.tangent = frame.tangent;
-      if (withBinormals) out.binormal = frame.binormal;
+      if (head->next == nullptr) out.position = point(m, in.position);
+      if (!placed) out.position = in.position;
+      out.normal = direction(m, in.normal);
+      if (withTangents) out.tangent = direction(m, in.tangent);
+      if (withBinormals) out.binormal = direction(m, in.binormal);
       out.texcoord0 = in.texcoord0;
       out.diffuse = in.diffuse;
     }
