@@ -4,6 +4,7 @@
 // only at a new time, the file's own motion, and the blend into a new one.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,28 @@ TEST_F(ModelObjects, Model3dPlaysItsFilesOwnMotionAtNewTimesOnly) {
   EXPECT_NEAR(object.cornerY(), 1.0625f, 1e-5f);
   // The model the file holds is left as it was.
   EXPECT_NEAR(object.record.base.base.model->components[0]->vertices[2].position.y, 1.0f, 1e-5f);
+}
+
+// Normals asked for twice on a model_3d of a file without a skeleton: its
+// unposed copy borrows the vertex arrays of the object's own normals copy,
+// which the second command replaces; what is shown next is never a freed
+// array (the sanitizer build watches this one).
+TEST_F(ModelObjects, NormalsAgainLeaveNothingFreedOnShow) {
+  Posed object;
+  object.record.base.filename = scriptStringFromUtf8((std::string(QUARIX_MODEL_SEEDS) + "/written.bz3").c_str());
+  loadStaticModel3d(&object.record.base);
+  ASSERT_NE(object.record.base.base.model, nullptr);
+  mesh3dCalcNormals(&object.record.base.base);
+  ASSERT_EQ(object.draw(0), 0);
+  ASSERT_GT(object.visobj().meshComponentCount, 0);
+  EXPECT_EQ(object.visobj().meshComponents[0]->vertices, object.record.base.base.model->components[0]->vertices);
+  mesh3dCalcFaceNormals(&object.record.base.base);
+  ASSERT_EQ(object.draw(0), 0);
+  const MeshComponent& shown = *object.visobj().meshComponents[0];
+  EXPECT_EQ(shown.vertices, object.record.base.base.model->components[0]->vertices);
+  float sum = 0.0f;
+  for (int32_t i = 0; i < shown.vertexCount; ++i) sum += shown.vertices[i].normal.z;
+  EXPECT_TRUE(std::isfinite(sum));
 }
 
 // A second motion, played through an animation, replaces the file's over
