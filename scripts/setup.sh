@@ -16,7 +16,7 @@ packages=(
   libcurl4-openssl-dev bzip2 python3 curl xdg-utils socat b3sum
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev libxi-dev
   xvfb xdotool x11-utils x11-apps openbox xauth libgl1-mesa-dri xclip
-  libgl-dev libglx-dev libglew-dev mesa-utils
+  libgl-dev libglx-dev libglew-dev libglu1-mesa-dev mesa-utils
   libexpat1-dev libsmf-dev sqlite3 expat libxml2-utils midicsv python3-mido iso-codes
   binutils-mingw-w64 pev libcups2-dev cups libgtk-3-0
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopenal-dev

@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
     runLayerTurn(*layer, 0);
     layer->renderTree(nullptr, true, true);
     renderer.flush();  // the frame's end draws what is still gathered
+    // As the main loop does after drawing: the next turn runs on_tick.
+    layer->postTick();
     runTurnFinalizers();
   };
   for (int i = 0; i < 3; ++i) frame();

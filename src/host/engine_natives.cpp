@@ -8,6 +8,7 @@
 #include "objects/core/map_support.h"
 #include "objects/runtime_declarer.h"
 #include "pictures/model_texture_release.h"
+#include "pictures/picture_textures.h"
 
 namespace quarix {
 
@@ -28,6 +29,7 @@ void installBuiltinNatives() {
   installContainedLayers();
   installEffectShading();
   installModelTextureRelease();
+  installPictureTextures();
 }
 
 }  // namespace quarix

@@ -18,6 +18,8 @@ namespace quarix {
 namespace {
 
 constexpr int32_t kAllChannels = 15;
+// The ambient colour a renderer starts with (NullRenderer's).
+constexpr uint32_t kSceneAmbient = 0x000000FF;
 
 template <typename Record>
 Record* as(const ScriptObject* object) {
@@ -78,6 +80,9 @@ void Layer::renderCamera(VisobjCameraRecord* camera, bool draw) {
   if (renderer != nullptr) {
     renderer->setColorMask(camera->colorMask);
     renderer->clearLights();
+    // Each scene starts from the renderer's own ambient colour: an ambient
+    // light of one camera's scene must not light the next.
+    renderer->setAmbientColor(kSceneAmbient);
   }
 
   const ObjectTree::Node* rootNode = tree_.nodeOf(sceneRoot);

@@ -11,6 +11,8 @@
 #include "objects/values/matrix_ops.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"
+#include "support/audio_listener.h"
+#include "support/service_registry.h"
 
 namespace quarix {
 
@@ -62,8 +64,17 @@ void rotate(CameraRecord* camera, const Vec3& axis, float degrees) {
   c.up = rotated(c.orientation, {0.0f, 1.0f, 0.0f});
 }
 
-// The camera has no sound to place yet: drawing it is always allowed.
-int32_t cameraRender(VisobjRecord*) { return 0; }
+// While the camera is drawn the audio output hears from its eye. The
+// listener's orientation stays the default one: forward -z, up +y.
+int32_t cameraListenerUpdate(VisobjRecord* object) {
+  AudioListener* listener = services().find<AudioListener>();
+  if (object == nullptr || listener == nullptr) return 0;
+  const Vec3& eye = reinterpret_cast<CameraRecord*>(object)->base.eye;
+  return listener->setListenerAttributes(0, {eye.x, eye.y, eye.z}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f},
+                                         {0.0f, 1.0f, 0.0f}) == 0
+             ? 0
+             : -1;
+}
 
 struct CameraMember {
   const char* name;
@@ -128,7 +139,7 @@ void initCamera(CameraRecord* camera) {
   camera->linearFog = true;
   camera->pixelFog = false;
   camera->rangeFog = false;
-  camera->base.base.base.renderCallback = &cameraRender;
+  camera->base.base.base.renderCallback = &cameraListenerUpdate;
 }
 
 void destroyCamera(CameraRecord* camera) {

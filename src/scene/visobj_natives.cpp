@@ -198,6 +198,10 @@ void visobjOnSetVisible(VisobjRecord* object) {
   if (object != nullptr && object->setVisibleCallback != nullptr) object->setVisibleCallback(object);
 }
 
+void visobjOnSetDirty(VisobjRecord* object) {
+  if (object != nullptr) object->dirty = true;
+}
+
 void cameraOnSetLook(VisobjCameraRecord* camera) {
   if (camera == nullptr) return;
   Mat4 view{};

@@ -44,6 +44,8 @@ void visobj3dDefaultSize(Visobj3dRecord* object);
 
 // Change routines.
 void visobjOnSetVisible(VisobjRecord* object);
+// Sets "dirty": the members that change what an object builds call it.
+void visobjOnSetDirty(VisobjRecord* object);
 void cameraOnSetLook(VisobjCameraRecord* camera);
 
 // Script natives.

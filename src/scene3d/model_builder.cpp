@@ -185,6 +185,18 @@ void ModelBuilder::setSmoothingGroup(int32_t group) {
   materialChanged = true;
 }
 
+void ModelBuilder::setDiffuseColor(uint32_t colour) {
+  if (colour == currentMaterial.diffuse) return;
+  currentMaterial.diffuse = colour;
+  materialChanged = true;
+}
+
+void ModelBuilder::setTexture(Texture* texture) {
+  if (texture == currentMaterial.texture[0].texture) return;
+  currentMaterial.texture[0].texture = texture;
+  materialChanged = true;
+}
+
 void ModelBuilder::commit() {
   for (size_t i = 0; i < batches_.size(); ++i) {
     currentBatch_ = static_cast<int32_t>(i);

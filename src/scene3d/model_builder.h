@@ -45,6 +45,11 @@ public:
   void vertex(const Vec3& position, const Vec2& texcoord);
   // A new smoothing group asks for a batch of its own.
   void setSmoothingGroup(int32_t group);
+  // The current material's diffuse colour (0xRRGGBBAA) and texture0's
+  // renderer texture (null for none); each marks the material changed only
+  // when it differs.
+  void setDiffuseColor(uint32_t colour);
+  void setTexture(Texture* texture);
   // Every batch becomes a component of this model, carrying the batch's
   // material; the batches stay, empty. The pending primitive is not closed.
   void commit();

@@ -133,4 +133,39 @@ static_assert(offsetof(BoneWeightLayout, weight) == 4);
 static_assert(offsetof(BoneWeightLayout, next) == 8);
 static_assert(sizeof(BoneWeightLayout) == 16);
 
+// One curve of a bone: its segment count, then its segments of four points.
+struct BoneCurveLayout {
+  int32_t count;
+  Vec2Layout* segments;
+};
+
+// bone: the two names (script strings), the rest transform, the three key
+// tracks with their counts, the hierarchy links, the rest and posed
+// matrices and ten curves.
+struct BoneLayout {
+  void* name;
+  void* parentName;
+  Vec3Layout position;
+  Vec4Layout rotation;
+  Vec3Layout scale;
+  int32_t positionTrackCount;
+  Vec3TrackLayout* positionTrack;
+  int32_t rotationTrackCount;
+  QuatTrackLayout* rotationTrack;
+  int32_t scaleTrackCount;
+  Vec3TrackLayout* scaleTrack;
+  BoneLayout* sibling;
+  BoneLayout* parent;
+  BoneLayout* children;
+  Mat4Layout baseMatrix;
+  Mat4Layout matrix;
+  BoneCurveLayout curves[10];
+};
+static_assert(offsetof(BoneLayout, positionTrack) == 64);
+static_assert(offsetof(BoneLayout, sibling) == 104);
+static_assert(offsetof(BoneLayout, baseMatrix) == 128);
+static_assert(offsetof(BoneLayout, matrix) == 196);
+static_assert(offsetof(BoneLayout, curves) == 264);
+static_assert(sizeof(BoneLayout) == 424);
+
 }  // namespace quarix

@@ -179,6 +179,8 @@ void* gcMallocOfSweptKind(size_t size, int kind) {
 
 void* gcMallocUncollectable(size_t size) { return GC_MALLOC_UNCOLLECTABLE(size); }
 
+void gcFreeUncollectable(void* pointer) { GC_FREE(pointer); }
+
 void* gcMallocUnscanned(size_t size) { return GC_MALLOC_ATOMIC_UNCOLLECTABLE(size); }
 
 void gcFreeUnscanned(void* pointer) { GC_FREE(pointer); }

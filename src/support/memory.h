@@ -30,8 +30,10 @@ void trackedDelete(void* pointer, const char* sourceFile, int line = 0);
 // Call on the main thread before any collected allocation.
 void gcInit();
 
-// Memory the collector scans for references but never frees by itself.
+// Memory the collector scans for references but never frees by itself;
+// give it back with gcFreeUncollectable (null is ignored).
 void* gcMallocUncollectable(size_t size);
+void gcFreeUncollectable(void* pointer);
 // Memory of the collector's heap that it neither scans nor clears nor frees
 // by itself: it must never hold the only reference to a collected object.
 // Null when the collector has no memory; give it back with gcFreeUnscanned.

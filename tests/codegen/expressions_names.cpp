@@ -19,7 +19,8 @@ using test::evaluate;
 void onSetNative(void*) {}
 
 // shape : object { x, y }; square : shape { y, pos, tint, next, w, w, p }
-// with the field px (pos.x) and the constants sides = 4 and then sides = 5.
+// with the fields px (pos.x), tr and ta (elements 0 and 3 of tint) and the
+// constants sides = 4 and then sides = 5.
 // "o" refers to one square record, whose "next" refers to a second record.
 class MemberPaths : public ::testing::Test {
 protected:
@@ -40,6 +41,8 @@ protected:
       types.declareProperty(square, "w", kTypeInt32, nullptr, nullptr);
       types.declareProperty(square, "p", kTypeInt32, nativeAddress(&onSetNative), nullptr);
       types.declareField(square, "px", kTypeReal32, {1, 0});
+      types.declareField(square, "tr", kTypeUint8, {2, 0});
+      types.declareField(square, "ta", kTypeUint8, {2, 3});
       types.declareField(types.builtinTypes[kTypeVec3], "y", kTypeReal32, {1});
       types.declareConstant(square, "sides", kTypeInt32, 4);
       types.declareConstant(square, "sides", kTypeInt32, 5);
@@ -98,6 +101,8 @@ TEST_F(MemberPaths, ResolveThroughBasesFieldsAndReferences) {
       {"o.px", kTypeReal32, kTypeReal64, real(1.5), "a class field with an index path into a member"},
       {"o.tint.g", kTypeUint8, kTypeInt64, 0x22, "a colour channel read through the colour's address"},
       {"o.tint.alpha", kTypeUint8, kTypeInt64, 0x44, "the alpha channel"},
+      {"o.tr", kTypeUint8, kTypeInt64, 0x11, "a class field's element 0 of a colour is its red channel"},
+      {"o.ta", kTypeUint8, kTypeInt64, 0x44, "and element 3 its alpha"},
       {"o.next.x", kTypeInt32, kTypeInt64, 99, "a reference member is followed along the path"},
       {"square.sides", kTypeInt32, kTypeInt64, 4, "of two constants of one name the earlier wins"},
       {"o.x + o.y", kTypeInt32, kTypeInt64, 33, "members as operands"},

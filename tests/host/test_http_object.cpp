@@ -99,6 +99,57 @@ TEST_F(HttpObjectTest, FetchedFileGetsFoldersBodyAndTimes) {
   EXPECT_NE(::stat(work.file("none.txt").c_str(), &none), 0) << "a failed fetch writes no file";
 }
 
+// Hostile answers: a Content-Length that no memory holds, one over the
+// limit of a body held in memory, a body that never ends. Each request
+// fails in "error" with its reason logged, and the object serves the next.
+TEST_F(HttpObjectTest, BodiesThatCannotBeHeldFailAndLeaveTheObjectUsable) {
+  QUARIX_REQUIRE_SERVER(server);
+  writeFile(work.file("up.bin"), "up");
+  ASSERT_TRUE(run("INSTANCE http h\nEND\n"
+                  "h.get(URL/huge-length\")\nPRINTLN \"huge \", h.state\n"
+                  "PRINTLN \"huge length \", h.get_length(URL/huge-length\"), \" \", h.state\n"
+                  "PRINTLN \"loaded \", length(load_string(URL/huge-length\"))\n"
+                  "h.get(URL/over-limit\")\nPRINTLN \"over \", h.state\n"
+                  "h.get(URL/endless\")\nPRINTLN \"endless \", h.state\n"
+                  "h.put_file(URL/endless\", WORK/up.bin\")\nPRINTLN \"put \", h.state\n"
+                  "h.get_file(URL/over-limit\", WORK/f.bin\")\nPRINTLN \"file \", h.state\n"
+                  "h.get(URL/text\")\nPRINTLN \"after \", h.state, \" \", h.result\n"
+                  "h.async = 1\nh.get(URL/huge-length\")\n"
+                  "METHOD on_error(http o, STRING text)\nPRINTLN \"on_error \", o.state, \" \", text\nEND\n"));
+  const std::string log = turnUntil("on_error ", 60);
+  const std::string overLimit = "HTTP error (the body is over the 256 MiB limit of a body held in memory)";
+  EXPECT_NE(log.find("huge 4\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("huge length -1 4\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("loaded 0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("info: " + overLimit + "\n"), std::string::npos) << "the download cache's line\n" << log;
+  EXPECT_NE(log.find("over 4\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("endless 4\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("put 4\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("file 4\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("after 2 hello text €\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("on_error 4 " + overLimit + "\n"), std::string::npos) << log;
+  // get logs the limit for huge-length (twice), over-limit and endless;
+  // the file fetch is bounded by the disk alone and fails as a short body.
+  size_t lines = 0;
+  for (size_t at = log.find("warning: " + overLimit); at != std::string::npos; at = log.find("warning: " + overLimit, at + 1)) ++lines;
+  EXPECT_EQ(lines, 4u) << log;
+  EXPECT_EQ(log.find("ran out of memory"), std::string::npos) << log;
+}
+
+// A file fetch is bounded by the disk alone: a textual body over the limit
+// of one held in memory still reaches its file whole, and is no "result".
+TEST_F(HttpObjectTest, AFetchedFileMayOutgrowTheMemoryLimit) {
+  QUARIX_REQUIRE_SERVER(server);
+  ASSERT_TRUE(run("INSTANCE http h\nEND\n"
+                  "h.get_file(URL/big-text\", WORK/big.txt\")\nPRINTLN \"big \", h.state, \" \", length(h.result)\n"));
+  const std::string log = turnUntil("big ", 60);
+  EXPECT_NE(log.find("big 2 0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("HTTP: the body is over the 256 MiB held in memory; only its file gets it."), std::string::npos) << log;
+  struct stat facts {};
+  ASSERT_EQ(::stat(work.file("big.txt").c_str(), &facts), 0);
+  EXPECT_EQ(facts.st_size, 4097 * 65536);
+}
+
 // Names in the folder left by a fetch beside its target.
 std::vector<std::string> leftovers(const std::string& folder) {
   std::vector<std::string> names;

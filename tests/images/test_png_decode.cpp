@@ -1,5 +1,9 @@
 // PNG decoding against the PngSuite pixel listings (.sng), and the
 // decoder's refusals and messages.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <regex>
 
 #include "image_test_support.h"
@@ -120,6 +124,38 @@ TEST(PngDecode, TruncatedFileFailsWithLibpngText) {
     EXPECT_EQ(decodePng(bytesOf(bytes), length, 0, 0), nullptr) << length;
   }
   EXPECT_NE(log.text().find("info: Fatal PNG error, Read past EOF."), std::string::npos) << log.text();
+}
+
+// The most memory this process has had mapped at once, in kB.
+long peakMappedKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmPeak:", 0) == 0) return std::stol(line.substr(7));
+  }
+  return -1;
+}
+
+// A damaged ancillary chunk announcing 2.5 GB (found by the fuzz target):
+// libpng would allocate what a chunk announces before reading it. The
+// decode runs in a child, whose peak starts at what it has mapped.
+TEST(PngDecode, AChunkAnnouncingGigabytesIsNotAllocated) {
+  static const uint8_t damaged[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+      0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x08, 0x03, 0x00, 0x00, 0x00, 0x44, 0xa4, 0x8a,
+      0xc6, 0x00, 0x00, 0x00, 0x04, 0x67, 0x41, 0x4d, 0x41, 0x00, 0x01, 0x86, 0xe8, 0xa0, 0x00, 0x00,
+      0x96, 0x5f, 0xf9, 0x30, 0x00, 0x73, 0x50, 0x4c, 0x54, 0x45, 0x30};
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const long before = peakMappedKb();
+    Image* image = decodePng(damaged, sizeof damaged, 0, 0);
+    const long grown = peakMappedKb() - before;
+    _exit(image == nullptr && before > 0 && grown < 256 * 1024 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the decode failed, or mapped 256 MB or more";
 }
 
 TEST(PngDecode, FitsToTheBox) {

@@ -12,6 +12,12 @@ and printed as "PORT <n>" on the first line of standard output.
                            1,000 of the 5,000 bytes its length announces
   /slow?blocks=N&ms=M      N blocks of 1,000 bytes, M ms apart, no length
   /status/<code>           that status with a text body (any method)
+  /huge-length             a Content-Length of 2^63 - 1, then 3 bytes and the end
+  /over-limit              a Content-Length of 99,999,999,999, then 3 bytes
+                           and the end (a binary body)
+  /endless                 a text body without length that never ends (any
+                           method), until the client goes
+  /big-text                a text body of 256 MiB and 64 KiB, with its length
   /echo                    (POST) the body back as text, its type in X-Got-Type
   /upload                  (POST) a multipart form read by python's email
                            parser: "name=value" per field, then
@@ -50,6 +56,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def body(self):
         return self.rfile.read(int(self.headers.get("Content-Length", "0")))
+
+    def announced(self, length, content_type):
+        """Announces a length, then sends 3 bytes and closes."""
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(length))
+        self.end_headers()
+        self.wfile.write(b"abc")
+
+    def endless(self):
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        self.end_headers()
+        block = b"z" * 65536
+        try:
+            while True:
+                self.wfile.write(block)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def proxied(self):
         if not self.path.startswith("http://"):
@@ -103,6 +130,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
         elif url.path.startswith("/status/"):
             self.answer(int(url.path[8:]), b"status body")
+        elif url.path == "/huge-length":
+            self.announced(2**63 - 1, "text/plain")
+        elif url.path == "/over-limit":
+            self.announced(99999999999, "application/octet-stream")
+        elif url.path == "/endless":
+            self.endless()
+        elif url.path == "/big-text":
+            block = b"t" * 65536
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(4097 * len(block)))
+            self.end_headers()
+            try:
+                for _ in range(4097):
+                    self.wfile.write(block)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
         else:
             self.answer(404, b"unknown", "text/plain")
 
@@ -132,6 +176,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif url.path.startswith("/status/"):
             self.body()
             self.answer(int(url.path[8:]), b"status body")
+        elif url.path == "/endless":
+            self.body()
+            self.endless()
         else:
             self.answer(404, b"unknown", "text/plain")
 

@@ -6,6 +6,7 @@ Serves one connection after another; each reads FOLDER/mode when it starts:
   talk   sends "hello", then "ab" NUL "cd", then a euro sign split over two
          sends, each apart; reads until it has seen "bye"; closes
   hold   sends nothing and reads until the client goes
+  deaf   never reads: after a minute it closes
 
 What connection <n> received is written to FOLDER/received-<n>.
 """
@@ -51,7 +52,11 @@ def main():
         with open(os.path.join(folder, "mode")) as f:
             mode = f.read().strip()
         try:
-            seen = talk(connection) if mode == "talk" else hold(connection)
+            if mode == "deaf":
+                time.sleep(60)
+                seen = b""
+            else:
+                seen = talk(connection) if mode == "talk" else hold(connection)
         except OSError:
             seen = b""
         with open(os.path.join(folder, "received-%d" % number), "wb") as f:

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "ipc_test_support.h"
 
@@ -113,11 +114,32 @@ TEST_F(IpcHub, AMonitorThatStopsReadingHoldsNoSendUp) {
   ::unlink(monitorPath.c_str());
 }
 
-TEST_F(IpcHub, QueueIsBounded) {
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// Any process of the user may flood the queue: the drops take one line,
+// then a count at most once a second, and the rest when the queue drains.
+TEST_F(IpcHub, QueueIsBoundedAndItsDropsDoNotFloodTheLog) {
   Ipc hub;
-  for (size_t i = 0; i < kIpcPendingLimit + 2; ++i) hub.receive("m" + std::to_string(i), false);
+  const auto flood = [&hub](size_t count) {
+    for (size_t i = 0; i < count; ++i) hub.receive("m" + std::to_string(i), false);
+  };
+  flood(kIpcPendingLimit + 5000);
   EXPECT_EQ(hub.pendingCount(), kIpcPendingLimit);
-  EXPECT_NE(log().find("warning: IPC queue full, message dropped"), std::string::npos);
+  EXPECT_EQ(occurrences(log(), "warning: IPC queue full, message dropped\n"), 1u) << log();
+  EXPECT_EQ(occurrences(log(), "IPC queue full"), 1u) << "a line per drop\n" << log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  flood(10);
+  EXPECT_EQ(occurrences(log(), "warning: IPC queue full, 5000 more messages dropped\n"), 1u) << log();
+  Inbox inbox;
+  hub.addListener(&inbox);
+  hub.setDispatchEnabled(true);
+  EXPECT_EQ(occurrences(log(), "warning: IPC queue full, 9 more messages dropped\n"), 1u) << log();
+  EXPECT_EQ(inbox.inBand.size(), kIpcPendingLimit);
+  hub.removeListener(&inbox);
 }
 
 // A raw sender of datagrams to a hub, bypassing the codec.

@@ -25,7 +25,12 @@ public:
     lights.push_back(*light);
     return 0;
   }
+  int setAmbientColor(uint32_t color) override {
+    ambients.push_back(color);
+    return NullRenderer::setAmbientColor(color);
+  }
   std::vector<Light> lights;
+  std::vector<uint32_t> ambients;
 };
 
 constexpr const char* kLights =
@@ -139,6 +144,16 @@ TEST_F(LayerLights, MembersAndPlacementAreReadEachFrame) {
   spot->members.diffuse = 0x50607080;
   handedTypes();
   EXPECT_EQ(renderer.lights.at(0).members.diffuse, 0x50607080u);
+}
+
+// An ambient light's colour must not carry over to the next camera's
+// scene: each scene starts from the renderer's own ambient colour.
+TEST_F(LayerLights, EachSceneStartsFromTheRenderersAmbientColour) {
+  put("world", "ambient");
+  renderer.ambients.clear();
+  handedTypes();
+  handedTypes();
+  EXPECT_EQ(renderer.ambients, (std::vector<uint32_t>{0x000000FFu, 0x000000FFu}));
 }
 
 }  // namespace

@@ -203,6 +203,12 @@ TEST_F(BuiltinTypesTest, ValueTypeLayoutsMatchTheSharedRecords) {
   EXPECT_EQ(types.typeSize(kTypeBoneWeight), sizeof(BoneWeightLayout));
   EXPECT_EQ(offset(kTypeBoneWeight, 2), offsetof(BoneWeightLayout, next));
   EXPECT_EQ(types.typeSize(kTypeQuatTrack), sizeof(QuatTrackLayout));
+  EXPECT_EQ(types.typeSize(kTypeBone), sizeof(BoneLayout));
+  EXPECT_EQ(offset(kTypeBone, 6), offsetof(BoneLayout, positionTrack));
+  EXPECT_EQ(offset(kTypeBone, 11), offsetof(BoneLayout, sibling));
+  EXPECT_EQ(offset(kTypeBone, 15), offsetof(BoneLayout, matrix));
+  EXPECT_EQ(offset(kTypeBone, 16), offsetof(BoneLayout, curves));
+  EXPECT_EQ(offset(kTypeBone, 35), offsetof(BoneLayout, curves[9].segments));
 }
 
 TEST_F(BuiltinTypesTest, PendingMethodAndEventMembersTakeTheirDeclaredFunctions) {
@@ -260,7 +266,7 @@ TEST_F(BuiltinTypesTest, KindOfQuestionsAreMemoisedInTheBase) {
 TEST_F(BuiltinTypesTest, AggregatesAreValueTypesTheirPointersAndClasses) {
   constexpr TypeCode kValueTypes[] = {kTypeVec2,      kTypeVec3,           kTypeVec4,     kTypeQuat,
                                       kTypeMat3,      kTypeMat4,           kTypeVertex,   kTypeMeshComponent,
-                                      kTypeVec3Track, kTypeQuatTrack};
+                                      kTypeVec3Track, kTypeQuatTrack,      kTypeBone,     kTypeBoneWeight};
   const TypeCode intPointer = types.pointerTypeOfCode(kTypeInt32);
   const size_t typesBefore = types.userTypes.size();
   for (int round = 0; round < 2; ++round) {

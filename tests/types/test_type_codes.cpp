@@ -50,7 +50,7 @@ constexpr BasicCase kBasicCases[] = {
     {-32, "angle32", "PZ7angle32", 4},
     {-31, "vec3_track", "Z10vec3_track", 16},
     {-30, "quat_track", "Z10quat_track", 20},
-    {-29, "bone", "Z4bone", 440},
+    {-29, "bone", "Z4bone", 424},
     {-28, "bone_weight", "Z11bone_weight", 16},
     {-27, "map", "PZ3map", 8},
     {-26, "void", "Pv", 8},

@@ -695,7 +695,7 @@ private:
 
   uint64_t serial_;
   bool valueTypePointersKnown_ = false;
-  std::array<TypeCode, 10> valueTypePointers_{};
+  std::array<TypeCode, 12> valueTypePointers_{};
   // isAggregate's answers by user type code once the pointers are known: -1 not asked yet.
   std::vector<int8_t> aggregateByCode_;
   // conversionRank's answers by (from, to), used while ranking makes no

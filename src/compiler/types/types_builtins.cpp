@@ -204,9 +204,10 @@ void Types::declareLateBasicTypes() {
   basic(kTypeAngle32, llvm::Type::getFloatTy(ctx));
   basic(kTypeVec3Track, llvm::StructType::get(ctx, {i32, vec3}));
   basic(kTypeQuatTrack, llvm::StructType::get(ctx, {i32, llvmType(kTypeQuat)}));
-  std::vector<llvm::Type*> bone = {pointer, pointer, vec3, llvmType(kTypeQuat), vec3, i32, llvmType(kTypeVec3Track),
-                                   i32, llvmType(kTypeQuatTrack), i32, llvmType(kTypeVec3Track), pointer, pointer,
-                                   pointer, llvmType(kTypeMat4), llvmType(kTypeMat4)};
+  // The bone record (BoneLayout): the tracks are pointers to their keys.
+  std::vector<llvm::Type*> bone = {pointer, pointer, vec3,    llvmType(kTypeQuat), vec3,    i32,
+                                   pointer, i32,     pointer, i32,                 pointer, pointer,
+                                   pointer, pointer, llvmType(kTypeMat4),          llvmType(kTypeMat4)};
   for (int pair = 0; pair < 10; ++pair) {
     bone.push_back(i32);
     bone.push_back(pointer);

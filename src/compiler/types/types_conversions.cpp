@@ -13,6 +13,7 @@
 
 #include "compiler/types/expression_support.h"
 #include "compiler/types/jit.h"
+#include "compiler/types/literal_text.h"
 #include "script/name_table.h"
 #include "script/operator_code.h"
 #include "compiler/types/types.h"
@@ -42,7 +43,7 @@ std::optional<std::string> constantCstrText(const TypedValue* value) {
   if (global == nullptr || !global->hasInitializer()) return std::nullopt;
   const auto* data = llvm::dyn_cast<llvm::ConstantDataSequential>(global->getInitializer());
   if (data == nullptr || !data->isString()) return std::nullopt;
-  return data->getAsCString().str();
+  return literalText(*data).str();
 }
 
 std::optional<std::string> constantNumberText(const Types& types, const TypedValue* value) {

@@ -13,6 +13,7 @@
 
 #include "compiler/types/code_cache_marks.h"
 #include "compiler/types/jit.h"
+#include "compiler/types/literal_text.h"
 #include "script/name_table.h"
 #include "compiler/types/pass_pipelines.h"
 #include "compiler/types/sha256_digest.h"
@@ -358,7 +359,7 @@ std::string Types::constantText(const TypedValue* value) const {
     return buffer;
   }
   if (code == kTypeString) {
-    if (const auto* text = textOf(value->value)) return quoted(text->getAsCString());
+    if (const auto* text = textOf(value->value)) return quoted(literalText(*text));
     if (const auto* global = llvm::dyn_cast_or_null<llvm::GlobalVariable>(value->value)) {
       auto found = absoluteSymbols_.find(global->getName().str());
       if (found != absoluteSymbols_.end()) return quoted(static_cast<const char*>(found->second));
@@ -372,7 +373,7 @@ std::string Types::constantText(const TypedValue* value) const {
     return "(" + (target ? target->name : std::string()) + ")";
   }
   if (code == kTypeCstr) {
-    if (const auto* text = textOf(value->value)) return text->getAsCString().str();
+    if (const auto* text = textOf(value->value)) return literalText(*text).str();
   }
   return "(unknown)";
 }

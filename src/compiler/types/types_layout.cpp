@@ -173,9 +173,9 @@ bool Types::isReal(TypeCode code) const {
 
 namespace {
 // Value types passed by reference, like strings; their pointers count too.
-constexpr std::array<TypeCode, 10> kValueTypes = {kTypeVec2, kTypeVec3,   kTypeVec4,          kTypeQuat,
+constexpr std::array<TypeCode, 12> kValueTypes = {kTypeVec2, kTypeVec3,   kTypeVec4,          kTypeQuat,
                                                   kTypeMat3, kTypeMat4,   kTypeVertex,        kTypeMeshComponent,
-                                                  kTypeVec3Track, kTypeQuatTrack};
+                                                  kTypeVec3Track, kTypeQuatTrack, kTypeBone, kTypeBoneWeight};
 }  // namespace
 
 // Overload resolution asks this for every parameter of every candidate, so

@@ -8,6 +8,7 @@
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/Module.h>
 
+#include "compiler/types/literal_text.h"
 #include "compiler/types/stored_records.h"
 #include "compiler/types/types.h"
 #include "support/log.h"
@@ -89,7 +90,7 @@ public:
     if (variable == nullptr || !variable->hasInitializer()) return field;
     llvm::Constant* data = variable->getInitializer();
     if (auto* sequence = llvm::dyn_cast<llvm::ConstantDataSequential>(data); sequence && sequence->isString()) {
-      const llvm::StringRef text = sequence->getAsCString();
+      const llvm::StringRef text = literalText(*sequence);
       field.text = std::string_view(text.data(), text.size());
       return field;
     }

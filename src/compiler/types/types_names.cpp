@@ -230,6 +230,15 @@ TypedValue* Types::fieldAddress(MemberRecord* field, TypedValue* object, TypeDes
     if (previous >= 0) {
       if (MemberRecord* member = ownerMember(previous)) inner = typeDescriptor(member->code);
     }
+    // A colour is one 32-bit word, not a record: element n of it is its
+    // n-th channel (r, g, b, alpha), reached as the channel member is.
+    if (k + 1 == path.size() && inner != nullptr && inner->code == kTypeColor) {
+      const int32_t channel = path[k];
+      if (channel < 0 || static_cast<size_t>(channel) >= inner->fields.size()) return nullptr;
+      TypedValue* colour = memberPathAddress(object, kTypeColor);
+      MemberEmitter channelAddress = inner->fields[static_cast<size_t>(channel)]->addressEmitter;
+      return colour != nullptr && channelAddress != nullptr ? channelAddress(*this, colour) : nullptr;
+    }
     memberPath.push_back(inner != nullptr && inner->kind == TypeKind::klass ? elementIn(inner, path[k]) : path[k]);
   }
   return memberPathAddress(object, field->code);

@@ -189,6 +189,13 @@ void Types::decodeStringLiteral(std::string& out, void* node) {
 TypedValue* Types::emitStringLiteral(void* node) {
   std::string text;
   decodeStringLiteral(text, node);
+  // A cstr literal is a C string: a zero byte (an escape of 0, or one in
+  // the source itself) would end it wherever it is read, so it ends here,
+  // and says so.
+  if (const size_t zero = text.find('\0'); zero != std::string::npos) {
+    report(2, "string literal holds a zero byte; it is cut there.");
+    text.resize(zero);
+  }
   return cstrLiteral(text);
 }
 

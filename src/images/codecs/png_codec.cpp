@@ -14,6 +14,18 @@ namespace quarix {
 
 namespace {
 
+// libpng allocates what an ancillary chunk announces before reading it (its
+// own limit on chunk lengths is only a warning), so a damaged length asked
+// for gigabytes. Nothing libpng itself allocates for a picture comes near
+// this: the pixels stream through the image data into our rows.
+constexpr png_alloc_size_t kMaxPngAllocation = png_alloc_size_t{64} << 20;
+
+png_voidp boundedPngMalloc(png_structp, png_alloc_size_t size) {
+  return size <= kMaxPngAllocation ? std::malloc(size) : nullptr;
+}
+
+void pngFree(png_structp, png_voidp pointer) { std::free(pointer); }
+
 struct ReadCursor {
   const uint8_t* bytes;
   size_t length;
@@ -142,7 +154,8 @@ Image* decodePng(const uint8_t* bytes, size_t length, int32_t maxWidth, int32_t 
     return nullptr;
   }
   DecodeState state;
-  state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fatalPngError, nullptr);
+  state.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, fatalPngError, nullptr, nullptr,
+                                       boundedPngMalloc, pngFree);
   if (state.png == nullptr) {
     logPrintf(kLogInfo, "Couldn't create read structure.");
     return nullptr;

@@ -148,4 +148,17 @@ bool midiFileIsWellFormed(const uint8_t* bytes, size_t size) {
   return tracks > 0 && at == size;
 }
 
+std::vector<uint8_t> midiHeaderAndTracks(const uint8_t* bytes, size_t size) {
+  constexpr size_t kHeaderSize = 14;
+  if (bytes == nullptr || size < kHeaderSize) return {};
+  std::vector<uint8_t> kept(bytes, bytes + kHeaderSize);
+  for (size_t at = kHeaderSize; size - at >= 8;) {
+    const size_t chunk = 8 + static_cast<size_t>(bigEndian32(bytes + at + 4));
+    if (chunk > size - at) break;
+    if (std::memcmp(bytes + at, "MTrk", 4) == 0) kept.insert(kept.end(), bytes + at, bytes + at + chunk);
+    at += chunk;
+  }
+  return kept;
+}
+
 }  // namespace quarix

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace quarix {
 
@@ -17,5 +18,10 @@ namespace quarix {
 // messages, meta events (those of a fixed length with that length). Meta
 // and sysex events end running status.
 bool midiFileIsWellFormed(const uint8_t* bytes, size_t size);
+
+// The header and the track chunks of well-formed bytes, in order, without
+// the chunks of other types: readers skip those wherever they stand, and
+// libsmf would take one before a track in the track's place.
+std::vector<uint8_t> midiHeaderAndTracks(const uint8_t* bytes, size_t size);
 
 }  // namespace quarix

@@ -66,9 +66,11 @@ std::string midiNoteName(int note) {
 
 std::optional<std::vector<MidiNote>> readMidiNotes(const void* bytes, size_t size) {
   if (bytes == nullptr || size == 0 || size > INT32_MAX) return std::nullopt;
-  if (!midiFileIsWellFormed(static_cast<const uint8_t*>(bytes), size)) return std::nullopt;
+  const auto* file = static_cast<const uint8_t*>(bytes);
+  if (!midiFileIsWellFormed(file, size)) return std::nullopt;
+  const std::vector<uint8_t> tracks = midiHeaderAndTracks(file, size);
   quietLibraryWarnings();
-  Document document(smf_load_from_memory(bytes, static_cast<int>(size)));
+  Document document(smf_load_from_memory(tracks.data(), static_cast<int>(tracks.size())));
   if (document.smf == nullptr) return std::nullopt;
   return notesOf(document.smf);
 }

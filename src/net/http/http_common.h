@@ -93,4 +93,11 @@ HttpProgressSink currentHttpProgressSink();
 // The default port of a scheme: 21 ftp, 80 http, 443 https, else 0.
 int32_t defaultPortForScheme(const std::string& scheme);
 
+// A response body held in memory (a fetch into "result", a post's answer,
+// the download cache's copy) is refused beyond this size; a file fetch's
+// body goes to its file and is bounded only by the disk.
+inline constexpr int64_t kHttpMemoryBodyLimit = int64_t{256} << 20;
+// The error text of a request whose body went over that limit.
+inline constexpr const char* kHttpBodyOverLimit = "the body is over the 256 MiB limit of a body held in memory";
+
 }  // namespace quarix::net

@@ -1,7 +1,10 @@
 #include "net/http/http_curl.h"
 
 #include <curl/curl.h>
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
+#include <new>
 #include <strings.h>
 #include <sys/mman.h>
 
@@ -61,6 +64,18 @@ void reserveBody(std::vector<uint8_t>& body, size_t size) {
   auto start = (reinterpret_cast<uintptr_t>(body.data()) + kHugePage - 1) & ~(kHugePage - 1);
   auto end = (reinterpret_cast<uintptr_t>(body.data()) + size) & ~(kHugePage - 1);
   if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// Room for a block of a body: up to the length the answer announced (and
+// the 0 byte the downloader adds) at once, but never more than this beyond
+// what has arrived, so that no Content-Length decides what is allocated.
+constexpr size_t kReserveAhead = size_t{64} << 20;
+
+void makeRoom(std::vector<uint8_t>& body, size_t needed, int64_t announced) {
+  if (needed <= body.capacity()) return;
+  size_t room = std::max(needed, body.capacity() * 2);
+  if (announced > 0) room = std::max(room, static_cast<size_t>(announced) + 1);
+  reserveBody(body, std::min(room, needed + kReserveAhead));
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes) {
@@ -200,9 +215,14 @@ int HttpCurl::startRequest(const std::string& referrer) {
 }
 
 namespace {
+// libcurl's callbacks are called from C: nothing may throw out of them.
 int consultListener(void* listener, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  HttpProgressSink sink = currentHttpProgressSink();
-  return sink != nullptr ? sink(listener, 0, 0, false) : 0;
+  try {
+    HttpProgressSink sink = currentHttpProgressSink();
+    return sink != nullptr ? sink(listener, 0, 0, false) : 0;
+  } catch (...) {
+    return 1;
+  }
 }
 }  // namespace
 
@@ -220,6 +240,7 @@ int HttpCurl::perform(const std::string& extraHeaders) {
   expectedLength_ = -1;
   received_ = 0;
   routed_ = false;
+  refusal_.clear();
   errorBuffer_[0] = '\0';
   // A stalled transfer delivers no blocks: the listener is also asked
   // between them whether the request was stopped.
@@ -316,42 +337,70 @@ void HttpCurl::chooseRoute() {
   route_ = sink_->route(static_cast<int32_t>(status), type != nullptr ? std::string(type) : std::string());
 }
 
+// Returning short of a block makes libcurl fail the transfer; so does
+// anything that would throw, which must not cross libcurl's frames.
 size_t HttpCurl::receiveBody(char* bytes, size_t size, size_t count, void* self) {
   auto& client = *static_cast<HttpCurl*>(self);
-  size_t length = size * count;
-  if (!client.routed_) client.chooseRoute();
-  if (client.route_ != HttpBodyRoute::sink) {
-    // Room for the stated length and the 0 byte the downloader adds, at once.
-    if (client.body_.empty() && client.expectedLength_ > 0) reserveBody(client.body_, static_cast<size_t>(client.expectedLength_) + 1);
-    // Same element type on both sides: one block copy, not a byte loop.
-    const auto* first = reinterpret_cast<const uint8_t*>(bytes);
-    client.body_.insert(client.body_.end(), first, first + length);
+  try {
+    return client.takeBlock(bytes, size * count) ? size * count : 0;
+  } catch (const std::bad_alloc&) {
+    client.refusal_ = "out of memory";
+  } catch (...) {
+    client.refusal_ = "the body could not be taken";
   }
-  // Returning short of the block makes libcurl fail the transfer.
-  if (client.route_ != HttpBodyRoute::memory && !client.sink_->write(bytes, length)) return 0;
-  client.received_ += static_cast<int64_t>(length);
-  if (length != 0 && client.progressListener_ != nullptr) {
+  return 0;
+}
+
+bool HttpCurl::takeBlock(const char* bytes, size_t length) {
+  if (!routed_) chooseRoute();
+  if (route_ != HttpBodyRoute::sink && !keepInMemory(bytes, length)) return false;
+  if (route_ != HttpBodyRoute::memory && !sink_->write(bytes, length)) return false;
+  received_ += static_cast<int64_t>(length);
+  if (length != 0 && progressListener_ != nullptr) {
     if (HttpProgressSink sink = currentHttpProgressSink()) {
-      const int64_t total = client.expectedLength_ > 0 ? client.expectedLength_ : 0;
-      if (sink(client.progressListener_, client.received_, total, true) != 0) return 0;
+      const int64_t total = expectedLength_ > 0 ? expectedLength_ : 0;
+      if (sink(progressListener_, received_, total, true) != 0) return false;
     }
   }
-  return length;
+  return true;
+}
+
+bool HttpCurl::keepInMemory(const char* bytes, size_t length) {
+  const auto limit = static_cast<uint64_t>(kHttpMemoryBodyLimit);
+  if (static_cast<uint64_t>(std::max<int64_t>(expectedLength_, 0)) > limit || body_.size() + length > limit) {
+    if (route_ != HttpBodyRoute::both) {
+      refusal_ = kHttpBodyOverLimit;
+      return false;
+    }
+    // A file fetch goes on into its file alone.
+    logPrintf(kLogInfo, "%s", "HTTP: the body is over the 256 MiB held in memory; only its file gets it.");
+    route_ = HttpBodyRoute::sink;
+    std::vector<uint8_t>().swap(body_);
+    return true;
+  }
+  makeRoom(body_, body_.size() + length, expectedLength_);
+  // Same element type on both sides: one block copy, not a byte loop.
+  const auto* first = reinterpret_cast<const uint8_t*>(bytes);
+  body_.insert(body_.end(), first, first + length);
+  return true;
 }
 
 size_t HttpCurl::receiveHeader(char* bytes, size_t size, size_t count, void* self) {
   auto& client = *static_cast<HttpCurl*>(self);
-  size_t length = size * count;
-  std::string line(bytes, length);
-  static constexpr char kLengthHeader[] = "content-length:";
+  const size_t length = size * count;
+  const std::string_view line(bytes, length);
+  static constexpr std::string_view kLengthHeader = "content-length:";
   // A new response (after a redirect) starts with its status line.
-  if (line.rfind("HTTP/", 0) == 0) {
+  if (line.starts_with("HTTP/")) {
     client.expectedLength_ = -1;
     client.received_ = 0;
     client.routed_ = false;
   }
-  if (strncasecmp(line.c_str(), kLengthHeader, sizeof kLengthHeader - 1) == 0) {
-    client.expectedLength_ = std::strtoll(line.c_str() + sizeof kLengthHeader - 1, nullptr, 10);
+  if (line.size() > kLengthHeader.size() && strncasecmp(line.data(), kLengthHeader.data(), kLengthHeader.size()) == 0) {
+    // The line is not terminated: its digits are read from a copy.
+    char digits[32] = {};
+    line.substr(kLengthHeader.size()).copy(digits, sizeof digits - 1);
+    client.expectedLength_ = std::strtoll(digits, nullptr, 10);
   }
   return length;
 }
@@ -411,6 +460,7 @@ int HttpCurl::lastModified(int64_t& stamp) {
 }
 
 std::string HttpCurl::errorText() {
+  if (!refusal_.empty()) return refusal_;
   if (!errorBuffer_.empty() && errorBuffer_[0] != '\0') return std::string(errorBuffer_.c_str());
   if (lastError_ == 0) return "0";
   const char* text = curl_easy_strerror(static_cast<CURLcode>(lastError_));

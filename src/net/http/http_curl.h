@@ -69,6 +69,9 @@ private:
   int perform(const std::string& extraHeaders);
   void recordError(int code);
   void chooseRoute();
+  // One block of the body; false stops the transfer.
+  bool takeBlock(const char* bytes, size_t length);
+  bool keepInMemory(const char* bytes, size_t length);
   static size_t receiveBody(char* bytes, size_t size, size_t count, void* self);
   static size_t receiveHeader(char* bytes, size_t size, size_t count, void* self);
 
@@ -85,6 +88,8 @@ private:
   HttpBodyRoute route_ = HttpBodyRoute::memory;
   int lastError_ = 0;
   std::string errorBuffer_;
+  // Why the client itself stopped the transfer, when it did.
+  std::string refusal_;
 };
 
 // A GET of the URL with the host's proxy settings: true for a status below

@@ -18,17 +18,40 @@ struct ListCleanup {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-size_t appendResponse(char* bytes, size_t size, size_t count, void* body) {
-  static_cast<std::string*>(body)->append(bytes, size * count);
-  return size * count;
+// The answer to an upload, held in memory; why taking it stopped, if it did.
+struct Response {
+  std::string body;
+  std::string refusal;
+};
+
+// libcurl's callbacks are called from C: nothing may throw out of them, and
+// returning short of a block fails the transfer.
+size_t appendResponse(char* bytes, size_t size, size_t count, void* target) {
+  auto& response = *static_cast<Response*>(target);
+  const size_t length = size * count;
+  if (response.body.size() + length > static_cast<uint64_t>(kHttpMemoryBodyLimit)) {
+    response.refusal = kHttpBodyOverLimit;
+    return 0;
+  }
+  try {
+    response.body.append(bytes, length);
+  } catch (...) {
+    response.refusal = "out of memory";
+    return 0;
+  }
+  return length;
 }
 
 int relayProgress(void* request, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
                   curl_off_t uploaded) {
   const auto& upload = *static_cast<const UploadRequest*>(request);
   if (upload.progress == nullptr) return 0;
-  return upload.progress(upload.context, static_cast<double>(downloadTotal), static_cast<double>(downloaded),
-                         static_cast<double>(uploadTotal), static_cast<double>(uploaded));
+  try {
+    return upload.progress(upload.context, static_cast<double>(downloadTotal), static_cast<double>(downloaded),
+                           static_cast<double>(uploadTotal), static_cast<double>(uploaded));
+  } catch (...) {
+    return 1;
+  }
 }
 
 // A proxy's challenge makes libcurl send the body again from its start.
@@ -91,7 +114,8 @@ UploadResult uploadFile(const UploadRequest& request) {
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendResponse);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+  Response response;
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
@@ -111,9 +135,13 @@ UploadResult uploadFile(const UploadRequest& request) {
 
   const CURLcode code = curl_easy_perform(curl);
   if (code != CURLE_OK) {
-    result.text = "HTTP error (" + std::string(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code)) + ")";
+    const std::string why = !response.refusal.empty() ? response.refusal
+                            : errorBuffer[0] != '\0' ? std::string(errorBuffer)
+                                                      : std::string(curl_easy_strerror(code));
+    result.text = "HTTP error (" + why + ")";
     return result;
   }
+  result.body = std::move(response.body);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
   curl_off_t speed = 0;
   curl_off_t microseconds = 0;

@@ -1,6 +1,7 @@
 #include "net/ipc/ipc.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "support/log.h"
 #include "support/service_registry.h"
@@ -99,10 +100,33 @@ void Ipc::receive(const std::string& text, bool outOfBand) {
   // A layer that never dispatches (windowless) must not let the queue grow
   // without bound.
   if (pending_.size() >= kIpcPendingLimit) {
-    logPrintf(kLogWarning, "IPC queue full, message dropped");
+    noteDropLocked();
     return;
   }
   pending_.push_back(text);
+}
+
+// Any process of the user may send: one line per dropped message would let
+// it grow the log without bound. The first drop is logged, then a count at
+// most once a second.
+void Ipc::noteDropLocked() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!dropLogged_) {
+    logPrintf(kLogWarning, "IPC queue full, message dropped");
+    dropLogged_ = true;
+    lastDropLine_ = now;
+    return;
+  }
+  ++unloggedDrops_;
+  if (now - lastDropLine_ < std::chrono::seconds(1)) return;
+  logUnloggedDropsLocked();
+  lastDropLine_ = now;
+}
+
+void Ipc::logUnloggedDropsLocked() {
+  if (unloggedDrops_ == 0) return;
+  logPrintf(kLogWarning, "IPC queue full, %zu more messages dropped", unloggedDrops_);
+  unloggedDrops_ = 0;
 }
 
 size_t Ipc::pendingCount() {
@@ -111,6 +135,12 @@ size_t Ipc::pendingCount() {
 }
 
 void Ipc::deliverQueuedLocked() {
+  // The queue drains: the drops not told yet are, and a queue that fills
+  // again logs its first drop again.
+  if (canDispatchLocked() && dropLogged_) {
+    logUnloggedDropsLocked();
+    dropLogged_ = false;
+  }
   while (canDispatchLocked() && !pending_.empty()) {
     const std::string text = std::move(pending_.front());
     pending_.pop_front();

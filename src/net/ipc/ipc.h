@@ -5,6 +5,7 @@
 // thread; in-band texts go to the layers, and wait in order until a layer
 // listens and dispatch is on.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -70,6 +71,8 @@ private:
   // Caller holds lock_.
   void deliverQueuedLocked();
   bool canDispatchLocked() const { return dispatchEnabled_ && !listeners_.empty(); }
+  void noteDropLocked();
+  void logUnloggedDropsLocked();
 
   std::unique_ptr<platform::IpcDelegate> delegate_;
   std::mutex lock_;
@@ -77,6 +80,11 @@ private:
   std::vector<IpcOutOfBandListener*> outOfBandListeners_;
   bool dispatchEnabled_ = false;
   std::deque<std::string> pending_;
+  // Drops of a full queue: whether the first was logged, those since the
+  // last line, and when that was.
+  bool dropLogged_ = false;
+  size_t unloggedDrops_ = 0;
+  std::chrono::steady_clock::time_point lastDropLine_;
 };
 
 // A channel name is used as a file name: only plain names of our kind.

@@ -245,7 +245,8 @@ int32_t pushUsbReport(UsbRecord* record, std::span<const uint8_t> bytes) {
   slot.valid = 0;
   slot.taken = 0;
   std::memset(slot.request, 0, sizeof slot.request);
-  std::memcpy(slot.request, bytes.data(), std::min(bytes.size(), sizeof slot.request));
+  // An empty request may have no bytes at all to copy from.
+  if (!bytes.empty()) std::memcpy(slot.request, bytes.data(), std::min(bytes.size(), sizeof slot.request));
   ring.head = next;
   return next;
 }

@@ -225,12 +225,20 @@ void runUpload(const HttpJob& job) {
   storeState(job.record, kHttpComplete);
 }
 
+// A request that runs out of memory (a body turned into "result", say)
+// ends in "error" like any failed one: the object never stays "in progress".
 int32_t runJob(const HttpJob& job) {
-  if (job.method == HttpMethod::putFile) {
-    runUpload(job);
-    return loadState(job.record) == kHttpComplete ? 1 : -1;
+  try {
+    if (job.method == HttpMethod::putFile) {
+      runUpload(job);
+      return loadState(job.record) == kHttpComplete ? 1 : -1;
+    }
+    return runClientRequest(job);
+  } catch (const std::bad_alloc&) {
+    job.record->result = nullptr;
+    fail(job, kHttpError, "HTTP error (out of memory)");
+    return -1;
   }
-  return runClientRequest(job);
 }
 
 // The job lives in memory the collector scans, so the record it names stays

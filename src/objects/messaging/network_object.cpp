@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -189,6 +190,10 @@ ScriptString* networkSendString(NetworkRecord* record, ScriptString* text) {
   }
   const int error = net::sendAll(static_cast<int>(record->socket & 0xFFFFFFFFu), bytes);
   if (error != 0) {
+    if (error == ETIMEDOUT) {
+      logPrintf(kLogWarning, "send_string: the peer took no data for %lld s; the rest is not sent.",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(net::kSendTimeLimit).count()));
+    }
     logPrintf(kLogError, "send() failed, waserr=%d", error);
     if (isAsync(record)) postError(record, formatted("send() failed, wsaerr=%d", error));
   }

@@ -43,8 +43,13 @@ bool usbConnect(net::UsbRecord* record) {
 
 bool usbRequest(net::UsbRecord* record, ScriptString* data, int32_t size) {
   if (record == nullptr) return false;
-  // A report is at most the request area; characters beyond the text are zero.
-  const size_t count = static_cast<size_t>(std::clamp<int32_t>(size, 0, static_cast<int32_t>(net::kUsbRequestSize)));
+  if (size < 0) {
+    logPrintf(kLogWarning, "usb.request: refused size %d", size);
+    return false;
+  }
+  // A report is at most the request area; characters beyond the text are
+  // zero; a size of 0 queues a request of no bytes.
+  const size_t count = std::min(static_cast<size_t>(size), net::kUsbRequestSize);
   std::vector<uint8_t> bytes(count, 0);
   const std::u16string_view text = stringView(data);
   for (size_t i = 0; i < count && i < text.size(); ++i) bytes[i] = static_cast<uint8_t>(text[i] & 0xFF);

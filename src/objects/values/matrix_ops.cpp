@@ -217,10 +217,15 @@ Quat slerp(const Quat& a, const Quat& b, float u) {
     wa = 1.0f - u;
     wb = u;
   } else {
+    // sin((1 - u)θ) / sin θ = cos(uθ) - cos θ · sin(uθ) / sin θ: one sine
+    // and cosine pair instead of three sines (skinned crowds blend
+    // thousands of bones a frame).
     const float angle = std::acos(cosine);
-    const float k = 1.0f / std::sin(angle);
-    wa = std::sin((1.0f - u) * angle) * k;
-    wb = std::sin(u * angle) * k;
+    const float sine = std::sqrt((1.0f - cosine) * (1.0f + cosine));
+    const float partSine = std::sin(u * angle);
+    const float partCosine = std::cos(u * angle);
+    wb = partSine / sine;
+    wa = partCosine - cosine * wb;
   }
   if (flip) wb = -wb;
   return Quat{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};

@@ -17,6 +17,22 @@ inline constexpr int32_t kTrackLoops = 1;
 void evaluateVec3Track(const Vec3TrackKey* keys, int32_t count, Vec3* out, float time, int32_t flags);
 // Spherical blend of the neighbouring keys; (0, 0, 0, 1) for no keys.
 void evaluateQuatTrack(const QuatTrackKey* keys, int32_t count, Quat* out, float time, int32_t flags);
+// A track with its first and last frames read once, for code that samples
+// it again and again (a motion's bones every frame). No keys: count 0.
+template <typename Key>
+struct TrackSpan {
+  const Key* keys;
+  int32_t count;
+  float firstFrame;
+  float lastFrame;
+};
+template <typename Key>
+TrackSpan<Key> trackSpan(const Key* keys, int32_t count);
+// The same evaluations of such a track. `hint` holds the key found the last
+// time (any value at first) and is updated, so that the next search starts
+// there; a stale hint only costs a search.
+void evaluateVec3Track(const TrackSpan<Vec3TrackKey>& track, Vec3* out, float time, int32_t flags, int32_t* hint);
+void evaluateQuatTrack(const TrackSpan<QuatTrackKey>& track, Quat* out, float time, int32_t flags, int32_t* hint);
 
 // Natives of the key types.
 ScriptString* vec3TrackTypeOf(const Vec3TrackKey* key);          // "typeof"

@@ -106,6 +106,16 @@ int OpenGLRenderer::setLights(const std::vector<Light>& next) {
   return 0;
 }
 
+int OpenGLRenderer::setAmbientColor(uint32_t color) {
+  // What was gathered before is drawn in the colour it was gathered under.
+  if (ready_ && color != ambientColor) flush();
+  NullRenderer::setAmbientColor(color);
+  if (!ready_ || !isDirty(kDirtyAmbientColor)) return 0;
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, colourFloats(ambientColor).data());
+  setDirty(kDirtyAmbientColor, false);
+  return 0;
+}
+
 int OpenGLRenderer::clearZBuffer() {
   flush();
   if (!ready_ || !depthDirty) return 0;

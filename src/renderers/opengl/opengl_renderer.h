@@ -46,6 +46,9 @@ public:
   int readTexturePixels(Texture* texture, int32_t x, int32_t y, int32_t width, int32_t height, void* out) override;
   int32_t maxTextureSize() override { return maxTextureSize_; }
   int setColorMask(int32_t bits) override;
+  // Takes effect at once, for the draws that follow (an ambient light's
+  // scene), not only from the next frame.
+  int setAmbientColor(uint32_t color) override;
   int setStencilMode(int32_t mode) override;
   void forgetTexture(const Texture* texture) override;
 

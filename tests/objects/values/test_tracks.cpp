@@ -61,5 +61,40 @@ TEST(QuatTrack, SlerpsBetweenKeysAndEmptyIsIdentity) {
   EXPECT_FLOAT_EQ(out.z, h);
 }
 
+// The searches that start from a guess (a key every frame, or the key found
+// the time before) find what a plain scan finds, whatever the guess.
+TEST(Vec3Track, HintedSearchesFindTheScannedSegment) {
+  const std::vector<Vec3TrackKey> everyFrame = {{3, {0, 0, 0}}, {4, {1, 0, 0}}, {5, {4, 0, 0}}, {6, {9, 0, 0}}};
+  const std::vector<Vec3TrackKey> gaps = {{-5, {0, 0, 0}}, {0, {5, 0, 0}}, {1, {6, 0, 0}}, {9, {2, 0, 0}}};
+  // The value a scan for the last key at or before the time gives.
+  auto scanned = [](const std::vector<Vec3TrackKey>& keys, float time) {
+    size_t lo = 0;
+    while (lo + 2 < keys.size() && static_cast<float>(keys[lo + 1].frame) <= time) ++lo;
+    const float u = (time - static_cast<float>(keys[lo].frame)) /
+                    static_cast<float>(keys[lo + 1].frame - keys[lo].frame);
+    return keys[lo].value.x + u * (keys[lo + 1].value.x - keys[lo].value.x);
+  };
+  for (const auto* keys : {&everyFrame, &gaps}) {
+    const TrackSpan<Vec3TrackKey> span = trackSpan(keys->data(), static_cast<int32_t>(keys->size()));
+    for (int32_t hint : {-7, 0, 1, 2, 3, 99}) {
+      for (float time = span.firstFrame + 0.25f; time < span.lastFrame; time += 0.5f) {
+        int32_t kept = hint;
+        Vec3 out{};
+        evaluateVec3Track(span, &out, time, 0, &kept);
+        EXPECT_FLOAT_EQ(out.x, scanned(*keys, time)) << "time " << time << ", hint " << hint;
+        EXPECT_FLOAT_EQ(evaluateX(*keys, time, 0), out.x);
+      }
+    }
+  }
+  // Times that are not numbers or far out do not break the guess.
+  int32_t hint = 0;
+  Vec3 out{};
+  const TrackSpan<Vec3TrackKey> span = trackSpan(gaps.data(), 4);
+  evaluateVec3Track(span, &out, std::nanf(""), kTrackLoops, &hint);
+  evaluateVec3Track(span, &out, 3.0e9f, kTrackLoops, &hint);
+  const std::vector<Vec3TrackKey> far = {{INT32_MIN + 1, {0, 0, 0}}, {INT32_MAX, {1, 0, 0}}};
+  EXPECT_NEAR(evaluateX(far, 2.0e9f, 0), 0.966f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace quarix

@@ -9,7 +9,7 @@
 #include "media/audio/output/null/null_output.h"
 #include "media/audio/output/openal/openal_output.h"
 #include "media/audio/output/output_drivers.h"
-#include "scene/audio_listener.h"
+#include "support/audio_listener.h"
 #include "support/log.h"
 #include "support/service_registry.h"
 
@@ -42,14 +42,19 @@ AudioOutput* openWithListener() {
   return output;
 }
 
+// Listener 0 is the one the output has; the camera places it on every draw.
 class OutputListener final : public AudioListener {
 public:
   OutputListener() { services().install<AudioListener>(this); }
-  void placeListener(const float position[3], const float velocity[3], const float forward[3],
-                     const float up[3]) override {
-    const auto vector = [](const float* v) { return AudioVector{v[0], v[1], v[2]}; };
+  int32_t setListenerAttributes(int32_t index, const ListenerVector& position, const ListenerVector& velocity,
+                                const ListenerVector& forward, const ListenerVector& up) override {
+    if (index != 0) return -1;
+    const auto vector = [](const ListenerVector& v) { return AudioVector{v.x, v.y, v.z}; };
     listenerPlace = {vector(position), vector(velocity), vector(forward), vector(up)};
-    if (AudioOutput* output = opened.load()) output->placeListener(vector(position), vector(velocity), vector(forward), vector(up));
+    if (AudioOutput* output = opened.load()) {
+      output->placeListener(vector(position), vector(velocity), vector(forward), vector(up));
+    }
+    return 0;
   }
 };
 

@@ -1,6 +1,7 @@
 // Entry points of libraries only some programs need, bound on first call:
 // the window, GL and HTTP libraries, and those of databases, JSON, XML,
 // MIDI files, pictures, compressed packages, sound and fonts.
+// MIDI files, pictures and compressed packages, and the polygon tessellator.
 //
 // A program that opens no window and fetches nothing never needs X11, GL or
 // libcurl, yet the dynamic loader spent a third of an empty program's start
@@ -290,6 +291,16 @@ asm(R"(
   DEFERRED_ENTRY gl, glXQueryExtensionsString
   DEFERRED_ENTRY gl, glXSwapBuffers
 
+  DEFERRED_LIBRARY glu, libGLU.so.1
+  DEFERRED_ENTRY glu, gluNewTess
+  DEFERRED_ENTRY glu, gluTessBeginContour
+  DEFERRED_ENTRY glu, gluTessBeginPolygon
+  DEFERRED_ENTRY glu, gluTessCallback
+  DEFERRED_ENTRY glu, gluTessEndContour
+  DEFERRED_ENTRY glu, gluTessEndPolygon
+  DEFERRED_ENTRY glu, gluTessProperty
+  DEFERRED_ENTRY glu, gluTessVertex
+
   DEFERRED_LIBRARY glew, libGLEW.so.2.2
   DEFERRED_ENTRY glew, glewGetErrorString
   DEFERRED_ENTRY glew, glewGetString
@@ -390,6 +401,7 @@ asm(R"(
   DEFERRED_LIBRARY png, libpng16.so.16
   DEFERRED_ENTRY png, png_create_info_struct
   DEFERRED_ENTRY png, png_create_read_struct
+  DEFERRED_ENTRY png, png_create_read_struct_2
   DEFERRED_ENTRY png, png_create_write_struct
   DEFERRED_ENTRY png, png_destroy_read_struct
   DEFERRED_ENTRY png, png_destroy_write_struct

@@ -1,6 +1,6 @@
 // An audio_blocker_3d drawn in a camera's world muffles the 3-D sounds
-// heard through it: a box across the path from the listener (at the
-// origin) to a sound at x = 5, with a direct occlusion of 0.5 crossed
+// heard through it: a box across the path from the listener (the camera's
+// eye, at the origin) to a sound at x = 5, with a direct occlusion of 0.5 crossed
 // twice, lets a quarter of the sound through; moved out of the way, none
 // of it. The box keeps the size and occlusions of its first draw.
 INT done = 0
@@ -19,6 +19,8 @@ INSTANCE Placed sound
 END
 view.width = 200
 view.height = 100
+view.eye.z = 0.0
+view.look_at.z = -1.0
 view.world = scene
 scene.add(wall)
 PRINTLN "defaults: ", wall.direct_occlusion, " ", wall.reverb_occlusion
