@@ -9,6 +9,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -80,7 +81,13 @@ TEST(EventQueueStress, SeveralPostersCollectionsAndClearsWhileTheQueueDrains) {
   int32_t outOfOrder = 0, broken = 0;
   size_t delivered = 0;
   RecordingInvoker invoker;
-  invoker.onCall = [&](const char*, std::span<const HandlerArgument> arguments) {
+  int32_t handlerPosts = 0;
+  invoker.onCall = [&](const char* name, std::span<const HandlerArgument> arguments) {
+    // What the handlers post themselves carries no target.
+    if (std::strcmp(name, "on_progress") != 0) {
+      ++handlerPosts;
+      return;
+    }
     const auto* target = reinterpret_cast<const Target*>(arguments[0].object);
     const int32_t poster = arguments[1].int32, sequence = arguments[2].int32;
     if (target == nullptr || target->poster != poster || target->sequence != sequence) ++broken;
@@ -103,11 +110,12 @@ TEST(EventQueueStress, SeveralPostersCollectionsAndClearsWhileTheQueueDrains) {
     if (turn % 150 == 75) queue->clear();
   }
   for (pthread_t thread : threads) GC_pthread_join(thread, nullptr);
-  delivered += queue->dispatchEvents(invoker);
+  for (size_t now = 1; now > 0; delivered += now) now = queue->dispatchEvents(invoker);
 
   EXPECT_EQ(broken, 0) << "a target was collected while its event waited";
   EXPECT_EQ(outOfOrder, 0);
   EXPECT_GT(delivered, size_t{kPerPoster}) << "the clears took nearly everything: the case proves little";
+  EXPECT_GT(handlerPosts, 0);
   EXPECT_EQ(queue->size(), 0u);
   EXPECT_EQ(queue->keepAliveSize(), 0u) << "a hold outlived its event";
   EXPECT_EQ(eventCounts().live, liveBefore) << "an event was neither delivered nor deleted";
