@@ -24,10 +24,11 @@ export TSAN_OPTIONS="suppressions=$root/scripts/tsan_suppressions.txt log_path=$
 # Cases whose outcome depends on timing that the sanitizer's slowdown (five
 # to fifteen times) changes: the sound cases compare what was played with
 # when it was asked for, raw_mouse the order of raw and core pointer
-# events, group_capture clicks against frames, net_two_processes bounds the
-# time a second start takes to end. They run, and their reports count, but
-# a differing outcome is only printed.
-timing='^(audio_script/|window_script/window/raw_mouse$|window_script/window/scene/group_capture$|net_two_processes$)'
+# events, group_capture clicks and drag_out a drag against frames,
+# file_dialogs waits for the dialog under a time limit, net_two_processes
+# bounds the time a second start takes to end. They run, and their reports
+# count, but a differing outcome is only printed.
+timing='^(audio_script/|window_script/window/(raw_mouse|scene/group_capture|drag_out|file_dialogs)$|net_two_processes$)'
 
 count=$(ctest --test-dir "$build" -L threads -N | sed -n 's/^Total Tests: //p')
 unchecked=$(ctest --test-dir "$build" -L threads -R "$timing" -N | sed -n 's/^Total Tests: //p')
