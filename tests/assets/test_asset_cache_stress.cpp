@@ -10,6 +10,7 @@
 #include "assets/file_cache.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -144,6 +145,17 @@ TEST(AssetCacheStress, EntriesAgedAndDroppedWhileSeveralLoadersFinishTheirLoads)
   }
   done.store(true);
   for (std::thread& worker : workers) worker.join();
+  // However the loaders were scheduled, a held entry arrives whole.
+  {
+    std::shared_ptr<ChainEntry> entry = chainCache(0).create(names[1]);
+    for (int wait = 0; wait < 5000 && !chainCache(0).loadAsync(entry); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (chainCache(0).loadAsync(entry)) {
+      ++seenLoaded;
+      if (entry->bytes() != contents[1]) ++badReads;
+    }
+  }
   held.clear();
 
   stopAssetCacheThreads();
