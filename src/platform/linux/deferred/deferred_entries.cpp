@@ -479,6 +479,7 @@ asm(R"(
   DEFERRED_ENTRY openal, alSourcePause
   DEFERRED_ENTRY openal, alSourcePlay
   DEFERRED_ENTRY openal, alSourceQueueBuffers
+  DEFERRED_ENTRY openal, alSourceRewind
   DEFERRED_ENTRY openal, alSourceStop
   DEFERRED_ENTRY openal, alSourceUnqueueBuffers
   DEFERRED_ENTRY openal, alSourcef

@@ -81,6 +81,9 @@ public:
   void flush() override {
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
+    // A stopped source counts every buffer queued to it as played: the
+    // buffers queued next would be taken back unheard.
+    alSourceRewind(source_);
     free_.assign(buffers_, buffers_ + kBufferCount);
     queuedFrames_.clear();
     released_ = 0;
