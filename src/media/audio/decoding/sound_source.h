@@ -1,5 +1,6 @@
 #pragma once
-// Finds a sound's bytes by its name, in this order: a resource of a mounted
+// Finds a sound by its name, in this order: an audio CD by its drive letter
+// (and a disc image by its cue sheet, cd/cd_sound.h), a resource of a mounted
 // package, an address (downloaded through the file cache), a disk file.
 
 #include <memory>
