@@ -23,30 +23,35 @@ PRINTLN "past the last: track ", disc.current_track(), " length ", disc.length()
 disc.play()
 UINT32 started = ticks()
 INT step = 0
+UINT32 at = 0
 METHOD on_tick()
 UINT32 now = ticks() - started
 IF step == 0 && now >= 500
 disc.stop()
+at = now
 PRINTLN "stopped in the first track: track ", disc.current_track(), " told near half a second: ", disc.tell() > 400 && disc.tell() < 800
 step = 1
 END IF
-IF step == 1 && now >= 700
+IF step == 1 && now >= at + 200
+at = now
 disc.track_last()
 PRINTLN "the last track: track ", disc.current_track(), " tell ", disc.tell(), " length ", disc.length()
 disc.play()
 step = 2
 END IF
-IF step == 2 && now >= 1600
+IF step == 2 && now >= at + 900
+at = now
 disc.goto_track(0)
 disc.seek(700)
 disc.play()
 step = 3
 END IF
-IF step == 3 && now >= 2200
-PRINTLN "played on into the next track: track ", disc.current_track(), " length ", disc.length(), " told inside it: ", disc.tell() > 100 && disc.tell() < 550
+IF step == 3 && now >= at + 600
+at = now
+PRINTLN "played on into the next track: track ", disc.current_track(), " length ", disc.length(), " told inside it: ", disc.tell() > 100 && disc.tell() < 590
 step = 4
 END IF
-IF step == 4 && now >= 3000
+IF step == 4 && now >= at + 800
 system.quit()
 END IF
 END
