@@ -112,6 +112,12 @@ bool AudioPlayer::attach(std::unique_ptr<AudioDecoder> decoder) {
     rate_ = decoder_->sampleRate();
     lengthFrames_ = decoder_->lengthFrames();
     subSoundCount = decoder_->subSoundCount();
+    // A track chosen while the sound was opening is where it starts.
+    if (currentSubSound >= subSoundCount) currentSubSound = 0;
+    if (currentSubSound > 0 && decoder_->selectSubSound(currentSubSound)) {
+      heardTrack_ = currentSubSound;
+      lengthFrames_ = decoder_->lengthFrames();
+    }
     voice_->setGain(volume);
     voice_->setRate(tempo);
     if (!(effects_ == AudioEffects{})) voice_->setEffects(effects_);
@@ -367,7 +373,9 @@ int32_t AudioPlayer::setLooping(bool value) {
 }
 
 int32_t AudioPlayer::setCurrentSubSound(int32_t index) {
-  if (index >= subSoundCount || index < 0) index = 0;
+  // While the sound opens its tracks are not known yet: the index is
+  // checked when it has opened.
+  if (index < 0 || (index >= subSoundCount && state != kAudioLoading)) index = 0;
   currentSubSound = index;
   // The track is chosen before the first play too, so that play starts it.
   if (subSoundCount > 0 && voice_) {
