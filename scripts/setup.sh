@@ -22,6 +22,8 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopenal-dev
   libsoundtouch-dev libkissfft-dev libtag1-dev libcdio-dev sox ffmpeg python3-mutagen
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
+  # Video and webcam: the picture scaler, V4L2 and its format converter.
+  libswscale-dev libv4l-dev v4l-utils
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.

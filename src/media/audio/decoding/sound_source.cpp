@@ -22,14 +22,11 @@ constexpr int kMostNesting = 8;
 constexpr size_t kHeadBytes = 512;
 constexpr size_t kMostPlaylistBytes = 1 << 20;
 
-// The bytes behind a name: those of a package resource or a download, or
-// a disk file's path for the decoder to read.
-struct Found {
-  std::shared_ptr<std::vector<uint8_t>> bytes;
-  std::string path;
-};
+using Found = FoundMedia;
 
-bool find(const std::u16string& name, Found& found, std::string& error) {
+}  // namespace
+
+bool findMedia(const std::u16string& name, FoundMedia& found, std::string& error) {
   if (name.empty()) {
     error = "no name";
     return false;
@@ -54,6 +51,8 @@ bool find(const std::u16string& name, Found& found, std::string& error) {
   return true;
 }
 
+namespace {
+
 // Up to `limit` bytes from the start.
 std::string headOf(const Found& found, size_t limit) {
   if (found.bytes) return std::string(found.bytes->begin(), found.bytes->begin() + static_cast<ptrdiff_t>(std::min(limit, found.bytes->size())));
@@ -72,7 +71,7 @@ std::unique_ptr<AudioDecoder> openSound(const std::u16string& name, int outputCh
     // A drive letter is an audio CD before it is anything else.
     if (isAudioCdName(current)) return openCdDrive(current, outputChannels, error);
     Found found;
-    if (!find(current, found, error)) return nullptr;
+    if (!findMedia(current, found, error)) return nullptr;
     const std::string utf8Name = wideStringToUtf8(current);
     if (!found.bytes && isCueSheetName(current)) return openCdImage(found.path, outputChannels, error);
     // A file that cannot be read is reported by the decoder.

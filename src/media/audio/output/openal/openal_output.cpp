@@ -81,8 +81,8 @@ public:
   void flush() override {
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
-    // A stopped source counts every buffer queued to it as played: the
-    // buffers queued next would be taken back unheard.
+    // Back to the initial state: a stopped source counts its whole queue
+    // as played, and the buffers queued next are yet to be heard.
     alSourceRewind(source_);
     free_.assign(buffers_, buffers_ + kBufferCount);
     queuedFrames_.clear();
