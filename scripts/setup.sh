@@ -26,6 +26,10 @@ packages=(
   libswscale-dev libv4l-dev v4l-utils
 )
 
+# 3-D models of other formats: the import library, and its command-line
+# tool, whose counts the import tests compare with.
+packages+=(libassimp-dev assimp-utils)
+
 # Extra package sets, asked for by name: `setup.sh bench`.
 for extra in "$@"; do
   case "$extra" in
