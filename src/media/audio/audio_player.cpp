@@ -111,6 +111,13 @@ bool AudioPlayer::attach(std::unique_ptr<AudioDecoder> decoder) {
     voice_ = std::move(voice);
     rate_ = decoder_->sampleRate();
     lengthFrames_ = decoder_->lengthFrames();
+    subSoundCount = decoder_->subSoundCount();
+    // A track chosen while the sound was opening is where it starts.
+    if (currentSubSound >= subSoundCount) currentSubSound = 0;
+    if (currentSubSound > 0 && decoder_->selectSubSound(currentSubSound)) {
+      heardTrack_ = currentSubSound;
+      lengthFrames_ = decoder_->lengthFrames();
+    }
     voice_->setGain(volume);
     voice_->setRate(tempo);
     if (!(effects_ == AudioEffects{})) voice_->setEffects(effects_);
@@ -184,6 +191,11 @@ int32_t AudioPlayer::update() {
       return -1;
     }
   }
+  if (subSoundCount > 0 && voice_ && hasChannel()) {
+    std::lock_guard<std::mutex> hold(lock_);
+    followTracks();
+    currentSubSound = heardTrack_;
+  }
   return 0;
 }
 
@@ -234,9 +246,16 @@ int32_t AudioPlayer::pause() {
 }
 
 void AudioPlayer::restartAt(int64_t frame) {
+  followTracks();
+  if (!trackStarts_.empty()) {
+    // Decoding went on past the track heard: it starts again there.
+    trackStarts_.clear();
+    decoder_->selectSubSound(heardTrack_);
+  }
   if (lengthFrames_ > 0) frame = std::min(frame, lengthFrames_);
   voice_->flush();
   queuedSinceFlush_ = 0;
+  decodedSinceFlush_ = 0;
   decoder_->seekFrame(frame);
   queueStart_ = frame;
   if (shifter_) shifter_->clear();
@@ -259,6 +278,7 @@ int32_t AudioPlayer::seek(int64_t milliseconds) {
 }
 
 int64_t AudioPlayer::heardFrame() {
+  followTracks();
   int64_t frame = queueStart_ + voice_->playedFrames();
   if (lengthFrames_ <= 0) return frame;
   // A decoder may give a few frames less than the container's length (a
@@ -353,9 +373,36 @@ int32_t AudioPlayer::setLooping(bool value) {
 }
 
 int32_t AudioPlayer::setCurrentSubSound(int32_t index) {
-  if (index >= subSoundCount) index = 0;
+  // While the sound opens its tracks are not known yet: the index is
+  // checked when it has opened.
+  if (index < 0 || (index >= subSoundCount && state != kAudioLoading)) index = 0;
   currentSubSound = index;
+  // The track is chosen before the first play too, so that play starts it.
+  if (subSoundCount > 0 && voice_) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      trackStarts_.clear();
+      heardTrack_ = index;
+      decoder_->selectSubSound(index);
+      lengthFrames_ = decoder_->lengthFrames();
+      restartAt(0);
+    }
+    ended = false;
+    wakeAudioFeeder();
+  }
   return voice_ && hasChannel() ? 0 : -1;
+}
+
+void AudioPlayer::followTracks() {
+  const int64_t played = voice_->playedFrames();
+  while (!trackStarts_.empty() && played >= trackStarts_.front().at) {
+    const TrackStart& start = trackStarts_.front();
+    // Frames heard from here on count from the track's start.
+    queueStart_ = -start.at;
+    heardTrack_ = start.track;
+    lengthFrames_ = start.frames;
+    trackStarts_.pop_front();
+  }
 }
 
 void AudioPlayer::setEffects(const AudioEffects& effects) {
@@ -421,6 +468,14 @@ size_t AudioPlayer::decode(float* out, size_t frames) {
     wrapped_ = true;
     got += decoder_->read(out + got * outputChannels(), frames - got);
   }
+  // A disc plays on into its next track, without a gap.
+  while (got < frames && !looping) {
+    const int32_t next = (trackStarts_.empty() ? heardTrack_ : trackStarts_.back().track) + 1;
+    if (next >= decoder_->subSoundCount() || !decoder_->selectSubSound(next)) break;
+    trackStarts_.push_back({decodedSinceFlush_ + static_cast<int64_t>(got), next, decoder_->lengthFrames()});
+    got += decoder_->read(out + got * outputChannels(), frames - got);
+  }
+  decodedSinceFlush_ += static_cast<int64_t>(got);
   return got;
 }
 

@@ -15,6 +15,7 @@
 // voice, the stream position), so a seek never meets a refill half done.
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +89,9 @@ private:
   // Makes, sets or drops the pitch shifter for `pitch`; true when that
   // changes what is heard.
   bool applyPitch();
+  // A sound of tracks goes on into the next one when one ends: with the
+  // lock held, the track being heard catches up with those decoded.
+  void followTracks();
 
   const AudioBehaviour behaviour_;
   const std::u16string name_;
@@ -109,6 +113,16 @@ private:
   std::shared_ptr<OpenJob> openJob_;
   AudioEffects effects_;
   float occlusion_[2] = {1.0f, 1.0f};
+  // Where decoding went on into a next track, in frames decoded since the
+  // voice's queue began.
+  struct TrackStart {
+    int64_t at;
+    int32_t track;
+    int64_t frames;
+  };
+  std::deque<TrackStart> trackStarts_;
+  int32_t heardTrack_ = 0;
+  int64_t decodedSinceFlush_ = 0;
 };
 
 // Every live player in order of creation: streamed players first, then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the clips the audio cases play, in the folder given: tones of known
 # frequency, level and length in each format, a long quiet file, and bad
-# files (empty, cut short, noise, an unknown format).
+# files (empty, cut short, noise, an unknown format), and an audio CD image.
 #   make_clips.sh FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,3 +38,25 @@ ffmpeg -v error -y -i tone440.wav -b:a 128k gif.mp3
 ffmpeg -v error -y -i tone880.wav -b:a 128k short.mp3
 cp tone440.m4a covers.m4a
 "$("$here/mutagen_python.sh")" "$here/make_tagged.py" .
+# An audio CD image: two tracks (1 s of 440 Hz, 0.6 s of 660 Hz, whole
+# sectors of 588 frames) of raw 16-bit little-endian stereo at 44.1 kHz,
+# and damaged forms: an image cut inside its first track, a cue sheet whose
+# image is missing, one that is no cue sheet, one of a data track only.
+raw() { sox -q -n -r 44100 -c 2 -b 16 -e signed-integer -L -t raw "$1" synth "$3" sine "$2" vol 0.5; }
+raw track1.raw 440 1
+raw track2.raw 660 0.6
+cat track1.raw track2.raw > disc.bin
+rm track1.raw track2.raw
+cue() {
+  local sheet=$1 image=$2
+  shift 2
+  printf 'FILE "%s" BINARY\n' "$image" > "$sheet"
+  printf '  TRACK %s\n    INDEX 01 %s\n' "$@" >> "$sheet"
+}
+cue disc.cue disc.bin "01 AUDIO" 00:00:00 "02 AUDIO" 00:01:00
+head -c 100000 disc.bin > cut.bin
+cue cut.cue cut.bin "01 AUDIO" 00:00:00 "02 AUDIO" 00:01:00
+cue gone.cue gone.bin "01 AUDIO" 00:00:00
+printf 'this is no cue sheet\n' > words.cue
+head -c $((2352 * 8)) /dev/zero > data.bin
+cue data.cue data.bin "01 MODE1/2352" 00:00:00

@@ -37,6 +37,11 @@ public:
   virtual size_t read(float* out, size_t frames) = 0;
   // The next read starts at this frame (clamped to the sound).
   virtual bool seekFrame(int64_t frame) = 0;
+
+  // A sound of several (the tracks of a disc): how many, and the one read
+  // from its start on, whose frames lengthFrames and seekFrame then count.
+  virtual int32_t subSoundCount() const { return 0; }
+  virtual bool selectSubSound(int32_t) { return false; }
 };
 
 }  // namespace quarix

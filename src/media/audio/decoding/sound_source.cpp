@@ -7,6 +7,7 @@
 
 #include "assets/file_cache.h"
 #include "assets/package.h"
+#include "media/audio/cd/cd_sound.h"
 #include "media/audio/decoding/playlist.h"
 #include "support/log.h"
 #include "support/text_encoding.h"
@@ -67,9 +68,12 @@ std::string headOf(const Found& found, size_t limit) {
 std::unique_ptr<AudioDecoder> openSound(const std::u16string& name, int outputChannels, std::string& error) {
   std::u16string current = name;
   for (int depth = 0;; ++depth) {
+    // A drive letter is an audio CD before it is anything else.
+    if (isAudioCdName(current)) return openCdDrive(current, outputChannels, error);
     Found found;
     if (!findMedia(current, found, error)) return nullptr;
     const std::string utf8Name = wideStringToUtf8(current);
+    if (!found.bytes && isCueSheetName(current)) return openCdImage(found.path, outputChannels, error);
     // A file that cannot be read is reported by the decoder.
     if (!found.bytes && access(found.path.c_str(), R_OK) != 0) return AudioDecoder::openFile(found.path, outputChannels, error);
     const PlaylistKind kind = playlistKind(utf8Name, headOf(found, kHeadBytes));

@@ -1,6 +1,7 @@
 #pragma once
-// Finds a sound's bytes by its name, in this order: a resource of a mounted
-// package, an address (downloaded through the file cache), a disk file.
+// Finds a sound by its name, in this order: an audio CD by its drive letter,
+// a resource of a mounted package, an address (downloaded through the file
+// cache), a disk file (a cue sheet opens the disc image it names).
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 // Entry points of libraries only some programs need, bound on first call:
 // the window, GL and HTTP libraries, and those of databases, JSON, XML,
-// MIDI files, pictures, compressed packages, sound and fonts.
+// MIDI files, pictures, compressed packages, sound, audio CDs and fonts.
 // MIDI files, pictures and compressed packages, and the polygon tessellator.
 //
 // A program that opens no window and fetches nothing never needs X11, GL or
@@ -626,6 +626,21 @@ asm(R"(
   DEFERRED_ENTRY tag, _ZNK6TagLib7FileRef15audioPropertiesEv
   DEFERRED_ENTRY tag, _ZNK6TagLib7FileRef3tagEv
   DEFERRED_ENTRY tag, _ZNK6TagLib7FileRef6isNullEv
+
+  DEFERRED_LIBRARY cdio, libcdio.so.19
+  DEFERRED_ENTRY cdio, cdio_destroy
+  DEFERRED_ENTRY cdio, cdio_free_device_list
+  DEFERRED_ENTRY cdio, cdio_get_devices
+  DEFERRED_ENTRY cdio, cdio_get_first_track_num
+  DEFERRED_ENTRY cdio, cdio_get_num_tracks
+  DEFERRED_ENTRY cdio, cdio_get_track_format
+  DEFERRED_ENTRY cdio, cdio_get_track_last_lsn
+  DEFERRED_ENTRY cdio, cdio_get_track_lba
+  DEFERRED_ENTRY cdio, cdio_get_track_lsn
+  DEFERRED_ENTRY cdio, cdio_log_set_handler
+  DEFERRED_ENTRY cdio, cdio_open
+  DEFERRED_ENTRY cdio, cdio_open_cue
+  DEFERRED_ENTRY cdio, cdio_read_audio_sectors
 
   DEFERRED_LIBRARY kissfft, libkissfft-float.so.131
   DEFERRED_ENTRY kissfft, kiss_fftr
