@@ -89,7 +89,11 @@ const Glyph* GlyphCache::lookupGlyph(FontFace face, const StyleRecord& style, in
     void* userData = const_cast<GlyphKey*>(&placed->first);
     placed->second.slot =
         atlas_.atlasAllocate(kImageOneChannel, kSlotBordered, glyph.width, glyph.height, &renderGlyph, userData);
-    if (placed->second.slot != nullptr) atlas_.atlasFillSlot(placed->second.slot);
+    // The rows just rendered fill the slot now (filling it through the
+    // callback would render the glyph a second time); without a renderer it
+    // stays dirty and the callback fills it later.
+    AtlasSlot* slot = placed->second.slot;
+    if (slot != nullptr && atlas_.atlasUpload(slot, rendered.rows) == 0) slot->dirty = false;
   }
   return &placed->second;
 }

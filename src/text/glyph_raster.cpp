@@ -72,12 +72,15 @@ const uint8_t* packRows(const FT_Bitmap& bitmap) {
   return rows.data();
 }
 
+uint64_t renderCount = 0;
+
 }  // namespace
 
 RasterizedGlyph rasterizeGlyph(const GlyphKey& key) {
   RasterizedGlyph result;
   FT_Face face = key.face;
   if (face == nullptr || key.code < 0) return result;
+  ++renderCount;
   prepareFace(face, key.pixelSize);
   const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(key.code));
   if (index == 0) return result;
@@ -103,6 +106,8 @@ RasterizedGlyph rasterizeGlyph(const GlyphKey& key) {
   result.rows = packRows(bitmap);
   return result;
 }
+
+uint64_t glyphRenderCount() { return renderCount; }
 
 const void* renderGlyph(void* key) {
   if (key == nullptr) return nullptr;

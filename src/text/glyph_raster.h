@@ -26,6 +26,8 @@ struct RasterizedGlyph {
 };
 
 RasterizedGlyph rasterizeGlyph(const GlyphKey& key);
+// How many times rasterizeGlyph has rendered a glyph in this process.
+uint64_t glyphRenderCount();
 // The rows of rasterizeGlyph, or null: what the atlas asks for whenever it
 // fills the glyph's slot. `key` is a GlyphKey.
 const void* renderGlyph(void* key);

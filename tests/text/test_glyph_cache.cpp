@@ -22,6 +22,7 @@
 #include "renderers/texture.h"
 #include "script/script_string.h"
 #include "text/glyph_cache.h"
+#include "text/glyph_raster.h"
 #include "text/system_fonts.h"
 #include "text/text_log.h"
 
@@ -187,8 +188,11 @@ TEST_F(GlyphCacheTest, OneKeyIsRenderedAndUploadedOnce) {
   REQUIRE_DEJAVU();
   const StyleRecord twelve = familyStyle("DejaVu Sans", 12);
   const StyleRecord thirteen = familyStyle("DejaVu Sans", 13);
+  const uint64_t renders = glyphRenderCount();
   const Glyph* first = cache.getGlyph(&twelve, 'g', &scale);
   ASSERT_NE(first, nullptr);
+  EXPECT_EQ(glyphRenderCount() - renders, 1u) << "the rows of the one rendering fill the slot";
+  EXPECT_FALSE(first->slot->dirty);
   const int uploads = renderer.uploads;
   EXPECT_EQ(cache.getGlyph(&twelve, 'g', &scale), first);
   EXPECT_EQ(cache.getGlyph(&thirteen, 'g', &scale), first) << "13 is drawn from the same 14-pixel bitmap";

@@ -1,35 +1,24 @@
--- The comparison side of text_layout.q: the same 1,000 texts of 50 words
--- in the same font file and size at the same places, drawn each frame with
--- love.graphics.printf (which lays a text out at every call), the same
--- marks and the same CHANGED texts replaced each frame of the second part.
---   love DIR FONT_FILE FRAMES CHANGED
-local list = "the of and to in is you that it he was for on are as with his they at be this have from or one had by word but not what all were we when your can said there use an each which she do how their if will up other about out many then them these so some her would make like him into time has look two more write go see number no way could people my than first water been call who oil its now find long down day did get come made may part"
-local words = {}
-for word in list:gmatch("%S+") do words[#words + 1] = word end
-local count, perText = 1000, 50
-local texts = {}
-local framesWanted, changedPerFrame
-local frame, nextText = 0, 0
-
--- Word k of text i with the shift, as text_of in text_layout.q (0-based).
-local function textOf(i, shift)
-  local made = {}
-  for k = 0, perText - 1 do made[#made + 1] = words[(i * 7 + k * 13 + shift) % #words + 1] end
-  return table.concat(made, " ")
-end
+-- The comparison side of the engine's scenes: SCENE (page.lua, labels.lua,
+-- document.lua) lays out and draws the same texts in the same font file
+-- and size at the same places as the engine's script of that name, with
+-- love.graphics.print or printf (which lay a text out at every call). This
+-- keeps the scripts' frame count and marks: "glyphs N", then "mark static"
+-- and FRAMES frames as they are, "mark changing" and FRAMES frames in each
+-- of which the scene changes, "mark end".
+--   love DIR FONT_FILE SCENE FRAMES [CHANGED]
+local scene
+local framesWanted
+local frame = 0
 
 function love.load(args)
   local file = assert(io.open(args[1], "rb"))
   local bytes = file:read("a")
   file:close()
-  love.graphics.setFont(love.graphics.newFont(love.filesystem.newFileData(bytes, "font.ttf"), 10))
-  framesWanted, changedPerFrame = tonumber(args[2]), tonumber(args[3])
-  local glyphs = 0
-  for i = 0, count - 1 do
-    texts[i] = textOf(i, 0)
-    glyphs = glyphs + #texts[i] - (perText - 1)
-  end
-  print("glyphs " .. glyphs)
+  scene = require(args[2])
+  framesWanted = tonumber(args[3])
+  local font = love.graphics.newFont(love.filesystem.newFileData(bytes, "font.ttf"), scene.size)
+  love.graphics.setFont(font)
+  print("glyphs " .. scene.load(font, args))
   io.stdout:flush()
 end
 
@@ -45,16 +34,7 @@ function love.update()
     love.event.quit()
   end
   io.stdout:flush()
-  if frame > 10 + framesWanted then
-    for _ = 1, changedPerFrame do
-      texts[nextText] = textOf(nextText, frame)
-      nextText = (nextText + 1) % count
-    end
-  end
+  if frame > 10 + framesWanted then scene.change(frame) end
 end
 
-function love.draw()
-  for i = 0, count - 1 do
-    love.graphics.printf(texts[i], (i % 5) * 256, math.floor(i / 5) * 3.5, 240)
-  end
-end
+function love.draw() scene.draw() end

@@ -1,0 +1,43 @@
+-- text_layout.q's page: 1,000 texts of 50 words drawn with printf in boxes
+-- 240 wide, CHANGED of them replaced each frame of the second part.
+local list = "the of and to in is you that it he was for on are as with his they at be this have from or one had by word but not what all were we when your can said there use an each which she do how their if will up other about out many then them these so some her would make like him into time has look two more write go see number no way could people my than first water been call who oil its now find long down day did get come made may part"
+local words = {}
+for word in list:gmatch("%S+") do words[#words + 1] = word end
+local count, perText = 1000, 50
+local texts = {}
+local changedPerFrame
+local nextText = 0
+
+-- Word k of text i with the shift, as text_of in text_layout.q (0-based).
+local function textOf(i, shift)
+  local made = {}
+  for k = 0, perText - 1 do made[#made + 1] = words[(i * 7 + k * 13 + shift) % #words + 1] end
+  return table.concat(made, " ")
+end
+
+local scene = { size = 10 }
+
+function scene.load(_, args)
+  changedPerFrame = tonumber(args[4])
+  local glyphs = 0
+  for i = 0, count - 1 do
+    texts[i] = textOf(i, 0)
+    glyphs = glyphs + #texts[i] - (perText - 1)
+  end
+  return glyphs
+end
+
+function scene.change(frame)
+  for _ = 1, changedPerFrame do
+    texts[nextText] = textOf(nextText, frame)
+    nextText = (nextText + 1) % count
+  end
+end
+
+function scene.draw()
+  for i = 0, count - 1 do
+    love.graphics.printf(texts[i], (i % 5) * 256, math.floor(i / 5) * 3.5, 240)
+  end
+end
+
+return scene
