@@ -1,9 +1,7 @@
 // File dialogs drawn by GTK 3, loaded on first use so that a run that never
-// shows one does not pay for the toolkit. GTK is told not to touch the
-// process's locale (numbers must keep their '.'), speaks X11 only, as the
-// engine's window does, and is started once it finds a display. It then
-// belongs to the thread that runs the dialogs: the script's thread, which
-// waits in the dialog's own loop until the user answers.
+// shows one does not pay for the toolkit (started as gtk_toolkit.cpp says).
+// It belongs to the thread that started it, the script's thread, which waits
+// in the dialog's own loop until the user answers.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -17,6 +15,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/file_dialog_filter.h"
 #include "platform/file_dialogs.h"
+#include "platform/linux/gtk_toolkit.h"
 
 namespace quarix::platform {
 
@@ -31,11 +30,6 @@ constexpr int kResponseAccept = -3;
 constexpr int kResponseCancel = -6;
 
 struct Gtk {
-  void (*allowBackends)(const char*) = nullptr;
-  void (*disableSetlocale)() = nullptr;
-  int (*initCheck)(int*, char***) = nullptr;
-  void* (*defaultSettings)() = nullptr;
-  void (*setProperties)(void*, const char*, ...) = nullptr;
   Widget* (*chooserDialogNew)(const char*, Widget*, int, const char*, ...) = nullptr;
   void (*widgetShow)(Widget*) = nullptr;
   void* (*widgetWindow)(Widget*) = nullptr;
@@ -61,10 +55,7 @@ struct Gtk {
 const Gtk& gtk() {
   return bindOnce<Gtk>("libgtk-3.so.0", [](const DynamicLibrary& so, Gtk& g) {
     // GDK's and GLib's entry points come through GTK's own dependencies.
-    return so.bind("gdk_set_allowed_backends", &g.allowBackends) &&
-           so.bind("gtk_disable_setlocale", &g.disableSetlocale) && so.bind("gtk_init_check", &g.initCheck) &&
-           so.bind("gtk_settings_get_default", &g.defaultSettings) && so.bind("g_object_set", &g.setProperties) &&
-           so.bind("gtk_file_chooser_dialog_new", &g.chooserDialogNew) && so.bind("gtk_widget_show", &g.widgetShow) &&
+    return so.bind("gtk_file_chooser_dialog_new", &g.chooserDialogNew) && so.bind("gtk_widget_show", &g.widgetShow) &&
            so.bind("gtk_widget_get_window", &g.widgetWindow) && so.bind("gdk_x11_get_server_time", &g.serverTime) &&
            so.bind("gtk_window_present_with_time", &g.windowPresentWithTime) &&
            so.bind("gtk_dialog_run", &g.dialogRun) && so.bind("gtk_file_chooser_get_filename", &g.getFilename) &&
@@ -78,23 +69,6 @@ const Gtk& gtk() {
            so.bind("gtk_events_pending", &g.eventsPending) && so.bind("gtk_main_iteration", &g.mainIteration) &&
            so.bind("g_free", &g.freeText);
   });
-}
-
-// Started once, and only when an X display answers.
-bool started() {
-  static bool running = false;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const Gtk& g = gtk();
-    const char* display = std::getenv("DISPLAY");
-    if (!g.loaded || display == nullptr || *display == '\0') return;
-    g.allowBackends("x11");
-    g.disableSetlocale();
-    running = g.initCheck(nullptr, nullptr) != 0;
-    // The chosen file is not added to the user's recent documents.
-    if (running) g.setProperties(g.defaultSettings(), "gtk-recent-files-enabled", 0, static_cast<const char*>(nullptr));
-  });
-  return running;
 }
 
 // The desktop's patterns match without case: each letter becomes a class
@@ -157,7 +131,7 @@ public:
   FileDialogOutcome run(const FileDialogRequest& request, std::string* path) override {
     // One dialog at a time: GTK is not to be entered from two threads.
     const std::lock_guard<std::mutex> guard(lock_);
-    if (!started()) return FileDialogOutcome::unavailable;
+    if (!startGtk()) return FileDialogOutcome::unavailable;
     const Gtk& g = gtk();
     Widget* dialog = g.chooserDialogNew(request.title.c_str(), nullptr, request.save ? kActionSave : kActionOpen,
                                         "_Cancel", kResponseCancel, request.save ? "_Save" : "_Open", kResponseAccept,
