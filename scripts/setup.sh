@@ -22,6 +22,9 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopenal-dev
   libsoundtouch-dev libkissfft-dev libtag1-dev libcdio-dev sox ffmpeg python3-mutagen
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
+  # Web pages: the web engine, whose headers give the page host its types;
+  # it is loaded on first use.
+  libwebkit2gtk-4.1-dev
 )
 
 # Extra package sets, asked for by name: `setup.sh bench`.
