@@ -1,11 +1,11 @@
-// libFuzzer target: the shape file reader and the replay of what it read,
-// onto a canvas that widens the bounds as flattening would.
+// libFuzzer target: the shape file reader and the geometry of what it read,
+// as a shape showing the file builds it (flattened, filled, outlined and
+// stroked into a builder).
 #include <cstddef>
 #include <cstdint>
 
-#include "recording_canvas.h"
 #include "shapes/shape_file.h"
-#include "shapes/shape_file_replay.h"
+#include "shapes/shape_file_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quarix::ShapeFileDrawing drawing;
@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const quarix::ShapeFileError&) {
     return 0;
   }
-  quarix::test::RecordingCanvas canvas;
-  quarix::replayShapeFile(drawing, {0.5f, 1.0f, 0x000000FFu}, canvas);
+  quarix::buildShapeFileModel(drawing, {0.5f, 1.0f, 0x000000FFu});
   return 0;
 }
