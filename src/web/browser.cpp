@@ -31,6 +31,7 @@ constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 constexpr int32_t kFirstWidth = 800;
 constexpr int32_t kFirstHeight = 600;
 constexpr uint32_t kLastCodePoint = 0x10FFFF;
+constexpr float kLargestSide = 4096.0f;
 // The atlas format of 32-bit RGBA pixels (the images' kImageRgba).
 constexpr int32_t kRgbaFormat = 4;
 
@@ -168,8 +169,10 @@ int32_t renderBrowser(VisobjRecord* object) {
 
   const Vec2 size = browser->base.size;
   if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 1.0f || size.y < 1.0f) return -1;
-  const auto width = static_cast<int32_t>(std::fmin(size.x, 16384.0f));
-  const auto height = static_cast<int32_t>(std::fmin(size.y, 16384.0f));
+  // The page is drawn at most this large (64 MiB of pixels); a larger
+  // object shows it stretched.
+  const auto width = static_cast<int32_t>(std::fmin(size.x, kLargestSide));
+  const auto height = static_cast<int32_t>(std::fmin(size.y, kLargestSide));
   if (size.x != browser->oldSize.x || size.y != browser->oldSize.y || browser->slot == nullptr) {
     resizeBrowser(browser, width, height);
     browser->oldSize = size;
