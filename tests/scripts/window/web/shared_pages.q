@@ -1,6 +1,7 @@
 // Pages share one web context: deleting one browser leaves the other
 // working, which then shows a page whose file name is not ASCII (UTF-8 from
-// the script to the page). A click moves the script on.
+// the script to the page). A click moves the script on. The web data stays
+// in the engine's own private folder.
 METHOD on_init()
 window.width = 200
 window.height = 100
