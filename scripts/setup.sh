@@ -22,6 +22,8 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libopenal-dev
   libsoundtouch-dev libkissfft-dev libtag1-dev libcdio-dev sox ffmpeg python3-mutagen
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
+  # Video and webcam: the picture scaler, V4L2 and its format converter.
+  libswscale-dev libv4l-dev v4l-utils
   # Web pages: the web engine, whose headers give the page host its types;
   # it is loaded on first use.
   libwebkit2gtk-4.1-dev

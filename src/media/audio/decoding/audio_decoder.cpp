@@ -11,50 +11,12 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <sys/stat.h>
+
+#include "media/audio/decoding/libav_input.h"
 
 namespace quarix {
 namespace {
-
-constexpr int kIoBufferBytes = 64 * 1024;
-
-std::string errorText(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
-
-// Bytes in memory read through the container's I/O.
-struct MemoryReader {
-  std::shared_ptr<const std::vector<uint8_t>> bytes;
-  size_t position = 0;
-
-  static int read(void* opaque, uint8_t* out, int size) {
-    auto* self = static_cast<MemoryReader*>(opaque);
-    const size_t left = self->bytes->size() - self->position;
-    const size_t count = std::min(left, static_cast<size_t>(size));
-    if (count == 0) return AVERROR_EOF;
-    std::memcpy(out, self->bytes->data() + self->position, count);
-    self->position += count;
-    return static_cast<int>(count);
-  }
-  static int64_t seek(void* opaque, int64_t offset, int whence) {
-    auto* self = static_cast<MemoryReader*>(opaque);
-    const auto size = static_cast<int64_t>(self->bytes->size());
-    int64_t target = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-      case AVSEEK_SIZE: return size;
-      case SEEK_SET: target = offset; break;
-      case SEEK_CUR: target = static_cast<int64_t>(self->position) + offset; break;
-      case SEEK_END: target = size + offset; break;
-      default: return -1;
-    }
-    if (target < 0 || target > size) return -1;
-    self->position = static_cast<size_t>(target);
-    return target;
-  }
-};
 
 class LibavDecoder final : public AudioDecoder {
 public:
@@ -64,36 +26,13 @@ public:
     av_packet_free(&packet_);
     avcodec_free_context(&codec_);
     avformat_close_input(&format_);
-    if (io_ != nullptr) {
-      av_freep(&io_->buffer);
-      avio_context_free(&io_);
-    }
   }
 
   bool open(const std::string& url, std::shared_ptr<const std::vector<uint8_t>> bytes, int outputChannels,
             std::string& error) {
     outputChannels_ = outputChannels;
-    format_ = avformat_alloc_context();
-    if (format_ == nullptr) return fail(error, AVERROR(ENOMEM));
-    if (bytes) {
-      reader_.bytes = std::move(bytes);
-      auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
-      io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, &reader_, &MemoryReader::read, nullptr, &MemoryReader::seek);
-      if (io_ == nullptr) {
-        av_free(buffer);
-        return fail(error, AVERROR(ENOMEM));
-      }
-      format_->pb = io_;
-      format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    }
-    // A container that names other files or addresses (a streaming
-    // playlist, a list of parts) reads nothing it names.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", bytes ? "none" : "file", 0);
-    int result = avformat_open_input(&format_, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    // A container that ends before it has said anything is no sound at all.
-    if (result == AVERROR_EOF) result = AVERROR_INVALIDDATA;
+    if (bytes) memory_ = std::make_unique<MemoryInput>(std::move(bytes));
+    int result = openContainer(&format_, url, memory_.get());
     if (result < 0) return fail(error, result);
     if ((result = avformat_find_stream_info(format_, nullptr)) < 0) return fail(error, result);
     const AVCodec* codec = nullptr;
@@ -167,7 +106,7 @@ public:
 
 private:
   bool fail(std::string& error, int code) {
-    error = errorText(code);
+    error = libavErrorText(code);
     return false;
   }
 
@@ -275,8 +214,7 @@ private:
   }
 
   AVFormatContext* format_ = nullptr;
-  AVIOContext* io_ = nullptr;
-  MemoryReader reader_;
+  std::unique_ptr<MemoryInput> memory_;
   AVCodecContext* codec_ = nullptr;
   SwrContext* resampler_ = nullptr;
   AVFrame* frame_ = nullptr;
@@ -295,14 +233,8 @@ private:
   bool atEnd_ = false;
 };
 
-void quietLibraries() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
 std::unique_ptr<AudioDecoder> openWith(const std::string& url, std::shared_ptr<const std::vector<uint8_t>> bytes,
                                        int outputChannels, std::string& error) {
-  quietLibraries();
   auto decoder = std::make_unique<LibavDecoder>();
   if (!decoder->open(url, std::move(bytes), outputChannels, error)) return nullptr;
   return decoder;
@@ -316,14 +248,13 @@ std::unique_ptr<AudioDecoder> AudioDecoder::openFile(const std::string& path, in
     error = "the file is empty";
     return nullptr;
   }
-  // "file:" keeps a name with a colon from reading as a protocol.
-  return openWith("file:" + path, nullptr, outputChannels, error);
+  return openWith(path, nullptr, outputChannels, error);
 }
 
 std::unique_ptr<AudioDecoder> AudioDecoder::openMemory(std::shared_ptr<const std::vector<uint8_t>> bytes,
                                                        int outputChannels, std::string& error) {
   if (!bytes || bytes->empty()) {
-    error = errorText(AVERROR_INVALIDDATA);
+    error = libavErrorText(AVERROR_INVALIDDATA);
     return nullptr;
   }
   return openWith("", std::move(bytes), outputChannels, error);

@@ -21,14 +21,11 @@ constexpr int kMostNesting = 8;
 constexpr size_t kHeadBytes = 512;
 constexpr size_t kMostPlaylistBytes = 1 << 20;
 
-// The bytes behind a name: those of a package resource or a download, or
-// a disk file's path for the decoder to read.
-struct Found {
-  std::shared_ptr<std::vector<uint8_t>> bytes;
-  std::string path;
-};
+using Found = FoundMedia;
 
-bool find(const std::u16string& name, Found& found, std::string& error) {
+}  // namespace
+
+bool findMedia(const std::u16string& name, FoundMedia& found, std::string& error) {
   if (name.empty()) {
     error = "no name";
     return false;
@@ -53,6 +50,8 @@ bool find(const std::u16string& name, Found& found, std::string& error) {
   return true;
 }
 
+namespace {
+
 // Up to `limit` bytes from the start.
 std::string headOf(const Found& found, size_t limit) {
   if (found.bytes) return std::string(found.bytes->begin(), found.bytes->begin() + static_cast<ptrdiff_t>(std::min(limit, found.bytes->size())));
@@ -69,7 +68,7 @@ std::unique_ptr<AudioDecoder> openSound(const std::u16string& name, int outputCh
   std::u16string current = name;
   for (int depth = 0;; ++depth) {
     Found found;
-    if (!find(current, found, error)) return nullptr;
+    if (!findMedia(current, found, error)) return nullptr;
     const std::string utf8Name = wideStringToUtf8(current);
     // A file that cannot be read is reported by the decoder.
     if (!found.bytes && access(found.path.c_str(), R_OK) != 0) return AudioDecoder::openFile(found.path, outputChannels, error);

@@ -627,6 +627,43 @@ asm(R"(
   DEFERRED_LIBRARY kissfft, libkissfft-float.so.131
   DEFERRED_ENTRY kissfft, kiss_fftr
   DEFERRED_ENTRY kissfft, kiss_fftr_alloc
+
+  // The container opener the sound and movie decoders share.
+  DEFERRED_ENTRY avformat, avformat_free_context
+
+  // Video and webcam: what the movie players call beyond the sound's
+  // entries above, and the picture scaler.
+  DEFERRED_ENTRY openal, alSourceRewind
+  DEFERRED_ENTRY avutil, av_dict_set_int
+  DEFERRED_ENTRY avutil, av_frame_move_ref
+  DEFERRED_ENTRY avutil, av_rescale
+  DEFERRED_ENTRY avcodec, avcodec_find_decoder
+  DEFERRED_ENTRY avcodec, avcodec_get_name
+  DEFERRED_ENTRY avformat, av_guess_frame_rate
+  DEFERRED_LIBRARY swscale, libswscale.so.6
+  DEFERRED_ENTRY swscale, sws_freeContext
+  DEFERRED_ENTRY swscale, sws_getCachedContext
+  DEFERRED_ENTRY swscale, sws_scale
+  // Movie writing.
+  DEFERRED_ENTRY avutil, av_frame_get_buffer
+  DEFERRED_ENTRY avutil, av_frame_make_writable
+  DEFERRED_ENTRY avcodec, av_packet_rescale_ts
+  DEFERRED_ENTRY avcodec, avcodec_find_encoder
+  DEFERRED_ENTRY avcodec, avcodec_parameters_from_context
+  DEFERRED_ENTRY avcodec, avcodec_receive_packet
+  DEFERRED_ENTRY avcodec, avcodec_send_frame
+  DEFERRED_ENTRY avformat, av_interleaved_write_frame
+  DEFERRED_ENTRY avformat, av_write_trailer
+  DEFERRED_ENTRY avformat, avformat_alloc_output_context2
+  DEFERRED_ENTRY avformat, avformat_new_stream
+  DEFERRED_ENTRY avformat, avformat_write_header
+  DEFERRED_ENTRY avformat, avio_closep
+  DEFERRED_ENTRY avformat, avio_open2
+  // Capture devices' frames converted to RGB24.
+  DEFERRED_LIBRARY v4lconvert, libv4lconvert.so.0
+  DEFERRED_ENTRY v4lconvert, v4lconvert_convert
+  DEFERRED_ENTRY v4lconvert, v4lconvert_create
+  DEFERRED_ENTRY v4lconvert, v4lconvert_destroy
 )");
 
 #endif

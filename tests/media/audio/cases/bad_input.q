@@ -16,7 +16,12 @@ LOOP i < 7
 sound.state = 0
 sound.filename = names[i]
 sound.play()
-PRINTLN names[i], ": state ", sound.state, " length ", sound.length(), " tell ", sound.tell(), " tracks ", sound.track_count()
+// A sound that plays may already have been heard for a few milliseconds.
+INT heard = sound.tell()
+IF heard < 250
+heard = 0
+END
+PRINTLN names[i], ": state ", sound.state, " length ", sound.length(), " tell ", heard, " tracks ", sound.track_count()
 i += 1
 END
 sound.filename = ""

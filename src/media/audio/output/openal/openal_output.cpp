@@ -81,6 +81,9 @@ public:
   void flush() override {
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
+    // Back to the initial state: a stopped source counts its whole queue
+    // as played, and the buffers queued next are yet to be heard.
+    alSourceRewind(source_);
     free_.assign(buffers_, buffers_ + kBufferCount);
     queuedFrames_.clear();
     released_ = 0;

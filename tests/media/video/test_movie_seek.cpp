@@ -1,0 +1,73 @@
+// Seeks far into a movie whose stream counts time in 1/90000 s: the
+// milliseconds times 90000 outgrow 32 bits after 23.8 s, and a seek
+// computed through a 32-bit product lands somewhere else.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/outside_tools.h"
+#include "common/temp_dir.h"
+#include "media/video/movie_decoder.h"
+
+namespace quarix {
+namespace {
+
+TEST(MovieSeek, ReachesTimesWhoseStreamUnitsOutgrow32Bits) {
+  QUARIX_REQUIRE_TOOL("ffmpeg");
+  test::TempDir folder;
+  struct Clip {
+    const char* name;
+    const char* options;
+  };
+  // A key picture every second.
+  const Clip clips[] = {{"long.mp4", "-c:v mpeg4 -g 25 -video_track_timescale 90000"},
+                        {"long.mov", "-c:v mpeg4 -g 25 -video_track_timescale 90000"},
+                        {"long.avi", "-c:v mpeg4 -g 25"}};
+  for (const Clip& clip : clips) {
+    SCOPED_TRACE(clip.name);
+    const std::string path = folder.file(clip.name);
+    int status = 0;
+    test::runCommand("ffmpeg -v error -y -f lavfi -i testsrc2=s=32x24:r=25:d=60 " + std::string(clip.options) + " '" +
+                         path + "' 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    FoundMedia found;
+    found.path = path;
+    std::string error;
+    std::unique_ptr<MovieDecoder> decoder = MovieDecoder::open(found, error);
+    ASSERT_NE(decoder, nullptr) << error;
+    for (int64_t target : {1000, 30000, 55000}) {
+      SCOPED_TRACE(target);
+      ASSERT_TRUE(decoder->seek(target));
+      int64_t timeMs = -1;
+      ASSERT_TRUE(decoder->next(timeMs));
+      // The key picture at or before the time: at most a second before it.
+      EXPECT_LE(timeMs, target);
+      EXPECT_GE(timeMs, target - 1000);
+    }
+  }
+}
+
+TEST(MovieSeek, StreamTimesAre64Bit) {
+  struct Case {
+    int64_t milliseconds;
+    int32_t numerator, denominator;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {1500, 1, 600, 900},
+      {30000, 1, 90000, 2700000},               // through 2.7e9, above 32 bits
+      {86400000, 1, 90000, 7776000000},         // a day: the result too
+      {1000, 1, 25, 25},
+      {1234, 0, 0, 1234},  // no time base: milliseconds as they are
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.milliseconds);
+    EXPECT_EQ(millisecondsToStreamTime(c.milliseconds, c.numerator, c.denominator), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace quarix

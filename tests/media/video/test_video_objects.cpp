@@ -1,0 +1,178 @@
+// The video and webcam classes as the code generator lays them out must be the
+// records the natives read; an object that goes takes its player and its
+// frame's slot with it.
+#include <gtest/gtest.h>
+
+#include <llvm/IR/DataLayout.h>
+#include <llvm/IR/DerivedTypes.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/outside_tools.h"
+#include "common/temp_dir.h"
+#include "compiler/types/jit.h"
+#include "compiler/types/types.h"
+#include "media/video/movie_player.h"
+#include "media/video/script/video_natives.h"
+#include "media/webcam/script/webcam_records.h"
+#include "renderers/atlas/texture_atlas.h"
+#include "support/memory.h"
+
+namespace quarix {
+namespace {
+
+struct ExpectedMember {
+  const char* name;
+  size_t offset;
+};
+
+struct ExpectedClass {
+  const char* name;
+  std::vector<ExpectedMember> members;
+  size_t size;
+};
+
+TEST(VideoClasses, TheRecordsAreTheCompiledLayouts) {
+  Types types;
+  types.beginModule("video");
+  types.pushScope();
+  types.declareBuiltinTypes();
+  types.layoutPendingClasses(true);
+  const ExpectedClass classes[] = {
+      {"video",
+       {{"filename", offsetof(VideoRecord, filename)},
+        {"MEDIA", offsetof(VideoRecord, media)},
+        {"TEXTURE_CACHE_ENTRY", offsetof(VideoRecord, slot)},
+        {"VIDEO_FRAME_UPDATED", offsetof(VideoRecord, frameUpdated)},
+        {"state", offsetof(VideoRecord, state)},
+        {"volume", offsetof(VideoRecord, volume)},
+        {"looping", offsetof(VideoRecord, looping)}},
+       sizeof(VideoRecord)},
+      {"video_source",
+       {{"MEDIA", offsetof(VideoSourceRecord, media)},
+        {"filename", offsetof(VideoSourceRecord, filename)},
+        {"state", offsetof(VideoSourceRecord, state)},
+        {"volume", offsetof(VideoSourceRecord, volume)},
+        {"looping", offsetof(VideoSourceRecord, looping)}},
+       sizeof(VideoSourceRecord)},
+      {"webcam",
+       {{"index", offsetof(WebcamRecord, index)},
+        {"MEDIA", offsetof(WebcamRecord, media)},
+        {"TEXTURE_CACHE_ENTRY", offsetof(WebcamRecord, slot)},
+        {"WEBCAM_FRAME_UPDATED", offsetof(WebcamRecord, frameUpdated)},
+        {"state", offsetof(WebcamRecord, state)},
+        {"volume", offsetof(WebcamRecord, volume)}},
+       sizeof(WebcamRecord)},
+      {"webcam_source",
+       {{"MEDIA", offsetof(WebcamSourceRecord, media)},
+        {"index", offsetof(WebcamSourceRecord, index)},
+        {"state", offsetof(WebcamSourceRecord, state)},
+        {"volume", offsetof(WebcamSourceRecord, volume)}},
+       sizeof(WebcamSourceRecord)},
+  };
+  for (const ExpectedClass& expected : classes) {
+    SCOPED_TRACE(expected.name);
+    const TypeDescriptor* owner = types.findClass(expected.name);
+    ASSERT_NE(owner, nullptr);
+    auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
+    ASSERT_FALSE(structType->isOpaque());
+    const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
+    std::vector<ExpectedMember> actual;
+    unsigned element = static_cast<unsigned>(owner->bases.size());
+    for (const MemberRecord* member : owner->members) {
+      if (member->inRecord) actual.push_back({member->name.c_str(), layout->getElementOffset(element++)});
+    }
+    ASSERT_EQ(actual.size(), expected.members.size()) << "own members, in order";
+    for (size_t i = 0; i < actual.size(); ++i) {
+      EXPECT_EQ(std::string(actual[i].name), expected.members[i].name);
+      EXPECT_EQ(actual[i].offset, expected.members[i].offset) << expected.members[i].name;
+    }
+    EXPECT_EQ(types.typeSize(owner->code), expected.size);
+  }
+}
+
+class VideoObjects : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { gcInit(); }
+  void SetUp() override {
+    QUARIX_REQUIRE_TOOL("ffmpeg");
+    const std::string script = std::string(QUARIX_VIDEO_TESTS) + "/make_clips.sh";
+    int status = 0;
+    test::runCommand("bash " + script + " " + clips.path() + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << "the clips could not be made";
+  }
+  std::u16string clip(const char* name) const {
+    const std::string path = clips.file(name);
+    return std::u16string(path.begin(), path.end());
+  }
+  test::TempDir clips;
+};
+
+ScriptString* scriptPath(const std::u16string& path) { return scriptStringFromWide(path); }
+
+TEST_F(VideoObjects, AVideoThatGoesTakesItsPlayerAndItsSlot) {
+  const size_t slotsBefore = textureAtlas().slots().size();
+  VideoRecord video{};
+  videoInit(&video);
+  video.filename = scriptPath(clip("clip.mp4"));
+  videoOnSetFilename(&video);
+  ASSERT_NE(video.media, nullptr);
+  EXPECT_EQ(moviePlayers(MovieLayout::kRgbaTopDown).size(), 1u);
+  // The first draw makes the frame's slot (and draws nothing: no renderer).
+  videoDraw(&video.base.base);
+  ASSERT_NE(video.slot, nullptr);
+  EXPECT_EQ(textureAtlas().slots().size(), slotsBefore + 1);
+  videoDestroy(&video);
+  EXPECT_EQ(video.media, nullptr);
+  EXPECT_EQ(video.slot, nullptr);
+  EXPECT_TRUE(moviePlayers(MovieLayout::kRgbaTopDown).empty());
+  EXPECT_EQ(textureAtlas().slots().size(), slotsBefore);
+}
+
+TEST_F(VideoObjects, AVideoSourceThatGoesTakesItsPlayer) {
+  VideoSourceRecord source{};
+  videoSourceInit(&source);
+  source.filename = scriptPath(clip("clip.avi"));
+  videoSourceOnSetFilename(&source);
+  ASSERT_NE(source.media, nullptr);
+  EXPECT_EQ(source.base.imageOut, static_cast<Image*>(static_cast<MediaCommon*>(source.media)));
+  EXPECT_EQ(moviePlayers(MovieLayout::kBgrBottomUp).size(), 1u);
+  videoSourceDestroy(&source);
+  EXPECT_EQ(source.media, nullptr);
+  EXPECT_EQ(source.base.imageOut, nullptr);
+  EXPECT_TRUE(moviePlayers(MovieLayout::kBgrBottomUp).empty());
+}
+
+// The image a player offers is read by the window thread from one update
+// to the next (uploads, image operations) while its thread decodes on:
+// nothing may write into it meanwhile.
+TEST_F(VideoObjects, ThePictureStaysAsItWasBetweenUpdates) {
+  MoviePlayer* player = MoviePlayer::open(clip("moving.avi"), MovieLayout::kBgrBottomUp);
+  ASSERT_NE(player, nullptr);
+  player->play();
+  int changes = 0;
+  std::vector<uint8_t> held;
+  for (int turn = 0; turn < 40; ++turn) {
+    player->update();
+    if (player->pixels == nullptr) {
+      usleep(20000);
+      continue;
+    }
+    const std::vector<uint8_t> now(player->pixels, player->pixels + player->byteSize);
+    if (!held.empty() && now != held) ++changes;
+    // Two frames' time: the thread decodes and publishes meanwhile.
+    usleep(80000);
+    ASSERT_TRUE(std::equal(now.begin(), now.end(), player->pixels)) << "written while held, turn " << turn;
+    held = now;
+  }
+  EXPECT_GT(changes, 10) << "the pictures move on at each update";
+  delete player;
+}
+
+}  // namespace
+}  // namespace quarix
