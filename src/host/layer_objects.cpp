@@ -7,6 +7,7 @@
 #include "compiler/types/jit.h"
 #include "script/name_table.h"
 #include "host/layer_messaging.h"
+#include "host/layer_text.h"
 #include "host/quarix_layer.h"
 #include "host/render_to_texture.h"
 #include "media/audio/audio_events.h"
@@ -171,6 +172,7 @@ void Layer::installRuntimeHooks() {
   services().install<PictureEventPoster>(&pictureEvents);
   services().install<AudioEventPoster>(&audioEvents);
   installTextureTreeDrawer();
+  installTextHost();
   // A local class: it may use what this member may.
   class RunningLayerTypeNames final : public TypeNameLookup {
   public:

@@ -17,6 +17,7 @@ public:
   explicit ContextRendererEnvironment(QuarixContext& context) : context_(context) {}
   bool useMipmapping() const override { return system() ? system()->tuning.useMipmapping : true; }
   bool showWireframe() const override { return system() ? system()->showWireframe : false; }
+  bool showBoundingRectangle() const override { return system() ? system()->showBoundingRectangle : false; }
   uint32_t debugColor() const override { return system() ? system()->debugColor : RendererEnvironment::debugColor(); }
   int intern(const std::string& name) override { return context_.intern(name); }
 

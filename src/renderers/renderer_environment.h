@@ -15,6 +15,8 @@ public:
   virtual bool useMipmapping() const { return true; }
   // SYSTEM "show_wireframe".
   virtual bool showWireframe() const { return false; }
+  // SYSTEM "show_bounding_rectangle".
+  virtual bool showBoundingRectangle() const { return false; }
   // SYSTEM "debug_color".
   virtual uint32_t debugColor() const { return 0xFF0000FF; }
   // The context's id of a name; -1 without a table.

@@ -111,16 +111,39 @@ const Glyph* GlyphCache::getGlyph(const StyleRecord* style, int32_t code, float*
     bounded.fontSize = kFontSizeLimit;
     used = &bounded;
   }
-  if (isEmptyString(used->fontFilename)) return lookupGlyph(loadFontFamily(*used), *used, code, scale);
-  bool anyFace = false;
-  for (const std::u16string& file : splitFontList(stringView(used->fontFilename))) {
-    FontFace face = loadFontFace(file, used->fontIndex);
-    if (face == nullptr) continue;
-    anyFace = true;
+  if (isEmptyString(used->fontFilename)) return lookupGlyph(familyFace(*used), *used, code, scale);
+  const std::vector<FontFace>& faces = fileFaces(*used);
+  for (FontFace face : faces) {
     if (const Glyph* glyph = lookupGlyph(face, *used, code, scale)) return glyph;
   }
-  if (anyFace) return nullptr;
-  return lookupGlyph(loadFontFamily(*used), *used, code, scale);
+  if (!faces.empty()) return nullptr;
+  return lookupGlyph(familyFace(*used), *used, code, scale);
+}
+
+FontFace GlyphCache::familyFace(const StyleRecord& style) {
+  const std::u16string_view family = stringView(style.family);
+  if (familyKnown_ && lastItalic_ == style.italic && lastBold_ == style.bold && family == lastFamily_) {
+    return lastFamilyFace_;
+  }
+  lastFamilyFace_ = loadFontFamily(style);
+  lastFamily_.assign(family);
+  lastItalic_ = style.italic;
+  lastBold_ = style.bold;
+  familyKnown_ = true;
+  return lastFamilyFace_;
+}
+
+const std::vector<FontFace>& GlyphCache::fileFaces(const StyleRecord& style) {
+  const std::u16string_view files = stringView(style.fontFilename);
+  if (filesKnown_ && lastFileIndex_ == style.fontIndex && files == lastFiles_) return lastFileFaces_;
+  lastFileFaces_.clear();
+  for (const std::u16string& file : splitFontList(files)) {
+    if (FontFace face = loadFontFace(file, style.fontIndex)) lastFileFaces_.push_back(face);
+  }
+  lastFiles_.assign(files);
+  lastFileIndex_ = style.fontIndex;
+  filesKnown_ = true;
+  return lastFileFaces_;
 }
 
 GlyphCache& glyphCache() {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "text/glyph.h"
 #include "text/style_record.h"
@@ -39,7 +41,23 @@ public:
   size_t size() const { return glyphs_.size(); }
 
 private:
+  // The faces of the last family and of the last file list asked for: a
+  // layout asks for every character in the same few styles, and what a
+  // style resolves to never changes (the installed fonts are read once,
+  // faces are kept).
+  FontFace familyFace(const StyleRecord& style);
+  const std::vector<FontFace>& fileFaces(const StyleRecord& style);
+
   TextureAtlas& atlas_;
+  std::u16string lastFamily_;
+  bool lastItalic_ = false;
+  int32_t lastBold_ = 0;
+  bool familyKnown_ = false;
+  FontFace lastFamilyFace_ = nullptr;
+  std::u16string lastFiles_;
+  int32_t lastFileIndex_ = 0;
+  bool filesKnown_ = false;
+  std::vector<FontFace> lastFileFaces_;
   std::map<GlyphKey, Glyph> glyphs_;
   // Keys that rendered nothing drawable: not rendered again.
   std::set<GlyphKey> missing_;

@@ -32,7 +32,7 @@ void MarkupState::pushStyle(const StyleRecord* style) {
   currentIndex_ = table_.intern(current_);
 }
 
-int32_t MarkupState::popStyle(int32_t number) {
+int32_t MarkupState::popStyle(int32_t number, bool report) {
   if (stack_.empty() || number < 0) return currentIndex_;
   if (stack_.back() == number) {
     stack_.pop_back();
@@ -40,7 +40,7 @@ int32_t MarkupState::popStyle(int32_t number) {
     auto entry = stack_.rbegin();
     while (entry != stack_.rend() && *entry != number) ++entry;
     if (entry == stack_.rend()) return currentIndex_;
-    logPrintf(kLogWarning, "styles are incorrectly nested.");
+    if (report) logPrintf(kLogWarning, "styles are incorrectly nested.");
     *entry = -1;
   }
   makeDefaultsCurrent();
@@ -56,6 +56,18 @@ void MarkupState::mergeStyle(int32_t number) {
   if (entry == nullptr) return;
   mergeStyleFields(current_, *entry, entry->changed);
   current_.changed |= entry->changed;
+}
+
+void MarkupState::save(MarkupSnapshot& into) const {
+  into.stack = stack_;
+  into.current = current_;
+  into.currentIndex = currentIndex_;
+}
+
+void MarkupState::restore(const MarkupSnapshot& from) {
+  stack_ = from.stack;
+  current_ = from.current;
+  currentIndex_ = from.currentIndex;
 }
 
 MarkupState& markupState() {

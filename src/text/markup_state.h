@@ -17,6 +17,13 @@ namespace quarix {
 // Markup nested deeper than this is not followed further.
 inline constexpr size_t kStyleStackLimit = 256;
 
+// The whole markup state at one place of a text, to go back to.
+struct MarkupSnapshot {
+  std::vector<int32_t> stack;
+  StyleRecord current{};
+  int32_t currentIndex = 0;
+};
+
 class MarkupState {
 public:
   explicit MarkupState(StyleTable& table);
@@ -32,13 +39,18 @@ public:
   // else the nearest one below is disabled ("styles are incorrectly
   // nested.", level 2); a number not stacked changes nothing. The current
   // style is then rebuilt from the defaults and the entries left. The
-  // current number.
-  int32_t popStyle(int32_t number);
+  // current number. `report` false leaves the message out (markup read
+  // a second time).
+  int32_t popStyle(int32_t number, bool report = true);
   // Copies into the current style every field whose CHANGED bit the entry
   // has, and takes those bits into the current style's own CHANGED, so that
   // the current style, once interned, merges as what it is. An unknown
   // number changes nothing.
   void mergeStyle(int32_t number);
+
+  // The state as it is, and back to a state saved before.
+  void save(MarkupSnapshot& into) const;
+  void restore(const MarkupSnapshot& from);
 
   const StyleRecord& currentStyle() const { return current_; }
   int32_t currentStyleIndex() const { return currentIndex_; }

@@ -214,6 +214,12 @@ int32_t WindowManager::messageBox(const std::u16string&, const std::u16string&, 
 int32_t WindowManager::setClipboardText(const std::u16string&) { return -1; }
 bool WindowManager::clipboardText(std::u16string&) { return false; }
 
+int32_t WindowManager::createInputHost(InputCharacterHandler, uintptr_t) { return 0; }
+void WindowManager::moveInputHost(int32_t, int32_t, int32_t) {}
+void WindowManager::focusInputHost(int32_t) {}
+void WindowManager::blurInputHost(int32_t) {}
+void WindowManager::destroyInputHost(int32_t) {}
+
 int32_t clearUnsupportedDecorations(int32_t decorations) {
   if ((decorations & kDecorationTransparent) == 0) return decorations;
   logPrintf(kLogInfo, "%s", "Clearing decoration_transparent, not supported.");

@@ -197,6 +197,20 @@ public:
   virtual int32_t setClipboardText(const std::u16string& text);
   virtual bool clipboardText(std::u16string& text);
 
+  // --- Input hosts: a text field's own small window ---
+  // An invisible 1 x 1 child window with an input context of its own: while
+  // it has the keyboard focus, its key presses and releases route as the
+  // window's, and the characters input methods give in it go to `handler`
+  // with `owner` (not to every layer). 0 when there is no window.
+  using InputCharacterHandler = void (*)(uintptr_t owner, int32_t character, int32_t modifiers);
+  virtual int32_t createInputHost(InputCharacterHandler handler, uintptr_t owner);
+  virtual void moveInputHost(int32_t host, int32_t x, int32_t y);
+  // Takes the keyboard focus: now when the window has it, else when it gets it.
+  virtual void focusInputHost(int32_t host);
+  // The window takes the keyboard focus back when the host has it.
+  virtual void blurInputHost(int32_t host);
+  virtual void destroyInputHost(int32_t host);
+
   // The process-wide turn counter of the main loop.
   static int32_t turnCount();
 

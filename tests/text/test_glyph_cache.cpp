@@ -213,7 +213,16 @@ TEST_F(GlyphCacheTest, OneKeyIsRenderedAndUploadedOnce) {
     ASSERT_NE(glyph, nullptr) << key.why;
     EXPECT_NE(glyph, first) << key.why;
     EXPECT_NE(glyph->slot, first->slot) << key.why;
+    // The face found for the last style asked is not kept for this one.
+    EXPECT_EQ(cache.getGlyph(&twelve, 'g', &scale), first) << "after " << key.why;
   }
+  // Slanted in the same family: the family's own oblique face, not the
+  // upright one just asked for.
+  other = twelve;
+  other.italic = true;
+  StyleRecord obliqueFile = fileStyle(dejavu("DejaVuSans-Oblique.ttf"), 12);
+  obliqueFile.italic = true;
+  EXPECT_EQ(cache.getGlyph(&other, 'g', &scale), cache.getGlyph(&obliqueFile, 'g', &scale));
   // Kerning is the same glyph under another name: not part of the key.
   other = twelve;
   other.kerning = 3;

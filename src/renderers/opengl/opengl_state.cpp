@@ -136,7 +136,11 @@ void OpenGLRenderer::applyMaterial() {
   if (isDirty(kDirtyAdditiveColor) || isDirty(kDirtyTransparentAlphaChannel)) {
     activeUnit(0);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, material.additiveColor ? GL_REPLACE : GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, material.transparentAlphaChannel ? GL_PRIMARY_COLOR : GL_TEXTURE);
+    // A texture that gives only alpha takes its colour from the vertices:
+    // once, here or (with unit 3 multiplying them in) there.
+    const bool alphaOnly = material.transparentAlphaChannel;
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, alphaOnly && multitexture_ ? GL_REPLACE : GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, alphaOnly ? GL_PRIMARY_COLOR : GL_TEXTURE);
     setDirty(kDirtyAdditiveColor, false);
     setDirty(kDirtyTransparentAlphaChannel, false);
   }

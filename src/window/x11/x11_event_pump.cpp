@@ -72,6 +72,7 @@ int32_t X11WindowManager::pumpMessages() {
     if (currentMilliseconds() - start > kPumpBudgetMs) break;
   }
   flushRawMoves();
+  focusWantedInputHost();
   if (dragSource_ != nullptr) dragSource_->poll(currentMilliseconds());
   if (pointerInside && dwell_.poll(currentMilliseconds())) {
     onMouseDwell(pointerX, pointerY, static_cast<int32_t>(buttonState & kPointerStateMask));
@@ -101,6 +102,7 @@ void X11WindowManager::handleEvent(XEvent& event) {
     if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
     return;
   }
+  if (!inputHosts_.empty() && handleInputHostEvent(event)) return;
   if (event.xany.window != window && event.type != SelectionRequest && event.type != PropertyNotify) return;
   switch (event.type) {
     case ConfigureNotify: handleConfigure(event); break;
@@ -124,6 +126,8 @@ void X11WindowManager::handleEvent(XEvent& event) {
         hasFocus_ = true;
         onActivate();
       }
+      // A text field's host had the focus before the window lost it.
+      inputHostFocusPending_ = focusedInputHost_ != 0;
       break;
     case FocusOut:
       if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
@@ -144,8 +148,8 @@ void X11WindowManager::handleEvent(XEvent& event) {
     case MotionNotify: handlePointer(event.xmotion.x, event.xmotion.y); break;
     case ButtonPress: handleButton(event, true); break;
     case ButtonRelease: handleButton(event, false); break;
-    case KeyPress: handleKey(event, true); break;
-    case KeyRelease: handleKey(event, false); break;
+    case KeyPress: handleKey(event, true, inputContext_, nullptr); break;
+    case KeyRelease: handleKey(event, false, inputContext_, nullptr); break;
     case PropertyNotify: handleProperty(event); break;
     case SelectionRequest: handleSelectionRequest(event); break;
     case SelectionNotify:
@@ -364,7 +368,7 @@ void X11WindowManager::handleButton(XEvent& event, bool press) {
   if (doubled) onMouseDoubleClick(pointerX, pointerY, buttons);
 }
 
-void X11WindowManager::handleKey(XEvent& event, bool press) {
+void X11WindowManager::handleKey(XEvent& event, bool press, XIC context, const InputHost* host) {
   XKeyEvent& key = event.xkey;
   const KeySym level0 = XLookupKeysym(&key, 0);
   const KeySym level1 = XLookupKeysym(&key, 1);
@@ -382,9 +386,9 @@ void X11WindowManager::handleKey(XEvent& event, bool press) {
   char text[256];
   KeySym keysym = 0;
   int length = 0;
-  if (inputContext_ != nullptr) {
+  if (context != nullptr) {
     Status status = 0;
-    length = Xutf8LookupString(inputContext_, &key, text, sizeof(text) - 1, &keysym, &status);
+    length = Xutf8LookupString(context, &key, text, sizeof(text) - 1, &keysym, &status);
     if (status != XLookupChars && status != XLookupBoth) length = 0;
   } else {
     length = XLookupString(&key, text, sizeof(text) - 1, &keysym, nullptr);
@@ -392,7 +396,13 @@ void X11WindowManager::handleKey(XEvent& event, bool press) {
   if (length <= 0) return;
   text[length] = '\0';
   const auto modifiers = static_cast<int32_t>(buttonState & kKeyStateMask);
-  for (char16_t unit : utf8CStringToWide(text)) onKeyPress(static_cast<int32_t>(unit), modifiers);
+  for (char16_t unit : utf8CStringToWide(text)) {
+    if (host != nullptr) {
+      host->handler(host->owner, static_cast<int32_t>(unit), modifiers);
+    } else {
+      onKeyPress(static_cast<int32_t>(unit), modifiers);
+    }
+  }
 }
 
 }  // namespace quarix

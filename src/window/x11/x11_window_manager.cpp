@@ -208,6 +208,7 @@ bool X11WindowManager::createWindow(unsigned long visualId, int depth) {
 
 void X11WindowManager::destroyWindow() {
   if (window == 0) return;
+  destroyInputHosts();
   if (inputContext_ != nullptr) {
     XDestroyIC(inputContext_);
     inputContext_ = nullptr;

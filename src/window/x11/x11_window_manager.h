@@ -6,6 +6,8 @@
 // work to it through the task queue.
 
 #include <array>
+#include <cstdint>
+#include <map>
 #include <pthread.h>
 #include <string>
 #include <vector>
@@ -66,6 +68,12 @@ public:
   int32_t setClipboardText(const std::u16string& text) override;
   bool clipboardText(std::u16string& text) override;
 
+  int32_t createInputHost(InputCharacterHandler handler, uintptr_t owner) override;
+  void moveInputHost(int32_t host, int32_t x, int32_t y) override;
+  void focusInputHost(int32_t host) override;
+  void blurInputHost(int32_t host) override;
+  void destroyInputHost(int32_t host) override;
+
   // Whether a window manager runs on the display (one answers
   // _NET_SUPPORTING_WM_CHECK).
   bool hasWindowManager() const { return windowManagerRunning_; }
@@ -101,12 +109,28 @@ private:
   void readWorkArea();
   void readDisplaySize();
   void openInputContext();
+  // Input hosts (x11_input_hosts.cpp).
+  struct InputHost {
+    unsigned long window = 0;
+    XIC context = nullptr;
+    InputCharacterHandler handler = nullptr;
+    uintptr_t owner = 0;
+    bool mapped = false;
+  };
+  InputHost* inputHostOf(unsigned long xWindow);
+  // Key and focus events of a host window; false for another window's.
+  bool handleInputHostEvent(XEvent& event);
+  // Gives the host asked for the keyboard focus once the window has it.
+  void focusWantedInputHost();
+  void destroyInputHosts();
 
   // The pump's handlers.
   void handleEvent(XEvent& event);
   void handleConfigure(XEvent& event);
   void handleClientMessage(XEvent& event);
-  void handleKey(XEvent& event, bool press);
+  // Keys route as the window's; the characters of `context` go to the host
+  // that owns it, else to every live layer.
+  void handleKey(XEvent& event, bool press, XIC context, const InputHost* host);
   void handleButton(XEvent& event, bool press);
   void handlePointer(int32_t clientX, int32_t clientY);
   void handleLeave();
@@ -157,6 +181,12 @@ private:
   DwellDetector dwell_;
   std::u16string clipboard_;
   bool ownsClipboard_ = false;
+  std::map<int32_t, InputHost> inputHosts_;
+  int32_t nextInputHost_ = 1;
+  // The host that should have the keyboard focus (0: the window itself),
+  // and whether it is still to get it.
+  int32_t focusedInputHost_ = 0;
+  bool inputHostFocusPending_ = false;
   X11InputState* input_ = nullptr;
   X11DropTarget* dropTarget_ = nullptr;
   X11DragSource* dragSource_ = nullptr;
