@@ -9,6 +9,7 @@
 #include "objects/runtime_declarer.h"
 #include "pictures/model_texture_release.h"
 #include "pictures/picture_textures.h"
+#include "scene/native_window.h"
 
 namespace quarix {
 
@@ -30,6 +31,7 @@ void installBuiltinNatives() {
   installEffectShading();
   installModelTextureRelease();
   installPictureTextures();
+  installNativeWindowHost();
 }
 
 }  // namespace quarix

@@ -3,6 +3,8 @@
 #include <llvm/IR/DataLayout.h>
 #include <llvm/IR/DerivedTypes.h>
 
+#include <memory>
+
 #include "compiler/types/gc_memory_manager.h"
 #include "compiler/types/jit.h"
 #include "script/name_table.h"
@@ -12,6 +14,7 @@
 #include "host/render_to_texture.h"
 #include "media/audio/audio_events.h"
 #include "pictures/picture_events.h"
+#include "scene/native_menu.h"
 #include "support/memory.h"
 #include "support/service_registry.h"
 #include "script/value_text.h"
@@ -55,6 +58,18 @@ public:
   void postComplete(void* sound) override { postToRecord(PosterId::Complete, sound); }
   void postLoad(void* sound) override { postToRecord(PosterId::Load, sound); }
   void postLoading(void* sound) override { postToRecord(PosterId::Loading, sound); }
+};
+
+// A chosen menu entry is clicked at (0, 0) as it is, not at a window point
+// mapped into the entry's space (which would depend on the last frame).
+class LayerMenuEvents final : public NativeMenuEvents {
+public:
+  void postClick(void* item) override {
+    const ScriptObject* target = object(item);
+    if (target == nullptr || target->layer == nullptr) return;
+    const int32_t kind = posterRow(PosterId::MouseClickTo).kind;
+    asLayer(target->layer)->postEvent(std::make_unique<QuarixMouseEvent>(kind, target, 0, 0, 0, 0));
+  }
 };
 
 class LayerResolver final : public LayerHostResolver {
@@ -164,6 +179,7 @@ void Layer::installRuntimeHooks() {
   static RunningLayerTime clock;
   static LayerPictureEvents pictureEvents;
   static LayerAudioEvents audioEvents;
+  static LayerMenuEvents menuEvents;
   services().install<DataSectionListener>(&globals);
   services().install<LayerHostResolver>(&resolver);
   services().install<TimerLayers>(&timers);
@@ -171,6 +187,7 @@ void Layer::installRuntimeHooks() {
   services().install<RunningLayerClock>(&clock);
   services().install<PictureEventPoster>(&pictureEvents);
   services().install<AudioEventPoster>(&audioEvents);
+  services().install<NativeMenuEvents>(&menuEvents);
   installTextureTreeDrawer();
   installTextHost();
   // A local class: it may use what this member may.

@@ -26,6 +26,7 @@
 #include "window/touch/irtouch_library_source.h"
 #include "window/touch/touch_factory.h"
 #include "window/touch/tuio_touch_manager.h"
+#include "window/x11/x11_child_windows.h"
 #include "window/x11/x11_screen_capture.h"
 #include "window/x11/x11_window_manager.h"
 #include "window/x11/nextwindow_hid_source.h"
@@ -356,6 +357,7 @@ WindowManager* openWindow() {
   services().install<WindowManager>(opened);
   installScriptWindowHost();
   installX11ScreenCapture();
+  installX11ChildWindows(opened);
   quarixContext().windowManager = opened;
   if (touch != nullptr) touch->registerWindow(*opened);
   return opened;

@@ -13,6 +13,7 @@
 #include "scene/visobj_natives.h"
 #include "scene/visobj_records.h"
 #include "support/service_registry.h"
+#include "window/script/window_record.h"
 
 namespace quarix {
 namespace {
@@ -85,6 +86,20 @@ TEST_F(LayerNativeWindows, ANestedWalkLeavesTheWindowsAlone) {
   EXPECT_TRUE(windows.calls.empty());
   EXPECT_EQ(pump.layer().nativeWindows().size(), 1u);
   EXPECT_EQ(renderToTexture2d(nullptr), -1);
+}
+
+// The walk lays out in the window's logical units; the child windows sit in
+// its pixels, so a scaled window scales their rectangles too.
+TEST_F(LayerNativeWindows, PlacedInThePixelsOfAScaledWindow) {
+  WindowRecord* window = processWindowRecord();
+  ASSERT_NE(window, nullptr);
+  const Vec2Layout scale = window->scale;
+  window->scale = {2.0f, 1.5f};
+  renderer.viewportX1 = 1600;
+  renderer.viewportY1 = 900;
+  pump.layer().renderTree(nullptr, true, true);
+  window->scale = scale;
+  EXPECT_EQ(windows.calls, (std::vector<std::string>{"web at 20,30 200x75", "web shown"}));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
-// File dialogs drawn by GTK 3, loaded on first use so that a run that never
-// shows one does not pay for the toolkit (started as gtk_toolkit.cpp says).
-// It belongs to the thread that started it, the script's thread, which waits
-// in the dialog's own loop until the user answers.
+// File dialogs drawn by GTK 3 (gtk_toolkit.h), run on the script's thread,
+// which waits in the dialog's own loop until the user answers.
 #include <sys/stat.h>
 
 #include <cctype>
@@ -130,8 +128,8 @@ class GtkFileDialogs final : public FileDialogs {
 public:
   FileDialogOutcome run(const FileDialogRequest& request, std::string* path) override {
     // One dialog at a time: GTK is not to be entered from two threads.
-    const std::lock_guard<std::mutex> guard(lock_);
-    if (!startGtk()) return FileDialogOutcome::unavailable;
+    const std::lock_guard<std::mutex> guard(gtkLock());
+    if (!gtkStarted()) return FileDialogOutcome::unavailable;
     const Gtk& g = gtk();
     Widget* dialog = g.chooserDialogNew(request.title.c_str(), nullptr, request.save ? kActionSave : kActionOpen,
                                         "_Cancel", kResponseCancel, request.save ? "_Save" : "_Open", kResponseAccept,
@@ -161,9 +159,6 @@ public:
     while (g.eventsPending()) g.mainIteration();
     return outcome;
   }
-
-private:
-  std::mutex lock_;
 };
 
 }  // namespace

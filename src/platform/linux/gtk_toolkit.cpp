@@ -1,22 +1,17 @@
-// GTK is told not to touch the process's locale (numbers must keep their
-// '.'), speaks X11 only, as the engine's window does, and is started once it
-// finds a display.
 #include "platform/linux/gtk_toolkit.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 #include "platform/dynamic_library.h"
 #include "platform/toolkit_loop.h"
 
 namespace quarix::platform {
-
 namespace {
 
-struct GtkCore {
+struct GtkStart {
   void (*allowBackends)(const char*) = nullptr;
   void (*disableSetlocale)() = nullptr;
   int (*initCheck)(int*, char***) = nullptr;
@@ -26,13 +21,13 @@ struct GtkCore {
   bool loaded = false;
 };
 
-const GtkCore& core() {
-  return bindOnce<GtkCore>("libgtk-3.so.0", [](const DynamicLibrary& so, GtkCore& g) {
+const GtkStart& entries() {
+  return bindOnce<GtkStart>("libgtk-3.so.0", [](const DynamicLibrary& so, GtkStart& t) {
     // GDK's and GLib's entry points come through GTK's own dependencies.
-    return so.bind("gdk_set_allowed_backends", &g.allowBackends) &&
-           so.bind("gtk_disable_setlocale", &g.disableSetlocale) && so.bind("gtk_init_check", &g.initCheck) &&
-           so.bind("gtk_settings_get_default", &g.defaultSettings) && so.bind("g_object_set", &g.setProperties) &&
-           so.bind("g_main_context_iteration", &g.contextIteration);
+    return so.bind("gdk_set_allowed_backends", &t.allowBackends) &&
+           so.bind("gtk_disable_setlocale", &t.disableSetlocale) && so.bind("gtk_init_check", &t.initCheck) &&
+           so.bind("gtk_settings_get_default", &t.defaultSettings) && so.bind("g_object_set", &t.setProperties) &&
+           so.bind("g_main_context_iteration", &t.contextIteration);
   });
 }
 
@@ -42,11 +37,14 @@ struct StartState {
   std::thread::id owner;
 };
 
+// Whether GTK runs, known without starting it (the main loop asks every turn).
+std::atomic<bool> everStarted{false};
+
 const StartState& state() {
   static StartState started;
   static std::once_flag once;
   std::call_once(once, [] {
-    const GtkCore& g = core();
+    const GtkStart& g = entries();
     const char* display = std::getenv("DISPLAY");
     if (!g.loaded) {
       started.why = "the GTK 3 library (libgtk-3.so.0) is not installed";
@@ -64,25 +62,19 @@ const StartState& state() {
       return;
     }
     started.owner = std::this_thread::get_id();
-    // The chosen file is not added to the user's recent documents.
+    everStarted.store(true, std::memory_order_release);
+    // A file chosen in a dialog is not added to the user's recent documents.
     g.setProperties(g.defaultSettings(), "gtk-recent-files-enabled", 0, static_cast<const char*>(nullptr));
   });
   return started;
 }
 
-bool onGtkThread() {
-  const StartState& started = state();
-  return started.running && started.owner == std::this_thread::get_id();
-}
-
-// Whether GTK was started at all, without starting it.
-std::atomic<bool> everStarted{false};
-
 }  // namespace
 
-bool startGtk(const char** why) {
+bool gtkStarted() { return state().running; }
+
+bool gtkStartedHere(const char** why) {
   const StartState& started = state();
-  if (started.running) everStarted.store(true, std::memory_order_release);
   if (started.running && started.owner != std::this_thread::get_id()) {
     if (why != nullptr) *why = "GTK runs on another thread";
     return false;
@@ -91,12 +83,20 @@ bool startGtk(const char** why) {
   return started.running;
 }
 
+std::mutex& gtkLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 void pumpToolkit(int32_t budgetMs) {
-  if (!everStarted.load(std::memory_order_acquire) || !onGtkThread()) return;
+  if (!everStarted.load(std::memory_order_acquire) || state().owner != std::this_thread::get_id()) return;
+  // A dialog or menu shown from another thread has the toolkit now.
+  std::unique_lock<std::mutex> guard(gtkLock(), std::try_to_lock);
+  if (!guard.owns_lock()) return;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
   // Non-blocking iterations until nothing is pending or the budget is spent:
   // a page that floods the loop cannot hold the frame.
-  while (core().contextIteration(nullptr, 0) != 0) {
+  while (entries().contextIteration(nullptr, 0) != 0) {
     if (std::chrono::steady_clock::now() >= end) break;
   }
 }

@@ -396,7 +396,7 @@ private:
 
 std::unique_ptr<PageHost> createPageHost(int32_t width, int32_t height, std::string& why) {
   const char* gtkWhy = nullptr;
-  if (!startGtk(&gtkWhy)) {
+  if (!gtkStartedHere(&gtkWhy)) {
     why = gtkWhy != nullptr ? gtkWhy : "GTK cannot start";
     return nullptr;
   }

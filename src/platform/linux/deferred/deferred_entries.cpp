@@ -198,6 +198,9 @@ asm(R"(
   DEFERRED_ENTRY x11, Xutf8LookupString
   DEFERRED_ENTRY x11, Xutf8SetWMProperties
 
+  // The child windows of the engine's window.
+  DEFERRED_ENTRY x11, XMapWindow
+
   DEFERRED_LIBRARY xfixes, libXfixes.so.3
   DEFERRED_ENTRY xfixes, XFixesHideCursor
   DEFERRED_ENTRY xfixes, XFixesShowCursor

@@ -1,0 +1,1 @@
+popup_menu.q
