@@ -29,6 +29,10 @@ packages=(
   libwebkit2gtk-4.1-dev
 )
 
+# 3-D models of other formats: the import library, and its command-line
+# tool, whose counts the import tests compare with.
+packages+=(libassimp-dev assimp-utils)
+
 # Extra package sets, asked for by name: `setup.sh bench`.
 for extra in "$@"; do
   case "$extra" in

@@ -1,9 +1,10 @@
 #pragma once
-// Lets models release the texture_2d records they own.
+// Lets models make, load and let go of the texture_2d records they own.
 
 namespace quarix {
 
-// Installs the process's ModelTextureRelease (scene3d/model_textures.h).
+// Installs the process's ModelTextureRelease and ModelTextureLoader
+// (scene3d/model_textures.h).
 void installModelTextureRelease();
 
 }  // namespace quarix

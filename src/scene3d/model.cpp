@@ -7,6 +7,7 @@
 
 #include "scene3d/mesh_components.h"
 #include "scene3d/model_textures.h"
+#include "script/record_layouts.h"
 #include "support/log.h"
 #include "support/memory.h"
 #include "support/service_registry.h"
@@ -63,6 +64,8 @@ Material* Model::addMaterial() {
 }
 
 void Model::clear() {
+  for (MeshComponent* component : borrowedVertices_) component->vertices = nullptr;
+  borrowedVertices_.clear();
   for (MeshComponent* component : components) destroyMeshComponent(component);
   for (Material* material : materials) {
     if (material != nullptr && !listed<Material>(sharedMaterials_, material)) {
@@ -89,6 +92,8 @@ void Model::clear() {
   sharedMaterials_.clear();
   sharedTextures_.clear();
   ownedWeightHeads_.clear();
+  componentMaterials_.clear();
+  pendingTextures_.clear();
 }
 
 Model* Model::clone() const {
@@ -113,6 +118,8 @@ Model* Model::clone() const {
     }
     made->boneWeights = source->boneWeights;
     copy->components.push_back(made);
+    const int32_t material = componentMaterialIndex(source);
+    if (material >= 0) copy->componentMaterials_.emplace_back(made, material);
   }
   copy->size = size;
   copy->materials = materials;
@@ -122,6 +129,83 @@ Model* Model::clone() const {
   copy->boneNames = boneNames;
   copy->boneMatrices = boneMatrices;
   return copy;
+}
+
+int32_t Model::componentMaterialIndex(const MeshComponent* component) const {
+  for (const auto& [used, index] : componentMaterials_) {
+    if (used == component) return index;
+  }
+  return -1;
+}
+
+void Model::useMaterial(MeshComponent* component, int32_t index) {
+  if (component == nullptr) return;
+  std::erase_if(componentMaterials_, [component](const auto& entry) { return entry.first == component; });
+  if (index < 0 || static_cast<size_t>(index) >= materials.size() || materials[index] == nullptr) {
+    initMaterial(component->material);
+    return;
+  }
+  copyMaterial(component->material, *materials[index]);
+  componentMaterials_.emplace_back(component, index);
+}
+
+bool Model::attachBoneWeights(MeshComponent* component, const std::vector<uint32_t>& firsts,
+                              const std::vector<VertexBoneWeight>& weights) {
+  if (component == nullptr || component->vertexCount < 0 ||
+      firsts.size() != static_cast<size_t>(component->vertexCount) + 1) {
+    return false;
+  }
+  const size_t vertexCount = static_cast<size_t>(component->vertexCount);
+  // The heads and records live where the collector looks: scripts reach
+  // them through the component's `bone_weights`.
+  auto** heads = static_cast<BoneWeightLayout**>(gcMallocUncollectable((vertexCount + 1) * sizeof(void*)));
+  BoneWeightLayout* records = nullptr;
+  if (heads != nullptr && !weights.empty()) {
+    records = static_cast<BoneWeightLayout*>(gcMallocUncollectable(weights.size() * sizeof(BoneWeightLayout)));
+  }
+  if (heads == nullptr || (records == nullptr && !weights.empty())) {
+    logPrintf(kLogError, "Model::attachBoneWeights: out of memory for %zu weights", weights.size());
+    if (heads != nullptr) trackedDelete(heads, __FILE__, __LINE__);
+    return false;
+  }
+  for (size_t v = 0; v < vertexCount; ++v) {
+    heads[v] = nullptr;
+    BoneWeightLayout** link = &heads[v];
+    for (uint32_t w = firsts[v]; w < firsts[v + 1] && w < weights.size(); ++w) {
+      BoneWeightLayout& record = records[w];
+      record.bone = weights[w].bone;
+      record.weight = weights[w].weight;
+      record.next = nullptr;
+      *link = &record;
+      link = &record.next;
+    }
+  }
+  component->boneWeights = heads;
+  ownedWeightHeads_.push_back(heads);
+  if (records != nullptr) ownedWeightHeads_.push_back(records);
+  return true;
+}
+
+void Model::addPendingTexture(Texture2dRecord* texture, int32_t material, int32_t slot) {
+  if (texture == nullptr || slot < 0 || slot >= kMaterialTextureUnits) return;
+  pendingTextures_.push_back({texture, material, slot});
+}
+
+void Model::loadPendingTextures() {
+  if (pendingTextures_.empty()) return;
+  ModelTextureLoader* loader = services().find<ModelTextureLoader>();
+  if (loader == nullptr) return;
+  for (const PendingTexture& pending : pendingTextures_) {
+    if (pending.material < 0 || static_cast<size_t>(pending.material) >= materials.size()) continue;
+    Material* material = materials[pending.material];
+    if (material == nullptr) continue;
+    TextureRecord& slot = material->texture[pending.slot];
+    loader->load(pending.texture, slot);
+    for (const auto& [component, index] : componentMaterials_) {
+      if (index == pending.material) copyTextureRecord(component->material.texture[pending.slot], slot);
+    }
+  }
+  pendingTextures_.clear();
 }
 
 }  // namespace quarix

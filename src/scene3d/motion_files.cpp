@@ -1,8 +1,8 @@
 #include "scene3d/motion_files.h"
 
-#include <atomic>
 #include <string_view>
 
+#include "scene3d/bz3.h"
 #include "scene3d/htr.h"
 #include "scene3d/package_motion.h"
 #include "support/log.h"
@@ -12,8 +12,6 @@ namespace quarix {
 
 namespace {
 
-std::atomic<ModelMotionReader> modelMotionReader{nullptr};
-
 bool extensionIs(const char16_t* extension, std::u16string_view wanted) {
   if (extension == nullptr) return false;
   return toLowerPath(extension) == wanted;
@@ -21,19 +19,11 @@ bool extensionIs(const char16_t* extension, std::u16string_view wanted) {
 
 }  // namespace
 
-void setModelMotionReader(ModelMotionReader reader) { modelMotionReader.store(reader); }
-
 Motion* loadMotionFile(const std::u16string& name, const uint8_t* data, uint32_t size) {
   const char16_t* extension = fileExtension(name);
   Motion* motion = nullptr;
   if (extensionIs(extension, u".b3d") || extensionIs(extension, u".bz3")) {
-    ModelMotionReader reader = modelMotionReader.load();
-    if (reader == nullptr) {
-      logPrintf(kLogWarning, "loadMotionFile('%s'): model files are not read here yet",
-                detail::pathToUtf8(name).c_str());
-      return nullptr;
-    }
-    motion = reader(data, size);
+    motion = readBz3Motion(data, size);
   } else if (extensionIs(extension, u".htr")) {
     motion = readHtr(data, size);
   } else if (extensionIs(extension, u".qvx")) {

@@ -1,7 +1,7 @@
 #pragma once
 // Motion files by extension: ".htr" (HTR), ".qvx" (packaged motions) and
 // the model files ".b3d" and ".bz3", whose skeleton motion their reader
-// gives.
+// gives (scene3d/bz3.h).
 
 #include <cstdint>
 #include <string>
@@ -9,13 +9,6 @@
 #include "scene3d/motion.h"
 
 namespace quarix {
-
-// The skeleton motion of a model file's bytes, or null; throws the
-// reader's texts (MotionReadError).
-using ModelMotionReader = Motion* (*)(const uint8_t* data, uint32_t size);
-// Installed by the model file reader, which lives with the models; until
-// then ".b3d" and ".bz3" names load no motion (logged).
-void setModelMotionReader(ModelMotionReader reader);
 
 // The motion read from the bytes by the name's extension (compared without
 // case), named after it; null for a name without a motion extension or a

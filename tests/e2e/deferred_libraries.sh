@@ -26,4 +26,9 @@ if [ -n "$unwanted" ]; then
   printf '  %s\n' $unwanted
   failed=1
 fi
+# Model imports (Assimp) load with the first model of another format.
+if printf '%s\n' "$loaded" | grep -qE "/libassimp[.-]"; then
+  echo "loaded by a program that imports no model: libassimp"
+  failed=1
+fi
 exit $failed

@@ -42,10 +42,10 @@ public:
 };
 
 constexpr const char* kScene =
-    "DEFINE visobj_2d Box\nEND\n"
-    "INSTANCE Box back\nEND\nINSTANCE group team\nEND\nINSTANCE Box left\nEND\nINSTANCE Box right\nEND\n"
-    "INSTANCE Box veil\nEND\nINSTANCE Box behind\nEND\nINSTANCE Box far\nEND\nINSTANCE Box farkid\nEND\n"
-    "INSTANCE Box clipped\nEND\nINSTANCE Box mask\nEND\n"
+    "DEFINE visobj_2d Tile\nEND\n"
+    "INSTANCE Tile back\nEND\nINSTANCE group team\nEND\nINSTANCE Tile left\nEND\nINSTANCE Tile right\nEND\n"
+    "INSTANCE Tile veil\nEND\nINSTANCE Tile behind\nEND\nINSTANCE Tile far\nEND\nINSTANCE Tile farkid\nEND\n"
+    "INSTANCE Tile clipped\nEND\nINSTANCE Tile mask\nEND\n"
     "team.add(left)\nteam.add(right)\nveil.add(behind)\nfar.add(farkid)\n";
 
 int32_t drawNow(VisobjRecord*) { return 0; }

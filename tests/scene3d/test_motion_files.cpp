@@ -55,24 +55,12 @@ TEST_F(MotionFilesTest, NamesChooseTheReaderByExtension) {
       {u"walk", "warning: loadMotionFile('walk'): not a motion file name"},
       {u"walk.txt", "warning: loadMotionFile('walk.txt'): not a motion file name"},
       {u"moves.htr/walk", "warning: loadMotionFile('moves.htr/walk'): not a motion file name"},
-      {u"hero.bz3", "warning: loadMotionFile('hero.bz3'): model files are not read here yet"},
+      {u"hero.bz3", "warning: Corrupted bz3"},
   };
   for (const Refused& r : refused) {
     EXPECT_EQ(load(r.name, htr), nullptr);
     EXPECT_EQ(log.take(), std::vector<std::string>{r.logged});
   }
-
-  // The model file reader, once installed, reads the model extensions.
-  setModelMotionReader([](const uint8_t*, uint32_t) {
-    auto* motion = new Motion();
-    motion->kind = kMotionWithoutBones;
-    return motion;
-  });
-  std::unique_ptr<Motion> skeleton = load(u"hero.B3D", "");
-  setModelMotionReader(nullptr);
-  ASSERT_NE(skeleton, nullptr);
-  EXPECT_EQ(skeleton->kind, kMotionWithoutBones);
-  EXPECT_EQ(skeleton->name, u"hero.B3D");
 }
 
 TEST_F(MotionFilesTest, OnlyHtrIsSaved) {

@@ -631,6 +631,20 @@ asm(R"(
   DEFERRED_ENTRY kissfft, kiss_fftr
   DEFERRED_ENTRY kissfft, kiss_fftr_alloc
 
+  // Assimp, through its C interface: models of other formats than the
+  // engine's own.
+  DEFERRED_LIBRARY assimp, libassimp.so.5
+  DEFERRED_ENTRY assimp, aiCreatePropertyStore
+  DEFERRED_ENTRY assimp, aiGetErrorString
+  DEFERRED_ENTRY assimp, aiGetMaterialColor
+  DEFERRED_ENTRY assimp, aiGetMaterialTexture
+  DEFERRED_ENTRY assimp, aiImportFileExWithProperties
+  DEFERRED_ENTRY assimp, aiIsExtensionSupported
+  DEFERRED_ENTRY assimp, aiReleaseImport
+  DEFERRED_ENTRY assimp, aiReleasePropertyStore
+  DEFERRED_ENTRY assimp, aiSetImportPropertyFloat
+  DEFERRED_ENTRY assimp, aiSetImportPropertyInteger
+
   // The container opener the sound and movie decoders share.
   DEFERRED_ENTRY avformat, avformat_free_context
 

@@ -3,7 +3,7 @@
 // until the capture is released. (The handler only counts; on_tick, which knows
 // the instances, acts on the count.)
 INT clicks = 0
-DEFINE visobj_2d Box
+DEFINE visobj_2d Tile
 METHOD on_mouse_click(INT x, INT y, INT b)
 PRINTLN "click ", .nameof()
 clicks += 1
@@ -14,11 +14,11 @@ PRINTLN "move kid ", x, " ", y
 END IF
 END
 END
-INSTANCE Box floor
+INSTANCE Tile floor
 END
 INSTANCE group team
 END
-INSTANCE Box kid
+INSTANCE Tile kid
 END
 floor.width = 800
 floor.height = 600

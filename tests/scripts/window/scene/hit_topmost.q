@@ -2,7 +2,7 @@
 // earlier one, an object with
 // hit_detection_mode 0 let through, invisible subtrees skipped. Handlers
 // hear the point in the object's own units.
-DEFINE visobj_2d Box
+DEFINE visobj_2d Tile
 METHOD on_mouse_click(INT x, INT y, INT b)
 PRINTLN "click ", .nameof(), " at ", x, " ", y
 IF .nameof() == "last"
@@ -10,17 +10,17 @@ system.quit()
 END IF
 END
 END
-INSTANCE Box under
+INSTANCE Tile under
 END
-INSTANCE Box over
+INSTANCE Tile over
 END
-INSTANCE Box glass
+INSTANCE Tile glass
 END
-INSTANCE Box hidden
+INSTANCE Tile hidden
 END
-INSTANCE Box inner
+INSTANCE Tile inner
 END
-INSTANCE Box last
+INSTANCE Tile last
 END
 under.x = 20
 under.y = 20
