@@ -125,6 +125,13 @@ public:
     const std::u16string& name() const { return name_; }
     int32_t state() const { return state_.load(); }
     void setState(int32_t state) { state_.store(state); }
+    // A new entry becomes queued; false when another thread queued, loaded
+    // or failed it first. The test and the change are one step, so a load
+    // finishing on another thread in between is never undone.
+    bool queueIfNew() {
+      int32_t expected = kEntryNew;
+      return state_.compare_exchange_strong(expected, kEntryQueued);
+    }
     bool purgeable() const { return purgeable_.load(); }
     void setPurgeable(bool purgeable) { purgeable_.store(purgeable); }
     int32_t useCount() const { return useCount_.load(); }
@@ -274,9 +281,7 @@ public:
   // returns false. A failed entry is never queued again.
   bool loadAsync(const Pointer& entry) {
     if (entry->isLoaded()) return true;
-    int32_t state = entry->state();
-    if (state == kEntryQueued || state > kEntryLoaded) return false;
-    entry->setState(kEntryQueued);
+    if (!entry->queueIfNew()) return entry->isLoaded();
     if (!threadStarted_.load()) threadStarted_.store(loader_.start());
     loader_.push(entry);
     return false;

@@ -7,10 +7,10 @@ namespace quarix::platform {
 SyncEvent::SyncEvent(Reset reset, bool initiallySignalled) : reset_(reset), signalled_(initiallySignalled) {}
 
 void SyncEvent::set() {
-  {
-    std::lock_guard guard(mutex_);
-    signalled_ = true;
-  }
+  // Notified under the lock: a waiter that sees the signal may destroy the
+  // event at once, which it can only do once set has let the lock go.
+  std::lock_guard guard(mutex_);
+  signalled_ = true;
   if (reset_ == Reset::Manual) {
     changed_.notify_all();
   } else {

@@ -3,27 +3,24 @@
 #include "shapes/shape_drawing.h"
 #include "shapes/shape_file_loading.h"
 #include "shapes/shape_file_model.h"
+#include "scene/visobj_natives.h"
+#include "scene3d/model_cache.h"
 #include "support/log.h"
 #include "support/paths.h"
 
 namespace quarix {
 namespace {
 
-// The draws of the shape's file; none for an empty name or a file that
-// cannot be shown (logged).
-std::optional<ShapeFileDrawing> drawingOf(const ShapeRecord& shape) {
-  const std::u16string name = toWideOrEmpty(shape.filename);
-  if (name.empty()) return std::nullopt;
-  if (isShapeFileName(name)) return loadShapeFile(name);
-  const std::string shown = toUtf8OrEmpty(shape.filename);
-  if (fileExtension(name) == nullptr) {
-    logPrintf(kLogWarning, "shape: '%s' has no file extension; nothing is shown", shown.c_str());
-  } else {
-    // Other extensions are 3-D models, which no model cache loads yet.
-    logPrintf(kLogWarning, "shape: '%s' is not a shape file (.b2d, .bz2); model files cannot be shown yet",
-              shown.c_str());
+// Any other extension is a 3-D model, shared through the model cache
+// (which keeps it for the process) and drawn without being owned.
+void showModelFile(ShapeRecord& shape, const std::u16string& name) {
+  shape.model = loadModelNow(name);
+  if (shape.model == nullptr) {
+    setShapeNativeSize(shape, 0.0f, 0.0f);
+    return;
   }
-  return std::nullopt;
+  visobjUseModelComponents(&shape.base.base.base, shape.model);
+  setShapeNativeSize(shape, shape.model->size.x, shape.model->size.y);
 }
 
 }  // namespace
@@ -31,7 +28,17 @@ std::optional<ShapeFileDrawing> drawingOf(const ShapeRecord& shape) {
 void loadShape(ShapeRecord& shape) {
   dropShapeDrawing(shape);
   shape.base.base.base.dirty = false;
-  const std::optional<ShapeFileDrawing> drawing = drawingOf(shape);
+  const std::u16string name = toWideOrEmpty(shape.filename);
+  std::optional<ShapeFileDrawing> drawing;
+  if (!name.empty() && fileExtension(name) == nullptr) {
+    logPrintf(kLogWarning, "shape: '%s' has no file extension; nothing is shown",
+              toUtf8OrEmpty(shape.filename).c_str());
+  } else if (!name.empty() && !isShapeFileName(name)) {
+    showModelFile(shape, name);
+    return;
+  } else if (!name.empty()) {
+    drawing = loadShapeFile(name);
+  }
   if (!drawing) {
     setShapeNativeSize(shape, 0.0f, 0.0f);
     return;

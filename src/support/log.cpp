@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
@@ -18,9 +21,17 @@ namespace {
 
 constexpr size_t kMessageBufferSize = 8192;
 
-std::string& logPathStorage() {
-  static std::string path;
-  return path;
+// The log path, read by every thread that logs while the window thread may
+// set it. A set path is never changed or freed (a thread may still be
+// writing to it): setting one publishes a new string, and the old ones stay
+// reachable until the process ends. Readers take no lock, so a signal
+// handler may log too.
+const std::string kNoLogPath;
+std::atomic<const std::string*> currentLogPath{&kNoLogPath};
+std::mutex retiredLogPathsLock;
+std::vector<std::unique_ptr<const std::string>>& retiredLogPaths() {
+  static auto* retired = new std::vector<std::unique_ptr<const std::string>>();
+  return *retired;
 }
 
 // The line format of each level: prefix and whether a line end follows.
@@ -89,8 +100,13 @@ int64_t monotonicNanoseconds() {
 
 }  // namespace
 
-void setLogFilePath(const std::string& path) { logPathStorage() = path; }
-const std::string& logFilePath() { return logPathStorage(); }
+void setLogFilePath(const std::string& path) {
+  auto published = std::make_unique<const std::string>(path);
+  std::lock_guard<std::mutex> hold(retiredLogPathsLock);
+  currentLogPath.store(published.get(), std::memory_order_release);
+  retiredLogPaths().push_back(std::move(published));
+}
+const std::string& logFilePath() { return *currentLogPath.load(std::memory_order_acquire); }
 
 namespace {
 std::atomic<uint64_t> messageCount{0};
@@ -101,7 +117,7 @@ uint64_t logMessageCount() { return messageCount.load(std::memory_order_relaxed)
 int logPrintf(int level, const char* format, ...) {
   if (!levelPasses(level)) return 0;
   messageCount.fetch_add(1, std::memory_order_relaxed);
-  const std::string& path = logPathStorage();
+  const std::string& path = logFilePath();
   if (path.empty()) return 0;
 
   const LineFormat line = lineFormatFor(level);

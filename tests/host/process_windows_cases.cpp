@@ -14,6 +14,7 @@
 #include "host/layer_messaging.h"
 #include "objects/process/process_object.h"
 #include "platform/process_windows.h"
+#include "support/shared_member.h"
 
 namespace quarix::test {
 namespace {
@@ -79,11 +80,13 @@ TEST_F(ProcessWindowsTest, MinimiseKeysAndClose) {
   EXPECT_EQ(readFile(keys), "Q1") << "shift held around the first key; key 0 presses nothing";
 
   EXPECT_TRUE(processClose(record("shown")));
-  // Asked to close, or already ended and reset.
-  EXPECT_TRUE(record("shown")->state == kProcessCloseRequested || record("shown")->state == kProcessIdle);
+  // Asked to close, or already ended and reset (by the completion thread,
+  // whose stores are read as the engine reads them).
+  const int32_t closing = observe(record("shown")->state);
+  EXPECT_TRUE(closing == kProcessCloseRequested || closing == kProcessIdle);
   log = pump.turnUntilPrinted("complete ");
   EXPECT_NE(log.find("complete 0\n"), std::string::npos) << "the window was asked to close and the program ended\n" << log;
-  EXPECT_NE(record("other")->pid, 0) << "the other program still runs";
+  EXPECT_NE(observe(record("other")->pid), 0) << "the other program still runs";
   EXPECT_TRUE(processClose(record("other")));
   pump.turnUntilPrinted("complete ");
 }

@@ -291,6 +291,27 @@ TEST_F(HttpObjectTest, StopEndsARunningDownloadInAnError) {
   EXPECT_EQ(log.find("complete"), std::string::npos) << log;
 }
 
+// Workers finishing while their objects are deleted: right after the
+// request starts, at its first progress, or never; collections run as the
+// others finish. A deleted object's worker still ends cleanly, and every
+// object that stays hears of its request.
+TEST_F(HttpObjectTest, WorkersFinishWhileTheirObjectsAreDeleted) {
+  QUARIX_REQUIRE_SERVER(server);
+  ASSERT_TRUE(run("INT kept = 0\nINT keptDone = 0\nINT errors = 0\n"
+                  "METHOD on_complete(http o)\nIF o.user == \"kept\"\nkeptDone += 1\n"
+                  "IF keptDone == kept\nPRINTLN \"done \", kept, \" \", errors\nEND IF\nEND IF\ngc_collect()\nEND\n"
+                  "METHOD on_error(http o, STRING text)\nerrors += 1\nEND\n"
+                  "METHOD on_progress(http o, INT done, INT total)\nIF o.user == \"late\"\nDELETE o\nEND IF\nEND\n"
+                  "METHOD launch(INT i)\nINSTANCE http h\nEND\nh.async = 1\n"
+                  "IF i % 3 == 1\nh.user = \"late\"\nELSEIF i % 3 == 2\nh.user = \"kept\"\nkept += 1\nEND IF\n"
+                  "h.get(URL/slow?blocks=2&ms=\" + (i % 4))\n"
+                  "IF i % 3 == 0\nDELETE h\nEND IF\nEND\n"
+                  "INT i = 0\nLOOP i < 48\nlaunch(i)\ni += 1\nEND LOOP\n"))
+      << pump.printed();
+  const std::string log = turnUntil("done ", 30);
+  EXPECT_NE(log.find("done 16 0\n"), std::string::npos) << log;
+}
+
 TEST_F(HttpObjectTest, SystemProxyIsAdoptedAndItsCredentialsServeUploads) {
   QUARIX_REQUIRE_SERVER(server);
   const std::string proxy = "http://user:pw@127.0.0.1:" + std::to_string(server.port()) + "/";

@@ -445,6 +445,27 @@ TEST_F(ShapeFileObject, SettingTheNameShowsTheFileAtOnce) {
   EXPECT_EQ(shape.object().native.x, 0.0f);
 }
 
+TEST_F(ShapeFileObject, AnotherExtensionShowsTheCachedModelWithoutOwningIt) {
+  // Two fans of a model file the model tests write: its size is the fans' extent.
+  const std::string path = std::string(QUARIX_MODEL_SEEDS) + "/written.bz3";
+  Shape first;
+  Shape second;
+  show(first, path);
+  show(second, path);
+  ASSERT_NE(first.record.model, nullptr);
+  EXPECT_EQ(first.record.model, second.record.model);
+  EXPECT_EQ(first.visobj().meshComponentCount, 2);
+  EXPECT_FALSE(first.visobj().ownsMeshComponents);
+  EXPECT_GT(first.object().native.x, 0.0f);
+  EXPECT_EQ(first.object().native.x, first.record.model->size.x);
+  EXPECT_EQ(first.object().native.y, first.record.model->size.y);
+  // A shape file shown next drops the model's components, not the model.
+  show(first, write("box.b2d", test::shapeFile(box())));
+  EXPECT_NE(first.record.model, second.record.model);
+  EXPECT_EQ(second.visobj().meshComponentCount, 2);
+  EXPECT_EQ(second.record.model->components.size(), 2u);
+}
+
 TEST_F(ShapeFileObject, FilesThatCannotBeShownSayWhy) {
   const test::Bytes good = box().bytes();
   struct Case {
@@ -460,7 +481,7 @@ TEST_F(ShapeFileObject, FilesThatCannotBeShownSayWhy) {
        "warning: shape: cannot read '@': Not a finite number"},
       {"other.b2d", test::shapeFileAround({0}, 0, 17, 0x12345678u), "warning: shape: '@' is not a shape file"},
       {"model.png", {1, 2, 3},
-       "warning: shape: '@' is not a shape file (.b2d, .bz2); model files cannot be shown yet"},
+       "error: File type not supported for assimp loader.\nwarning: ModelCacheEntry::load('@'): no model was read"},
       {"noextension", {1, 2, 3}, "warning: shape: '@' has no file extension; nothing is shown"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "net/http/http_common.h"
 
+#include <atomic>
+
 #include <curl/curl.h>
 
 #include "support/log.h"
@@ -7,9 +9,11 @@
 namespace quarix::net {
 namespace {
 
-HttpProxySource proxySource = nullptr;
-HttpProgressSink progressSink = nullptr;
-HttpProxyTarget proxyTarget = nullptr;
+// Installed on the window thread (the sink again by every http object
+// made) while request workers read them.
+std::atomic<HttpProxySource> proxySource{nullptr};
+std::atomic<HttpProgressSink> progressSink{nullptr};
+std::atomic<HttpProxyTarget> proxyTarget{nullptr};
 
 // One part of a parsed URL; "" when the URL has none.
 std::string urlPart(CURLU* handle, CURLUPart part) {
@@ -30,14 +34,17 @@ std::string rawUrlPart(CURLU* handle, CURLUPart part) {
 
 }  // namespace
 
-void setHttpProxySource(HttpProxySource source) { proxySource = source; }
-HttpProxySettings currentHttpProxySettings() { return proxySource ? proxySource() : HttpProxySettings{}; }
-void setHttpProxyTarget(HttpProxyTarget target) { proxyTarget = target; }
-void adoptHttpProxy(const std::string& host, int32_t port) {
-  if (proxyTarget != nullptr) proxyTarget(host, port);
+void setHttpProxySource(HttpProxySource source) { proxySource.store(source); }
+HttpProxySettings currentHttpProxySettings() {
+  const HttpProxySource source = proxySource.load();
+  return source ? source() : HttpProxySettings{};
 }
-void setHttpProgressSink(HttpProgressSink sink) { progressSink = sink; }
-HttpProgressSink currentHttpProgressSink() { return progressSink; }
+void setHttpProxyTarget(HttpProxyTarget target) { proxyTarget.store(target); }
+void adoptHttpProxy(const std::string& host, int32_t port) {
+  if (const HttpProxyTarget target = proxyTarget.load()) target(host, port);
+}
+void setHttpProgressSink(HttpProgressSink sink) { progressSink.store(sink); }
+HttpProgressSink currentHttpProgressSink() { return progressSink.load(); }
 
 int32_t defaultPortForScheme(const std::string& scheme) {
   if (scheme == "ftp") return 21;

@@ -1,6 +1,7 @@
 #include "objects/process/process_object.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,9 @@ public:
     if (root_ != nullptr) trackedDelete(root_, __FILE__, __LINE__);
   }
 
-  bool finished() const { return finished_.load(); }
+  // True once the program has ended and the record is reset: the thread
+  // then only tells the layer and returns, so joining it waits no longer.
+  bool programEnded() const { return programEnded_.load(); }
 
   int run() override {
     ProcessRecord* record = root_ != nullptr ? *root_ : nullptr;
@@ -75,6 +78,7 @@ public:
         publish(record->state, kProcessIdle);
       }
     }
+    programEnded_.store(true);
     MessagingHost* host = messagingHost();
     if (record != nullptr && host != nullptr && record->header.layer != nullptr) {
       host->postComplete(record->header.layer, record);
@@ -82,19 +86,19 @@ public:
     // Done with the record: it may go once nothing else holds it.
     if (root_ != nullptr) *root_ = nullptr;
     freeThreadSlots();
-    finished_.store(true);
     return 0;
   }
 
 private:
   platform::Child child_;
   ProcessRecord** root_ = nullptr;
-  std::atomic<bool> finished_{false};
+  std::atomic<bool> programEnded_{false};
 };
 
 // Threads whose program has not ended are never waited for (an ending
-// engine must not wait on another program); finished ones are reclaimed
-// on the next open.
+// engine must not wait on another program); those of ended programs are
+// joined on the next open, and at a normal end of the process (the
+// engine itself ends without one).
 std::mutex threadsLock;
 std::vector<std::unique_ptr<CompletionThread>>& completionThreads() {
   static auto* threads = new std::vector<std::unique_ptr<CompletionThread>>();
@@ -107,7 +111,7 @@ void reclaimFinishedThreads() {
     std::lock_guard<std::mutex> guard(threadsLock);
     auto& threads = completionThreads();
     for (auto it = threads.begin(); it != threads.end();) {
-      if ((*it)->finished()) {
+      if ((*it)->programEnded()) {
         done.push_back(std::move(*it));
         it = threads.erase(it);
       } else {
@@ -118,6 +122,8 @@ void reclaimFinishedThreads() {
 }
 
 bool startCompletionThread(ProcessRecord* record, const platform::Child& child) {
+  static const bool reclaimedAtExit = std::atexit(reclaimFinishedThreads) == 0;
+  (void)reclaimedAtExit;
   auto thread = std::make_unique<CompletionThread>(record, child);
   CompletionThread* started = thread.get();
   std::lock_guard<std::mutex> guard(threadsLock);

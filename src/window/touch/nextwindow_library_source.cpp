@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "platform/dynamic_library.h"
 #include "support/log.h"
@@ -69,13 +70,18 @@ NextWindowLibrarySource::~NextWindowLibrarySource() {
 }
 
 int32_t NextWindowLibrarySource::setMode(int32_t mode) {
+  std::lock_guard<std::mutex> hold(modeLock_);
   mode_ = mode;
+  return applyMode();
+}
+
+int32_t NextWindowLibrarySource::applyMode() {
   const int32_t device = device_;
   if (device < 0) return -1;
   auto report = [device](int32_t value) {
     if (entry.setReportMode != nullptr) entry.setReportMode(device, value);
   };
-  switch (mode) {
+  switch (mode_) {
     case 0:
       logPrintf(kLogInfo, "%s", "Setting touch mode to none.");
       report(0);
@@ -98,6 +104,7 @@ int32_t NextWindowLibrarySource::setMode(int32_t mode) {
 }
 
 int32_t NextWindowLibrarySource::resetMode() {
+  std::lock_guard<std::mutex> hold(modeLock_);
   const int32_t device = device_;
   if (device < 0) return -1;
   if (entry.setGestureMode != nullptr) entry.setGestureMode(device, 0, nullptr);
@@ -146,8 +153,11 @@ bool NextWindowLibrarySource::tryConnect() {
     entry.setDisplayRect(device, DisplayRect{0, 0, static_cast<float>(displayWidth_ - 1),
                                              static_cast<float>(displayHeight_ - 1)});
   }
+  // The mode the window thread set last is the one applied, whichever
+  // thread applies it.
+  std::lock_guard<std::mutex> hold(modeLock_);
   device_ = device;
-  setMode(mode_);
+  applyMode();
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "support/threads.h"
@@ -47,12 +48,18 @@ public:
 private:
   int run() override;
   bool tryConnect();
+  // Hands mode_ to the open screen; called under modeLock_.
+  int32_t applyMode();
 
   int32_t displayWidth_, displayHeight_;
   // Set by the connection thread, cleared by the library's.
   std::atomic<int32_t> device_{-1};
   std::atomic<uint32_t> serial_{0};
-  WindowManager* window_ = nullptr;
+  // The window thread sets the mode while the connection thread applies it
+  // to a screen it has just opened: one at a time, the latest mode last.
+  std::mutex modeLock_;
+  // Read on the library's thread.
+  std::atomic<WindowManager*> window_{nullptr};
   struct Contact {
     int32_t x = 0, y = 0, width = 0, height = 0;
   };
