@@ -24,6 +24,9 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   # Video and webcam: the picture scaler, V4L2 and its format converter.
   libswscale-dev libv4l-dev v4l-utils
+  # Web pages: the web engine, whose headers give the page host its types;
+  # it is loaded on first use.
+  libwebkit2gtk-4.1-dev
 )
 
 # 3-D models of other formats: the import library, and its command-line

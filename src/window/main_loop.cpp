@@ -9,6 +9,7 @@
 // whole frame more.
 #include <atomic>
 
+#include "platform/toolkit_loop.h"
 #include "support/clock.h"
 #include "support/service_registry.h"
 #include "window/frame_presenter.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr uint32_t kFailedPresentSleepMs = 1000;
 constexpr uint32_t kHiddenSleepMs = 100;
+// What the desktop toolkit's loop (web pages) may take of each turn.
+constexpr int32_t kToolkitBudgetMs = 4;
 
 std::atomic<int32_t> turnCounter{0};
 // The collector's start-up switch happens once: a negative delay counts as
@@ -71,6 +74,7 @@ void WindowManager::runTurn(MainLoopHost& host, FramePresenter* presenter) {
   }
 
   pumpMessages();
+  platform::pumpToolkit(kToolkitBudgetMs);
   host.updateAudio();
 
   const int32_t frameRate = isForeground() ? host.targetFps() : host.backgroundFps();

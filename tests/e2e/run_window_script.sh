@@ -101,8 +101,12 @@ expected_status=0
 [ -f "$base.status" ] && expected_status=$(tr -d '[:space:]' < "$base.status")
 touch "$work/log"
 # The renderer's start-up lines name the machine's driver and time GLEW's
-# start: they are not the script's to compare.
-tail -n +2 "$work/log" | grep -v -E '^info: (OpenGL |GLEW )' > "$work/actual"
+# start, and whether web pages run sandboxed depends on the machine: they
+# are not the script's to compare (the sandbox's line is shown instead).
+# The work folder's name reads @WORK@.
+grep -h -E '^warning: browser: web pages run without' "$work/log"
+tail -n +2 "$work/log" | grep -v -E '^info: (OpenGL |GLEW )|^warning: browser: web pages run without' |
+  sed "s|$work|@WORK@|g" > "$work/actual"
 if [ "$status" != "$expected_status" ]; then
   echo "exit status $status, expected $expected_status"
   failed=1
