@@ -18,6 +18,7 @@
 #include "scene3d/motion_cache.h"
 #include "support/memory.h"
 #include "support/text_encoding.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 
@@ -33,29 +34,6 @@ protected:
     types.layoutPendingClasses(true);
   }
 
-  const llvm::StructLayout* layoutOf(TypeCode code) {
-    auto* structType = llvm::cast<llvm::StructType>(types.llvmType(code));
-    return Jit::instance().dataLayout().getStructLayout(structType);
-  }
-
-  int64_t memberOffset(const TypeDescriptor* owner, const std::string& name) {
-    unsigned element = static_cast<unsigned>(owner->bases.size());
-    for (const MemberRecord* member : owner->members) {
-      if (!member->inRecord) continue;
-      if (member->name == name) return static_cast<int64_t>(layoutOf(owner->code)->getElementOffset(element));
-      ++element;
-    }
-    return -1;
-  }
-
-  int64_t fieldOffset(const TypeDescriptor* owner, const std::string& name) {
-    for (const MemberRecord* field : owner->fields) {
-      if (field->name != name || field->indexPath.size() != 1) continue;
-      return static_cast<int64_t>(layoutOf(owner->code)->getElementOffset(static_cast<unsigned>(field->indexPath[0])));
-    }
-    return -1;
-  }
-
   Types types;
 };
 
@@ -69,8 +47,8 @@ TEST_F(AnimationClassesTest, RecordsMatchTheCompiledLayouts) {
   const TypeDescriptor* mixer = types.typeDescriptor(kClassAnimationMixer);
   ASSERT_NE(animation, nullptr);
   ASSERT_NE(mixer, nullptr);
-  EXPECT_EQ(memberOffset(animation, "filename"), static_cast<int64_t>(offsetof(AnimationRecord, filename)));
-  EXPECT_EQ(memberOffset(animation, "MOTION"), static_cast<int64_t>(offsetof(AnimationRecord, motion)));
+  EXPECT_EQ(test::memberOffset(animation, "filename"), static_cast<int64_t>(offsetof(AnimationRecord, filename)));
+  EXPECT_EQ(test::memberOffset(animation, "MOTION"), static_cast<int64_t>(offsetof(AnimationRecord, motion)));
   EXPECT_EQ(types.typeSize(kClassAnimation), sizeof(AnimationRecord));
   // The mixer's own members follow the animation it embeds.
   const Expected mixerMembers[] = {
@@ -82,7 +60,7 @@ TEST_F(AnimationClassesTest, RecordsMatchTheCompiledLayouts) {
       {"OWN_MOTION", offsetof(AnimationMixerRecord, ownMotion)},
   };
   for (const Expected& member : mixerMembers) {
-    EXPECT_EQ(memberOffset(mixer, member.name), static_cast<int64_t>(member.offset)) << member.name;
+    EXPECT_EQ(test::memberOffset(mixer, member.name), static_cast<int64_t>(member.offset)) << member.name;
   }
   EXPECT_EQ(types.typeSize(kClassAnimationMixer), sizeof(AnimationMixerRecord));
 
@@ -101,7 +79,7 @@ TEST_F(AnimationClassesTest, RecordsMatchTheCompiledLayouts) {
       {"scale_bezier_z", offsetof(Bone, curves[kCurveScaleZ].segments)},
   };
   for (const Expected& field : fields) {
-    EXPECT_EQ(fieldOffset(bone, field.name), static_cast<int64_t>(field.offset)) << field.name;
+    EXPECT_EQ(test::fieldOffset(bone, field.name), static_cast<int64_t>(field.offset)) << field.name;
   }
   EXPECT_EQ(types.typeSize(kTypeBone), sizeof(Bone));
 }

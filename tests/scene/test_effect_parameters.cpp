@@ -15,6 +15,7 @@
 #include "compiler/types/types.h"
 #include "scene/effect_declarer.h"
 #include "scene/effect_natives.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 
@@ -187,18 +188,6 @@ protected:
     types.layoutPendingClasses(true);
   }
 
-  int64_t offsetOf(const TypeDescriptor* owner, const std::string& name) {
-    auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-    const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-    unsigned element = static_cast<unsigned>(owner->bases.size());
-    for (const MemberRecord* member : owner->members) {
-      if (!member->inRecord) continue;
-      if (member->name == name) return static_cast<int64_t>(layout->getElementOffset(element));
-      ++element;
-    }
-    return -1;
-  }
-
   Types types;
 };
 
@@ -226,7 +215,7 @@ TEST_F(EffectLayoutTest, RecordsMatchTheCompiledLayouts) {
   for (const Case& c : cases) {
     ASSERT_NE(c.owner, nullptr) << c.member;
     ASSERT_FALSE(llvm::cast<llvm::StructType>(c.owner->llvmType)->isOpaque()) << c.owner->name;
-    EXPECT_EQ(offsetOf(c.owner, c.member), static_cast<int64_t>(c.offset)) << c.owner->name << "." << c.member;
+    EXPECT_EQ(test::memberOffset(c.owner, c.member), static_cast<int64_t>(c.offset)) << c.owner->name << "." << c.member;
     EXPECT_EQ(types.typeSize(c.owner->code), c.size) << c.owner->name;
   }
   const TypeDescriptor* technique = declareTechnique(types);

@@ -16,6 +16,7 @@
 #include "scene/material_natives.h"
 #include "scene/visobj_natives.h"
 #include "scene3d/mesh_components.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 
@@ -33,26 +34,6 @@ protected:
   const llvm::StructLayout* layoutOf(TypeCode code) {
     auto* structType = llvm::cast<llvm::StructType>(types.llvmType(code));
     return Jit::instance().dataLayout().getStructLayout(structType);
-  }
-
-  // Byte offset of own member `name` of a class record.
-  int64_t memberOffset(const TypeDescriptor* owner, const std::string& name) {
-    unsigned element = static_cast<unsigned>(owner->bases.size());
-    for (const MemberRecord* member : owner->members) {
-      if (!member->inRecord) continue;
-      if (member->name == name) return static_cast<int64_t>(layoutOf(owner->code)->getElementOffset(element));
-      ++element;
-    }
-    return -1;
-  }
-
-  // Byte offset of field `name` of a value type (a path of one step).
-  int64_t fieldOffset(const TypeDescriptor* owner, const std::string& name) {
-    for (const MemberRecord* field : owner->fields) {
-      if (field->name != name || field->indexPath.size() != 1) continue;
-      return static_cast<int64_t>(layoutOf(owner->code)->getElementOffset(static_cast<unsigned>(field->indexPath[0])));
-    }
-    return -1;
   }
 
   Types types;
@@ -80,7 +61,7 @@ TEST_F(MaterialClassesTest, RecordsMatchTheCompiledLayouts) {
       {"transparent_alpha_channel", offsetof(Material, transparentAlphaChannel)},
   };
   for (const Expected& member : members) {
-    EXPECT_EQ(memberOffset(material, member.name), static_cast<int64_t>(member.offset)) << member.name;
+    EXPECT_EQ(test::memberOffset(material, member.name), static_cast<int64_t>(member.offset)) << member.name;
   }
   EXPECT_EQ(types.typeSize(kClassMaterial), sizeof(Material));
   EXPECT_EQ(types.typeSize(kClassTexture), sizeof(TextureRecord));
@@ -98,7 +79,7 @@ TEST_F(MaterialClassesTest, RecordsMatchTheCompiledLayouts) {
       {"VBO", offsetof(MeshComponent, vbo)},
   };
   for (const Expected& field : fields) {
-    EXPECT_EQ(fieldOffset(component, field.name), static_cast<int64_t>(field.offset)) << field.name;
+    EXPECT_EQ(test::fieldOffset(component, field.name), static_cast<int64_t>(field.offset)) << field.name;
   }
   EXPECT_EQ(layoutOf(kTypeMeshComponent)->getElementOffset(2), offsetof(MeshComponent, material));
   EXPECT_EQ(types.typeSize(kTypeMeshComponent), sizeof(MeshComponent)) << "a script's value holds the whole record";

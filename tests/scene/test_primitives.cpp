@@ -21,6 +21,7 @@
 #include "scene/model_object_records.h"
 #include "scene3d/model.h"
 #include "scene3d/records/mesh_component.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 namespace {
@@ -34,23 +35,11 @@ protected:
     types.layoutPendingClasses(true);
   }
 
-  int64_t offsetOf(const TypeDescriptor* owner, const std::string& name) {
-    auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-    const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-    unsigned element = static_cast<unsigned>(owner->bases.size());
-    for (const MemberRecord* member : owner->members) {
-      if (!member->inRecord) continue;
-      if (member->name == name) return static_cast<int64_t>(layout->getElementOffset(element));
-      ++element;
-    }
-    return -1;
-  }
-
   void expectLayout(const char* name, const std::vector<std::pair<const char*, size_t>>& expected, size_t size) {
     const TypeDescriptor* owner = types.findClass(name);
     ASSERT_NE(owner, nullptr) << name;
     for (const auto& [member, offset] : expected) {
-      EXPECT_EQ(offsetOf(owner, member), static_cast<int64_t>(offset)) << name << "." << member;
+      EXPECT_EQ(test::memberOffset(owner, member), static_cast<int64_t>(offset)) << name << "." << member;
     }
     EXPECT_EQ(types.typeSize(owner->code), size) << name;
   }

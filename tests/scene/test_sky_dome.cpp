@@ -20,6 +20,7 @@
 #include "scene3d/records/mesh_component.h"
 #include "support/audio_listener.h"
 #include "support/service_registry.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 
@@ -163,16 +164,7 @@ protected:
   }
   int64_t memberOffset(const char* className, const std::string& name) {
     const TypeDescriptor* owner = types.findClass(className);
-    if (owner == nullptr) return -2;
-    auto* structType = llvm::cast<llvm::StructType>(types.llvmType(owner->code));
-    const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-    unsigned element = static_cast<unsigned>(owner->bases.size());
-    for (const MemberRecord* member : owner->members) {
-      if (!member->inRecord) continue;
-      if (member->name == name) return static_cast<int64_t>(layout->getElementOffset(element));
-      ++element;
-    }
-    return -1;
+    return owner == nullptr ? -2 : test::memberOffset(owner, name);
   }
   Types types;
 };

@@ -19,6 +19,7 @@
 #include "scene3d/model.h"
 #include "scene3d/records/mesh_component.h"
 #include "window/script/geometry_record.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 
@@ -38,24 +39,11 @@ protected:
     types.layoutPendingClasses(true);
   }
 
-  // Byte offset of own member `name` in the class's record.
-  int64_t offsetOf(const TypeDescriptor* owner, const std::string& name) {
-    auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-    const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-    unsigned element = static_cast<unsigned>(owner->bases.size());
-    for (const MemberRecord* member : owner->members) {
-      if (!member->inRecord) continue;
-      if (member->name == name) return static_cast<int64_t>(layout->getElementOffset(element));
-      ++element;
-    }
-    return -1;
-  }
-
   void expectLayout(TypeDescriptor* owner, const std::vector<ExpectedMember>& expected, size_t size) {
     ASSERT_NE(owner, nullptr);
     ASSERT_FALSE(llvm::cast<llvm::StructType>(owner->llvmType)->isOpaque()) << owner->name;
     for (const ExpectedMember& member : expected) {
-      EXPECT_EQ(offsetOf(owner, member.name), static_cast<int64_t>(member.offset)) << owner->name << "." << member.name;
+      EXPECT_EQ(test::memberOffset(owner, member.name), static_cast<int64_t>(member.offset)) << owner->name << "." << member.name;
     }
     EXPECT_EQ(types.typeSize(owner->code), size) << owner->name;
   }

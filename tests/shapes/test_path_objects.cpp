@@ -19,6 +19,7 @@
 #include "scene3d/records/mesh_component.h"
 #include "shapes/path_declarer.h"
 #include "shapes/path_natives.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 namespace {
@@ -32,22 +33,10 @@ protected:
     types.layoutPendingClasses(true);
   }
 
-  int64_t offsetOf(const TypeDescriptor* owner, const std::string& name) {
-    auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-    const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-    unsigned element = static_cast<unsigned>(owner->bases.size());
-    for (const MemberRecord* member : owner->members) {
-      if (!member->inRecord) continue;
-      if (member->name == name) return static_cast<int64_t>(layout->getElementOffset(element));
-      ++element;
-    }
-    return -1;
-  }
-
   void expectLayout(TypeDescriptor* owner, const std::vector<std::pair<const char*, size_t>>& expected, size_t size) {
     ASSERT_NE(owner, nullptr);
     for (const auto& [name, offset] : expected) {
-      EXPECT_EQ(offsetOf(owner, name), static_cast<int64_t>(offset)) << owner->name << "." << name;
+      EXPECT_EQ(test::memberOffset(owner, name), static_cast<int64_t>(offset)) << owner->name << "." << name;
     }
     EXPECT_EQ(types.typeSize(owner->code), size) << owner->name;
   }

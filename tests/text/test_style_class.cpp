@@ -16,21 +16,10 @@
 #include "host/frame_pump.h"
 #include "text/style_declarer.h"
 #include "text/style_record.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 namespace {
-
-int64_t memberOffset(const TypeDescriptor* owner, const std::string& name) {
-  auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-  const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-  unsigned element = static_cast<unsigned>(owner->bases.size());
-  for (const MemberRecord* member : owner->members) {
-    if (!member->inRecord) continue;
-    if (member->name == name) return static_cast<int64_t>(layout->getElementOffset(element));
-    ++element;
-  }
-  return -1;
-}
 
 TEST(StyleClass, TheCompiledRecordIsStyleRecord) {
   Types types;
@@ -59,7 +48,7 @@ TEST(StyleClass, TheCompiledRecordIsStyleRecord) {
       {"CHANGED", offsetof(StyleRecord, changed)},
   };
   for (const auto& member : expected) {
-    EXPECT_EQ(memberOffset(style, member.name), static_cast<int64_t>(member.offset)) << member.name;
+    EXPECT_EQ(test::memberOffset(style, member.name), static_cast<int64_t>(member.offset)) << member.name;
   }
   EXPECT_EQ(types.typeSize(style->code), sizeof(StyleRecord));
 }

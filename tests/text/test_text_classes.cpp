@@ -24,6 +24,7 @@
 #include "text/text_editable_draw.h"
 #include "text/text_static_natives.h"
 #include "scene3d/records/mesh_component.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 namespace {
@@ -32,18 +33,6 @@ struct ExpectedMember {
   const char* name;
   size_t offset;
 };
-
-int64_t memberOffset(const TypeDescriptor* owner, const std::string& name) {
-  auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-  const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-  unsigned element = static_cast<unsigned>(owner->bases.size());
-  for (const MemberRecord* member : owner->members) {
-    if (!member->inRecord) continue;
-    if (member->name == name) return static_cast<int64_t>(layout->getElementOffset(element));
-    ++element;
-  }
-  return -1;
-}
 
 class TextClassesTest : public ::testing::Test {
 protected:
@@ -57,7 +46,7 @@ protected:
   void expectLayout(const TypeDescriptor* owner, const std::vector<ExpectedMember>& expected, size_t size) {
     ASSERT_NE(owner, nullptr);
     for (const ExpectedMember& member : expected) {
-      EXPECT_EQ(memberOffset(owner, member.name), static_cast<int64_t>(member.offset)) << owner->name << "." << member.name;
+      EXPECT_EQ(test::memberOffset(owner, member.name), static_cast<int64_t>(member.offset)) << owner->name << "." << member.name;
     }
     EXPECT_EQ(types.typeSize(owner->code), size) << owner->name;
   }

@@ -15,24 +15,13 @@
 #include "window/script/geometry_record.h"
 #include "window/script/window_record.h"
 #include "window/window_manager.h"
+#include "types/record_offsets.h"
 
 namespace quarix {
 
 TypeDescriptor* declareWindow(Declarations& types);
 
 namespace {
-
-int64_t memberOffset(const TypeDescriptor* owner, const std::string& name) {
-  auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-  const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-  unsigned element = static_cast<unsigned>(owner->bases.size());
-  for (const MemberRecord* member : owner->members) {
-    if (!member->inRecord) continue;
-    if (member->name == name) return static_cast<int64_t>(layout->getElementOffset(element));
-    ++element;
-  }
-  return -1;
-}
 
 TEST(WindowGeometry, WindowRecordEmbedsGeometryBeforeTheColours) {
   Types types;
@@ -52,7 +41,7 @@ TEST(WindowGeometry, WindowRecordEmbedsGeometryBeforeTheColours) {
       {"tablet_mode", offsetof(WindowRecord, tabletMode)},  {"renderer", offsetof(WindowRecord, renderer)},
   };
   for (const auto& member : expected) {
-    EXPECT_EQ(memberOffset(window, member.name), static_cast<int64_t>(member.offset)) << member.name;
+    EXPECT_EQ(test::memberOffset(window, member.name), static_cast<int64_t>(member.offset)) << member.name;
   }
   EXPECT_EQ(types.typeSize(window->code), sizeof(WindowRecord));
 }

@@ -1,0 +1,44 @@
+#pragma once
+// Where the compiled layout puts a class's own members and a value type's
+// fields, for the tests that check a native record struct against what the
+// code generator lays out.
+
+#include <llvm/IR/DataLayout.h>
+#include <llvm/IR/DerivedTypes.h>
+
+#include <cstdint>
+#include <string>
+
+#include "compiler/types/jit.h"
+#include "compiler/types/types.h"
+
+namespace quarix::test {
+
+inline const llvm::StructLayout* compiledLayout(const TypeDescriptor* owner) {
+  return Jit::instance().dataLayout().getStructLayout(llvm::cast<llvm::StructType>(owner->llvmType));
+}
+
+// Byte offset of the own member `name` in the class's record; -1 when the
+// class has no such member in its record. The bases come first.
+inline int64_t memberOffset(const TypeDescriptor* owner, const std::string& name) {
+  unsigned element = static_cast<unsigned>(owner->bases.size());
+  for (const MemberRecord* member : owner->members) {
+    if (!member->inRecord) continue;
+    if (member->name == name) return static_cast<int64_t>(compiledLayout(owner)->getElementOffset(element));
+    ++element;
+  }
+  return -1;
+}
+
+// Byte offset of the value type's field `name` (a path of one step); -1
+// when it has none.
+inline int64_t fieldOffset(const TypeDescriptor* owner, const std::string& name) {
+  for (const MemberRecord* field : owner->fields) {
+    if (field->name != name || field->indexPath.size() != 1) continue;
+    return static_cast<int64_t>(
+        compiledLayout(owner)->getElementOffset(static_cast<unsigned>(field->indexPath[0])));
+  }
+  return -1;
+}
+
+}  // namespace quarix::test
