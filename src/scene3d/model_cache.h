@@ -5,31 +5,24 @@
 #include <memory>
 #include <string>
 
-#include "assets/asset_cache.h"
+#include "assets/file_asset_entry.h"
 #include "scene3d/model.h"
 
 namespace quarix {
 
-class ModelCacheEntry : public AssetCache<ModelCacheEntry>::Entry {
+class ModelCacheEntry : public FileAssetEntry<ModelCacheEntry, Model> {
 public:
   static constexpr const char* kTraceClassName = "ModelCacheEntry";
+  static constexpr const char* kAssetName = "model";
 
-  explicit ModelCacheEntry(std::u16string name);
-  ~ModelCacheEntry() override;
+  using FileAssetEntry::FileAssetEntry;
 
-  // True when the model is held. The file's failure state (3 cannot open,
-  // 4 empty name, 5 short read) or 6 (no model in it) is kept, and a failed
-  // entry is never read again. The model is stored before the state says
-  // loaded: other threads look at it only after seeing that.
-  bool load() override;
   // Null until loaded; owned by the entry. Its texture files are loaded on
   // the window thread by the model's users (Model::loadPendingTextures).
-  Model* model() const { return isLoaded() ? model_.get() : nullptr; }
+  Model* model() const { return isLoaded() ? asset_.get() : nullptr; }
 
 private:
-  bool loadHeld();
-
-  std::unique_ptr<Model> model_;
+  std::unique_ptr<Model> read(const uint8_t* data, uint32_t size) override;
 };
 
 using ModelCachePointer = std::shared_ptr<ModelCacheEntry>;

@@ -5,29 +5,24 @@
 #include <memory>
 #include <string>
 
-#include "assets/asset_cache.h"
+#include "assets/file_asset_entry.h"
 #include "scene3d/motion.h"
 
 namespace quarix {
 
-class MotionCacheEntry : public AssetCache<MotionCacheEntry>::Entry {
+class MotionCacheEntry : public FileAssetEntry<MotionCacheEntry, Motion> {
 public:
   static constexpr const char* kTraceClassName = "MotionCacheEntry";
+  static constexpr const char* kAssetName = "motion";
 
-  explicit MotionCacheEntry(std::u16string name);
-  ~MotionCacheEntry() override;
+  using FileAssetEntry::FileAssetEntry;
 
-  // True when the motion is held. The file's failure state (3 cannot open,
-  // 4 empty name, 5 short read) or 6 (no motion in it, logged) is kept, and
-  // a failed entry is never read again.
-  bool load() override;
   // Null until loaded; owned by the entry.
-  Motion* motion() const { return motion_.get(); }
+  Motion* motion() const { return asset_.get(); }
 
 private:
-  bool loadHeld();
-
-  std::unique_ptr<Motion> motion_;
+  // The file's motion linked into its hierarchy and given its rest pose.
+  std::unique_ptr<Motion> read(const uint8_t* data, uint32_t size) override;
 };
 
 using MotionCachePointer = std::shared_ptr<MotionCacheEntry>;
