@@ -54,6 +54,11 @@ std::string signature(const Types& types, const std::string& name, const TypeDes
 void writeSection(std::ostringstream& out, const char* title, std::vector<Line> lines) {
   if (lines.empty()) return;
   std::sort(lines.begin(), lines.end());
+  // Overloads a script cannot tell apart (a text parameter of either string
+  // type) read alike: one line for them.
+  lines.erase(std::unique(lines.begin(), lines.end(),
+                          [](const Line& a, const Line& b) { return a.text == b.text; }),
+              lines.end());
   out << "\n" << title << ":\n\n";
   for (const Line& line : lines) out << "- `" << line.text << "`\n";
 }
