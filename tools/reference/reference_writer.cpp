@@ -11,6 +11,7 @@
 
 #include "compiler/types/types.h"
 #include "host/quarix_event.h"
+#include "script/type_code.h"
 
 namespace quarix {
 
@@ -127,6 +128,44 @@ const char* payloadParameters(PayloadShape shape) {
   return "";
 }
 
+// The objects every program finds defined (Layer::declareProgramGlobals):
+// their classes are the engine's own, reached through these names.
+struct ProgramGlobal {
+  const char* name;
+  TypeCode code;
+};
+constexpr ProgramGlobal kProgramGlobals[] = {
+    {"io", kClassIo},
+    {"program", kClassProgram},
+    {"servicemanager", kClassServiceManager},
+    {"system", kClassSystem},
+    {"window", kClassWindow},
+};
+
+// The engine's own classes a script reaches through the globals: their
+// classes, those classes' bases and the classes of their members, in turn.
+std::vector<const TypeDescriptor*> classesReachedThroughGlobals(Types& types, const std::set<const TypeDescriptor*>& listed) {
+  std::vector<const TypeDescriptor*> found;
+  std::set<const TypeDescriptor*> seen(listed);
+  std::vector<const TypeDescriptor*> pending;
+  auto visit = [&](const TypeDescriptor* type) {
+    if (type == nullptr || type->kind != TypeKind::klass || !seen.insert(type).second) return;
+    found.push_back(type);
+    pending.push_back(type);
+  };
+  for (const ProgramGlobal& global : kProgramGlobals) visit(types.typeDescriptor(global.code));
+  while (!pending.empty()) {
+    const TypeDescriptor* type = pending.back();
+    pending.pop_back();
+    for (const TypeDescriptor* base : type->bases) visit(base);
+    for (const MemberRecord* member : type->members) {
+      if (reachable(member->name) && types.methodFunctorOf(member) == nullptr) visit(types.typeDescriptor(member->code));
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const TypeDescriptor* a, const TypeDescriptor* b) { return a->name < b->name; });
+  return found;
+}
+
 }  // namespace
 
 std::string scriptReference() {
@@ -157,14 +196,25 @@ std::string scriptReference() {
   std::ostringstream out;
   out << "# Script reference\n\n"
          "This file is generated: do not edit it. It lists every built-in class a\n"
-         "script can reach (names in upper case are the engine's own and are left\n"
-         "out), with its bases, constants, members, fields and methods, then the\n"
-         "value types and the events the engine posts. Regenerate it after a change\n"
+         "script can reach by name, with its bases, constants, members, fields and\n"
+         "methods; the global objects every program finds and the engine's own\n"
+         "classes (upper-case names) a script reaches through them; then the value\n"
+         "types and the events the engine posts. Regenerate it after a change\n"
          "to the built-in types with\n"
          "`cmake --build build --target quarix_reference && build/quarix_reference docs/reference.md`;\n"
          "the test `docs/reference` fails while it is out of date.\n";
   out << "\n## Classes\n";
   for (const TypeDescriptor* type : classes) writeType(out, types, *type);
+  out << "\n## Global objects\n\n"
+         "Every program finds these objects defined; their classes are the\n"
+         "engine's own (upper-case names a script cannot name), listed after them\n"
+         "with the engine classes their members lead to.\n\n";
+  for (const ProgramGlobal& global : kProgramGlobals) {
+    const TypeDescriptor* type = types.typeDescriptor(global.code);
+    out << "- `" << global.name << "`: `" << (type ? type->name : std::string("?")) << "`\n";
+  }
+  std::set<const TypeDescriptor*> listed(classes.begin(), classes.end());
+  for (const TypeDescriptor* type : classesReachedThroughGlobals(types, listed)) writeType(out, types, *type);
   out << "\n## Value types\n";
   for (const TypeDescriptor* type : values) writeType(out, types, *type);
 
