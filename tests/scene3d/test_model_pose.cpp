@@ -31,22 +31,22 @@ Mat4 identity() { return translation(0, 0, 0); }
 
 // A skeleton motion of named bones, each with a parent name, a rest pose
 // and a current matrix.
-struct BoneSpec {
+struct BoneSetup {
   const char* name;
   const char* parent;
   Mat4 rest;
   Mat4 current;
 };
 
-std::unique_ptr<Motion> skeleton(const std::vector<BoneSpec>& specs) {
+std::unique_ptr<Motion> skeleton(const std::vector<BoneSetup>& setups) {
   auto motion = std::make_unique<Motion>();
   motion->kind = kMotionAbsoluteSkeleton;
-  for (const BoneSpec& spec : specs) {
+  for (const BoneSetup& setup : setups) {
     Bone* bone = motion->addBone();
-    bone->name = scriptStringFromUtf8(spec.name);
-    bone->parentName = scriptStringFromUtf8(spec.parent);
-    bone->baseMatrix = spec.rest;
-    bone->matrix = spec.current;
+    bone->name = scriptStringFromUtf8(setup.name);
+    bone->parentName = scriptStringFromUtf8(setup.parent);
+    bone->baseMatrix = setup.rest;
+    bone->matrix = setup.current;
   }
   motion->buildHierarchy();
   return motion;

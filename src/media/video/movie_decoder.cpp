@@ -225,25 +225,7 @@ private:
 
   // The next packet of the pictures for the decoder; at the end of the
   // input, the flush that lets it give its last pictures.
-  bool sendPacket() {
-    if (flushed_) return false;
-    while (true) {
-      const int result = av_read_frame(format_, packet_);
-      if (result < 0) {
-        flushed_ = true;
-        avcodec_send_packet(codec_, nullptr);
-        return true;
-      }
-      if (packet_->stream_index != stream_) {
-        av_packet_unref(packet_);
-        continue;
-      }
-      const int sent = avcodec_send_packet(codec_, packet_);
-      av_packet_unref(packet_);
-      if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return true;
-      if (sent == AVERROR_EOF) return false;
-    }
-  }
+  bool sendPacket() { return sendNextPacket(format_, codec_, packet_, stream_, flushed_); }
 
   AVFormatContext* format_ = nullptr;
   std::unique_ptr<MemoryInput> memory_;

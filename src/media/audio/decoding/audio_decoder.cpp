@@ -152,26 +152,7 @@ private:
 
   // Feeds the decoder the next packet of the stream; at the end of the
   // input, the flush that lets it give its last frames.
-  bool sendPacket() {
-    if (flushed_) return false;
-    while (true) {
-      const int result = av_read_frame(format_, packet_);
-      if (result < 0) {
-        flushed_ = true;
-        avcodec_send_packet(codec_, nullptr);
-        return true;
-      }
-      if (packet_->stream_index != stream_) {
-        av_packet_unref(packet_);
-        continue;
-      }
-      const int sent = avcodec_send_packet(codec_, packet_);
-      av_packet_unref(packet_);
-      // A damaged packet is skipped.
-      if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return true;
-      if (sent == AVERROR_EOF) return false;
-    }
-  }
+  bool sendPacket() { return sendNextPacket(format_, codec_, packet_, stream_, flushed_); }
 
   void convertFrame() {
     const int64_t start = frameStart();

@@ -1,6 +1,7 @@
 #include "media/audio/decoding/libav_input.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -91,6 +92,25 @@ int openContainer(AVFormatContext** format, const std::string& path, MemoryInput
   av_dict_free(&options);
   if (result == AVERROR_EOF) result = AVERROR_INVALIDDATA;
   return result;
+}
+
+bool sendNextPacket(AVFormatContext* format, AVCodecContext* codec, AVPacket* packet, int stream, bool& flushed) {
+  if (flushed) return false;
+  while (true) {
+    if (av_read_frame(format, packet) < 0) {
+      flushed = true;
+      avcodec_send_packet(codec, nullptr);
+      return true;
+    }
+    if (packet->stream_index != stream) {
+      av_packet_unref(packet);
+      continue;
+    }
+    const int sent = avcodec_send_packet(codec, packet);
+    av_packet_unref(packet);
+    if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return true;
+    if (sent == AVERROR_EOF) return false;
+  }
 }
 
 }  // namespace quarix

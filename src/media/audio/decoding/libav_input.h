@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+struct AVCodecContext;
 struct AVFormatContext;
 struct AVIOContext;
+struct AVPacket;
 
 namespace quarix {
 
@@ -47,5 +49,10 @@ void quietLibav();
 // list of parts) reads nothing it names; one that ends before it has said
 // anything is not a container. 0 or a negative error code.
 int openContainer(AVFormatContext** format, const std::string& path, MemoryInput* memory);
+
+// Hands the decoder the next packet of `stream` (a damaged one is
+// skipped); at the end of the input, once, the flush that lets it give its
+// last frames (`flushed` then set). False when there is nothing more to send.
+bool sendNextPacket(AVFormatContext* format, AVCodecContext* codec, AVPacket* packet, int stream, bool& flushed);
 
 }  // namespace quarix
