@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -102,26 +103,39 @@ TEST_F(NetworkObjectTest, DisconnectUnderABlockedReceiveReturnsAndReconnectRepla
   EXPECT_EQ(received(2), "two");
 }
 
+// The most a sending socket may buffer on this machine (its send buffer
+// grows up to the kernel's limit): a text to a deaf peer must be longer.
+size_t sendBufferLimit() {
+  std::ifstream limits("/proc/sys/net/ipv4/tcp_wmem");
+  size_t low = 0, initial = 0, most = 4u << 20;
+  limits >> low >> initial >> most;
+  return most;
+}
+
 // A peer that takes no data holds a send up for the time limit only: the
 // window thread goes on, with the failure logged and posted.
 TEST_F(NetworkObjectTest, ASendToAPeerThatStopsReadingGivesUp) {
   QUARIX_REQUIRE_SERVER(peer);
-  // 16 MiB: more than the two sides' socket buffers hold.
+  // At least 16 MiB, and four times what the sending side may buffer (the
+  // peer's receive buffer is small).
   std::string script = "INSTANCE network n\nEND\nSTRING s = \"0123456789abcdef\"\n";
-  for (int i = 0; i < 20; ++i) script += "s = s + s\n";
+  size_t length = 16;
+  for (int i = 0; i < 20 || length < 4 * sendBufferLimit(); ++i, length *= 2) script += "s = s + s\n";
   script += "n.host = \"127.0.0.1\"\nn.port = PORT\nn.async = 1\nn.connect()\nn.send_string(s)\n"
             "PRINTLN \"returned \", n.state\n"
             "METHOD on_error(network o, STRING s)\nPRINTLN \"on_error \", s\nEND\n";
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(run("deaf", script));
   const auto spent = std::chrono::steady_clock::now() - start;
-  std::string log = turnUntil("on_error ");
-  // The log holds the 16 MiB text itself ("Sending: ..."): only its end is shown.
+  std::string log = turnUntil("on_error ", 30);
+  // The log holds the whole text itself ("Sending: ..."): only its end is shown.
   log = log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
-  EXPECT_GE(spent, std::chrono::milliseconds(4500));
-  EXPECT_LT(spent, std::chrono::seconds(20));
+  EXPECT_GE(spent, std::chrono::milliseconds(4500)) << length << " bytes";
+  // Bounded, not blocked for good (building and logging the text is slow in
+  // the sanitizer builds).
+  EXPECT_LT(spent, std::chrono::seconds(60)) << length << " bytes";
   EXPECT_NE(log.find("warning: send_string: the peer took no data for 5 s; the rest is not sent.\n"),
-            std::string::npos) << log;
+            std::string::npos) << length << " bytes\n" << log;
   EXPECT_NE(log.find("send() failed, waserr=110\n"), std::string::npos) << log;
   EXPECT_NE(log.find("returned 1\n"), std::string::npos) << log;
   EXPECT_NE(log.find("on_error send() failed, wsaerr=110\n"), std::string::npos) << log;

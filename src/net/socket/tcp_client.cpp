@@ -50,13 +50,16 @@ int connectIpv4(int socket, const std::string& host, int32_t port) {
 }
 
 int sendAll(int socket, std::string_view bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
+  // The limit counts from the last byte the peer took: a slow reader is
+  // served, one that stopped reading is not.
+  auto deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
   while (!bytes.empty()) {
     // Never blocking in the send itself: a peer that stops reading would
     // hold the caller (the window thread) for good.
     const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent >= 0) {
       bytes.remove_prefix(static_cast<size_t>(sent));
+      if (sent > 0) deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
       continue;
     }
     if (errno == EINTR) continue;
