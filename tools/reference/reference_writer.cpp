@@ -130,9 +130,12 @@ public:
         result_.errors.push_back("no description for '" + page.type->name + "'");
       }
     }
-    for (const auto& [name, note] : notes_.byName) {
+    for (const auto& entry : notes_.byName) {
+      const std::string& name = entry.first;
       const bool paged = std::any_of(pages_.begin(), pages_.end(), [&](const Page& page) { return page.type->name == name; });
-      if (!paged) result_.errors.push_back("line " + std::to_string(note.line) + ": '" + name + "' is no page of the reference");
+      if (!paged) {
+        result_.errors.push_back("line " + std::to_string(entry.second.line) + ": '" + name + "' is no page of the reference");
+      }
     }
     for (const Page& page : pages_) result_.files[pageFile(*page.type)] = typePage(page);
     result_.files["index.md"] = index();
