@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The guide's block reader on a fixture holding one good script and each
 # fault it must report: the faults and their lines, and the files it writes
-# for the good script (its log and status, a text and a binary file beside it).
+# for the good script (its log and status, a file beside it).
 #   check_guide_blocks.sh
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +18,6 @@ printf 'PRINTLN load_string("words.txt")\n' | cmp -s - "$work/good.q" || { echo 
 printf 'two words\n' | cmp -s - "$work/good.log" || { echo "good.log differs"; failed=1; }
 printf '0\n' | cmp -s - "$work/good.status" || { echo "good.status differs"; failed=1; }
 printf 'two words\n' | cmp -s - "$work/words.txt" || { echo "words.txt differs"; failed=1; }
-printf '\000\001\002\377' | cmp -s - "$work/dot.bin" || { echo "dot.bin differs"; failed=1; }
 if python3 "$here/guide_blocks.py" write "$fixture" nothing_such "$work" 2>/dev/null; then
   echo "writing a script that is not there succeeded"
   failed=1

@@ -6,8 +6,7 @@ real window. The ```log block right after it is what the engine logs (without
 the version line); ```status, ```args or ```input blocks may follow it for
 the exit status, the command-line words and the input a windowed run sends
 (the files of tests/e2e/run_script.sh and run_window_script.sh). A block
-```file NAME before a script is a file put beside it (an included file;
-```file NAME base64 holds a binary file, a picture, as base64 text). A script that is not meant to run is opened ```q fragment. Any other ```q block, a
+```file NAME before a script is a file put beside it (an included file). A script that is not meant to run is opened ```q fragment. Any other ```q block, a
 script without its log and a name used twice are faults of the guide.
 
   guide_blocks.py check GUIDE           the faults, one a line (status 1)
@@ -15,8 +14,6 @@ script without its log and a name used twice are faults of the guide.
                                         a script that listens to the TUIO port
   guide_blocks.py write GUIDE NAME DIR  DIR/NAME.q, NAME.log, ...
 """
-import base64
-import binascii
 import re
 import sys
 
@@ -81,18 +78,10 @@ def blocks(path):
             if current is not None and "log" not in current[2]:
                 faults.append(f"{path}:{current[3]}: script '{current[0]}' has no log block after it")
             current = None
-            if (not words or words[1:] not in ([], ["base64"]) or not re.match(r"^[A-Za-z0-9_.-]+$", words[0])
-                    or words[0] in beside):
-                faults.append(f"{path}:{line}: a file block is '```file NAME' or '```file NAME base64', one name a script")
+            if len(words) != 1 or not re.match(r"^[A-Za-z0-9_.-]+$", words[0]) or words[0] in beside:
+                faults.append(f"{path}:{line}: a file block is '```file NAME', one name a script")
                 continue
-            text = "".join(f"{piece}\n" for piece in body).encode("utf-8")
-            if words[1:] == ["base64"]:
-                try:
-                    text = base64.b64decode("".join(body), validate=True)
-                except binascii.Error:
-                    faults.append(f"{path}:{line}: file '{words[0]}' is not base64")
-                    continue
-            beside[words[0]] = text
+            beside[words[0]] = "".join(f"{piece}\n" for piece in body)
         elif current is not None and (language == "log" or (language in EXTRA and "log" in current[2])):
             if language in current[2]:
                 faults.append(f"{path}:{line}: script '{current[0]}' has two {language} blocks")
@@ -131,11 +120,10 @@ def main(argv):
     for name, _, files, _, beside in scripts:
         if name != wanted:
             continue
-        written = {f"{name}.{extension}": "".join(f"{text}\n" for text in body).encode("utf-8")
-                   for extension, body in files.items()}
+        written = {f"{name}.{extension}": "".join(f"{text}\n" for text in body) for extension, body in files.items()}
         written.update(beside)
         for file_name, content in written.items():
-            with open(f"{folder}/{file_name}", "wb") as out:
+            with open(f"{folder}/{file_name}", "w", encoding="utf-8") as out:
                 out.write(content)
         return 0
     print(f"guide: no script named '{wanted}' in {argv[2]}", file=sys.stderr)
