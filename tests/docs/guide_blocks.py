@@ -3,9 +3,10 @@
 
 A block opened with ```q NAME is a script; ```q NAME window runs it with a
 real window. The ```log block right after it is what the engine logs (without
-the version line); ```status, ```args or ```input blocks may follow it for
-the exit status, the command-line words and the input a windowed run sends
-(the files of tests/e2e/run_script.sh and run_window_script.sh). A block
+the version line); ```status, ```args, ```input or ```out blocks may follow
+it for the exit status, the command-line words, the input a windowed run
+sends and what that input prints (the files of tests/e2e/run_script.sh and
+run_window_script.sh). A block
 ```file NAME before a script is a file put beside it (an included file). A script that is not meant to run is opened ```q fragment. Any other ```q block, a
 script without its log and a name used twice are faults of the guide.
 
@@ -20,7 +21,7 @@ import sys
 FENCE = re.compile(r"^```(\S*)\s*(.*?)\s*$")
 NAME = re.compile(r"^[a-z0-9_]+$")
 # The files a script's block may have after its log, as run_script.sh names them.
-EXTRA = ("status", "args", "input", "env")
+EXTRA = ("status", "args", "input", "out", "env")
 
 
 def fences(lines):
