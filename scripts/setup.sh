@@ -42,6 +42,11 @@ for extra in "$@"; do
   esac
 done
 
+# The models bench's second peer (bench/models/run).
+for extra in "$@"; do
+  if [ "$extra" = bench ]; then packages+=(godot3); fi
+done
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

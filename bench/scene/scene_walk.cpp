@@ -3,8 +3,11 @@
 // frame one main-loop turn (the script's on_tick moving every sprite) and
 // one render walk drawing into the renderers' state cache, which does
 // everything the OpenGL renderer does before it calls GL.
-//   bench_scene_walk SCRIPT SPRITES [BLOCKS [FRAMES]]
-// prints one line per block of frames: "cpu_ms_per_frame wall_ms_per_frame".
+//   bench_scene_walk SCRIPT ARGUMENT [BLOCKS [FRAMES]]
+// prints one line per block of frames: "cpu_ms_per_frame wall_ms_per_frame
+// triangles_per_frame", the last the triangles handed to the GL side (so a
+// scene that drew nothing shows). bench/models/run walks its script too.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,7 +22,9 @@
 #include "host/quarix_layer.h"
 #include "host/root_layers.h"
 #include "renderers/null/null_renderer.h"
+#include "renderers/null/quad_batch.h"
 #include "renderers/texture.h"
+#include "scene3d/records/mesh_component.h"
 #include "support/frame_clock.h"
 #include "support/memory.h"
 #include "support/service_registry.h"
@@ -50,13 +55,20 @@ public:
   int textureDrop(Texture*) override { return 0; }
   int textureUpdateRect(Texture*, int32_t, int32_t, int32_t, int32_t, const void*) override { return 0; }
   int32_t maxTextureSize() override { return 4096; }
+  int drawMeshComponent(MeshComponent* component) override {
+    if (component != nullptr) triangles += component->indexCount / 3;
+    return 0;
+  }
+  void drawBatch(const QuadBatch& batch) override { triangles += batch.indexCount() / 3; }
+
+  int64_t triangles = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_scene_walk SCRIPT SPRITES [BLOCKS [FRAMES]]\n");
+    std::fprintf(stderr, "usage: bench_scene_walk SCRIPT ARGUMENT [BLOCKS [FRAMES]]\n");
     return 2;
   }
   const int blocks = argc > 3 ? std::atoi(argv[3]) : 5;
@@ -98,9 +110,10 @@ int main(int argc, char** argv) {
   for (int b = 0; b < blocks; ++b) {
     const double cpu = seconds(CLOCK_THREAD_CPUTIME_ID);
     const double wall = seconds(CLOCK_MONOTONIC);
+    renderer.triangles = 0;
     for (int i = 0; i < frames; ++i) frame();
-    std::printf("%.3f %.3f\n", 1000 * (seconds(CLOCK_THREAD_CPUTIME_ID) - cpu) / frames,
-                1000 * (seconds(CLOCK_MONOTONIC) - wall) / frames);
+    std::printf("%.3f %.3f %lld\n", 1000 * (seconds(CLOCK_THREAD_CPUTIME_ID) - cpu) / frames,
+                1000 * (seconds(CLOCK_MONOTONIC) - wall) / frames, static_cast<long long>(renderer.triangles / frames));
     std::fflush(stdout);
   }
   return 0;
