@@ -13,9 +13,6 @@
 namespace quarix {
 namespace {
 
-// The size of the window a movie that could not be opened still has.
-constexpr int32_t kEmptyWindowWidth = 160;
-constexpr int32_t kEmptyWindowHeight = 100;
 
 struct NativeLists {
   // Set first when the lists go at the end of the run: the engine's window
@@ -57,8 +54,9 @@ NativeMoviePlayer* NativeMoviePlayer::open(const std::u16string& name, MovieLayo
     if (kind == MovieLayout::kBgrBottomUp) return nullptr;
     logPrintf(kLogWarning, "%s", "Could not get movie from file.");
   }
-  const int32_t width = engine ? engine->width() : kEmptyWindowWidth;
-  const int32_t height = engine ? engine->height() : kEmptyWindowHeight;
+  // A player without a movie has a window of no size, which stays unmapped.
+  const int32_t width = engine ? engine->width() : 0;
+  const int32_t height = engine ? engine->height() : 0;
   const uint32_t window = windows->create(0, 0, width, height);
   if (window == 0) {
     logPrintf(kLogWarning, "native_video: cannot open '%s': no child window could be made", shown.c_str());
