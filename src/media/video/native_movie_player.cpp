@@ -112,7 +112,9 @@ int32_t NativeMoviePlayer::update() {
       height = windowHeight;
     }
     const bool exposed = windows->takeExposed(window);
-    if (frame.pixels != nullptr && (frame.fresh || exposed || resized)) present(frame.pixels, windowWidth, windowHeight);
+    if (frame.pixels != nullptr && (frame.fresh || exposed || resized)) {
+      present(frame.pixels, windowWidth, windowHeight);
+    }
   }
   if (engine_->takeEnd()) {
     if (owner != nullptr) {
