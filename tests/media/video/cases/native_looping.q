@@ -2,7 +2,8 @@
 // on_complete each time; a new file name while it plays stops it and
 // destroys its window, and the new movie's window shows at the object's
 // place from the next frame on. rewind goes back to the start and stays
-// there while the movie is not playing.
+// there while the movie is not playing. A seek past the end stops at the
+// end; volumes out of range are taken without harm.
 METHOD on_init()
 window.width = 200
 window.height = 120
@@ -45,6 +46,10 @@ IF step == 5 AND frames == waited + 20
 PRINTLN "rewound to ", movie.tell()
 step = 6
 END IF
+IF step == 7 AND frames == waited + 20
+PRINTLN "sought past the end to ", movie.tell(), " of ", movie.length(), ", volume ", movie.volume
+step = 8
+END IF
 END
 METHOD on_key_down(INT key, INT modifiers)
 IF key == 27
@@ -60,5 +65,13 @@ IF step == 4
 movie.rewind()
 waited = frames
 step = 5
+RETURN
+END IF
+IF step == 6
+movie.volume = -2
+movie.volume = 7
+movie.seek(4000000000)
+waited = frames
+step = 7
 END IF
 END
