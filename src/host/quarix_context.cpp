@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "media/audio/audio_player.h"
+#include "media/video/native_movie_player.h"
 #include "script/name_table.h"
 #include "renderers/opengl/glsl_shader.h"
 #include "support/memory.h"
@@ -41,6 +42,8 @@ Shader* QuarixContext_Impl::createShader() {
 }
 int QuarixContext_Impl::updateAudio() {
   updateAllAudioPlayers();
+  // The window players draw their new pictures and tell of their ends.
+  updateAllNativeMoviePlayers();
   return 0;
 }
 int QuarixContext_Impl::reserved() { return 0; }

@@ -18,6 +18,21 @@ public:
   virtual void place(uint32_t window, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
   virtual void show(uint32_t window, bool visible) = 0;
   virtual void destroy(uint32_t window) = 0;
+
+  // Whether the window is one of these and not yet destroyed.
+  virtual bool exists(uint32_t /*window*/) const { return false; }
+  // The size last given to the window; false for no such window.
+  virtual bool size(uint32_t /*window*/, int32_t& /*width*/, int32_t& /*height*/) const { return false; }
+  // Draws a picture of four bytes a pixel (blue, green, red, unused; rows
+  // top-down, `rowBytes` apart) at the window's top-left corner; false when
+  // the window cannot show it.
+  virtual bool present(uint32_t /*window*/, const uint8_t* /*pixels*/, int32_t /*width*/, int32_t /*height*/,
+                       int64_t /*rowBytes*/) {
+    return false;
+  }
+  // True once after the window's contents were lost (it was mapped,
+  // uncovered or grown) and must be drawn again.
+  virtual bool takeExposed(uint32_t /*window*/) { return false; }
 };
 
 }  // namespace quarix

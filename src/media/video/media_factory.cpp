@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "media/video/movie_player.h"
+#include "media/video/native_movie_player.h"
 #include "support/paths.h"
 
 namespace quarix {
@@ -23,6 +24,12 @@ MediaCommon* createMedia(const std::u16string& path, int32_t, int32_t, bool quie
   const std::optional<MovieLayout> layout = layoutOf(path);
   if (!layout) return nullptr;
   return MoviePlayer::open(path, *layout, quiet);
+}
+
+NativeMediaCommon* createNativeMedia(const std::u16string& path, void* owner) {
+  const std::optional<MovieLayout> layout = layoutOf(path);
+  if (!layout) return nullptr;
+  return NativeMoviePlayer::open(path, *layout, owner);
 }
 
 bool isMovieName(const std::u16string& path) { return layoutOf(path).has_value(); }

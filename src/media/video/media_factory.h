@@ -11,8 +11,13 @@
 namespace quarix {
 
 class MediaCommon;
+class NativeMediaCommon;
 
 MediaCommon* createMedia(const std::u16string& path, int32_t width, int32_t height, bool quiet = false);
+
+// The window player of a movie, chosen by the extension as createMedia
+// chooses; `owner` is told of the end of the media.
+NativeMediaCommon* createNativeMedia(const std::u16string& path, void* owner);
 
 // Whether createMedia would try to open the name.
 bool isMovieName(const std::u16string& path);

@@ -28,19 +28,20 @@ PictureLayout pictureLayoutOf(MovieLayout layout) {
   return layout == MovieLayout::kBgrBottomUp ? PictureLayout::kBgr24BottomUp : PictureLayout::kRgba32TopDown;
 }
 
-// The BGR player's level is in hundredths of a decibel, 0 at most (a
-// volume above 1 is heard as 1) and -10000 at least (silence).
-float bgrGain(float volume) {
-  const double level = std::trunc(2000.0 * std::log10(static_cast<double>(volume) + 1e-80));
-  const double clamped = std::clamp(level, -10000.0, 0.0);
-  return clamped <= -10000.0 ? 0.0f : static_cast<float>(std::pow(10.0, clamped / 2000.0));
-}
-
 int32_t clampedMilliseconds(int64_t milliseconds) {
   return static_cast<int32_t>(std::clamp<int64_t>(milliseconds, 0, INT32_MAX));
 }
 
 }  // namespace
+
+// The BGR players' level is in hundredths of a decibel, 0 at most (a
+// volume above 1 is heard as 1) and -10000 at least (silence).
+float movieGain(MovieLayout layout, float volume) {
+  if (layout == MovieLayout::kRgbaTopDown) return std::max(0.0f, volume);
+  const double level = std::trunc(2000.0 * std::log10(static_cast<double>(volume) + 1e-80));
+  const double clamped = std::clamp(level, -10000.0, 0.0);
+  return clamped <= -10000.0 ? 0.0f : static_cast<float>(std::pow(10.0, clamped / 2000.0));
+}
 
 MoviePlayer* MoviePlayer::open(const std::u16string& name, MovieLayout layout, bool quiet) {
   std::string error;
@@ -144,7 +145,7 @@ int32_t MoviePlayer::duration(int32_t& milliseconds) {
 
 int32_t MoviePlayer::setVolume(float value) {
   volume = value;
-  engine_->setGain(layout_ == MovieLayout::kBgrBottomUp ? bgrGain(value) : std::max(0.0f, value));
+  engine_->setGain(movieGain(layout_, value));
   return 0;
 }
 

@@ -59,6 +59,9 @@ private:
   double pictureMadeAtMs_ = 0.0;
 };
 
+// The sound's gain of a volume as the players of the layout hear it.
+float movieGain(MovieLayout layout, float volume);
+
 // Every live player of a layout, in order of creation.
 const std::vector<MoviePlayer*>& moviePlayers(MovieLayout layout);
 

@@ -1,6 +1,7 @@
 #include "window/x11/x11_child_windows.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <memory>
@@ -27,13 +28,22 @@ uint32_t X11ChildWindows::create(int32_t x, int32_t y, int32_t width, int32_t he
   }
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, surface.screen);
-  attributes.event_mask = NoEventMask;
+  attributes.event_mask = ExposureMask;
   const Window window = XCreateWindow(display, surface.window, x, y, side(width), side(height), 0, CopyFromParent,
                                       InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   XFlush(display);
   if (window == 0) return 0;
   const auto id = static_cast<uint32_t>(window);
-  children_[id] = Child{false, width <= 0 || height <= 0};
+  Child child;
+  XWindowAttributes made{};
+  if (XGetWindowAttributes(display, window, &made) != 0) {
+    child.visual = made.visual;
+    child.depth = made.depth;
+  }
+  child.empty = width <= 0 || height <= 0;
+  child.width = std::max(width, 0);
+  child.height = std::max(height, 0);
+  children_[id] = child;
   return id;
 }
 
@@ -59,6 +69,8 @@ void X11ChildWindows::place(uint32_t window, int32_t x, int32_t y, int32_t width
   Display* display = displayOf(parent_);
   if (child == nullptr || display == nullptr) return;
   const bool empty = width <= 0 || height <= 0;
+  child->width = std::max(width, 0);
+  child->height = std::max(height, 0);
   XMoveResizeWindow(display, window, x, y, side(width), side(height));
   if (empty != child->empty) {
     child->empty = empty;
@@ -76,19 +88,98 @@ void X11ChildWindows::show(uint32_t window, bool visible) {
 }
 
 void X11ChildWindows::destroy(uint32_t window) {
-  if (find(window, "destroy") == nullptr) return;
+  Child* child = find(window, "destroy");
+  if (child == nullptr) return;
+  void* gc = child->gc;
   children_.erase(window);
   Display* display = displayOf(parent_);
   if (display == nullptr) return;
+  if (gc != nullptr) XFreeGC(display, static_cast<GC>(gc));
   XDestroyWindow(display, window);
   XFlush(display);
 }
 
-void installX11ChildWindows(WindowManager* parent) {
+bool X11ChildWindows::exists(uint32_t window) const { return children_.contains(window); }
+
+bool X11ChildWindows::size(uint32_t window, int32_t& width, int32_t& height) const {
+  const auto found = children_.find(window);
+  if (found == children_.end()) return false;
+  width = found->second.width;
+  height = found->second.height;
+  return true;
+}
+
+bool X11ChildWindows::noteExposed(uint32_t window) {
+  const auto found = children_.find(window);
+  if (found == children_.end()) return false;
+  found->second.exposed = true;
+  return true;
+}
+
+bool X11ChildWindows::takeExposed(uint32_t window) {
+  const auto found = children_.find(window);
+  if (found == children_.end() || !found->second.exposed) return false;
+  found->second.exposed = false;
+  return true;
+}
+
+bool X11ChildWindows::present(uint32_t window, const uint8_t* pixels, int32_t width, int32_t height,
+                              int64_t rowBytes) {
+  Child* child = find(window, "present");
+  const NativeSurface surface = parent_.nativeSurface();
+  auto* display = static_cast<Display*>(surface.display);
+  if (child == nullptr || display == nullptr || pixels == nullptr || width <= 0 || height <= 0) return false;
+  auto* visual = static_cast<Visual*>(child->visual);
+  if (!pixelFormatChecked_) {
+    // The pictures are 32-bit little-endian pixels with red in the third
+    // byte: a true-colour visual of that layout shows them as they are.
+    pixelFormatChecked_ = true;
+    pixelFormatUsable_ = (child->depth == 24 || child->depth == 32) && visual != nullptr &&
+                         visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
+                         ImageByteOrder(display) == LSBFirst;
+    if (!pixelFormatUsable_) {
+      logPrintf(kLogError, "native window present: the display's %d-bit visual cannot show the pictures",
+                child->depth);
+    }
+  }
+  if (!pixelFormatUsable_) return false;
+  if (child->gc == nullptr) child->gc = XCreateGC(display, window, 0, nullptr);
+  if (child->gc == nullptr) return false;
+  // The image only borrows the pixels: its data is taken back before it goes.
+  XImage* image = XCreateImage(display, visual, static_cast<unsigned int>(child->depth), ZPixmap, 0,
+                               reinterpret_cast<char*>(const_cast<uint8_t*>(pixels)), static_cast<unsigned int>(width),
+                               static_cast<unsigned int>(height), 32, static_cast<int>(rowBytes));
+  if (image == nullptr) return false;
+  if (image->bits_per_pixel != 32) {
+    image->data = nullptr;
+    XDestroyImage(image);
+    return false;
+  }
+  XPutImage(display, window, static_cast<GC>(child->gc), image, 0, 0, 0, 0, static_cast<unsigned int>(width),
+            static_cast<unsigned int>(height));
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFlush(display);
+  return true;
+}
+
+namespace {
+std::unique_ptr<X11ChildWindows>& installedChildWindows() {
   static std::unique_ptr<X11ChildWindows> installed;
+  return installed;
+}
+}  // namespace
+
+void installX11ChildWindows(WindowManager* parent) {
+  std::unique_ptr<X11ChildWindows>& installed = installedChildWindows();
   services().install<ChildWindows>(nullptr);
   installed = parent != nullptr ? std::make_unique<X11ChildWindows>(*parent) : nullptr;
   services().install<ChildWindows>(installed.get());
+}
+
+bool x11ChildWindowExposed(uint32_t window) {
+  const std::unique_ptr<X11ChildWindows>& installed = installedChildWindows();
+  return installed != nullptr && installed->noteExposed(window);
 }
 
 }  // namespace quarix

@@ -15,6 +15,7 @@
 #include "window/event_routing.h"
 #include "window/x11/keysym_table.h"
 #include "window/x11/x11_atoms.h"
+#include "window/x11/x11_child_windows.h"
 #include "window/x11/x11_drag_source.h"
 #include "window/x11/x11_drop_target.h"
 #include "window/x11/x11_window_manager.h"
@@ -103,6 +104,10 @@ void X11WindowManager::handleEvent(XEvent& event) {
     return;
   }
   if (!inputHosts_.empty() && handleInputHostEvent(event)) return;
+  if (event.type == Expose && event.xexpose.window != window) {
+    x11ChildWindowExposed(static_cast<uint32_t>(event.xexpose.window));
+    return;
+  }
   if (event.xany.window != window && event.type != SelectionRequest && event.type != PropertyNotify) return;
   switch (event.type) {
     case ConfigureNotify: handleConfigure(event); break;

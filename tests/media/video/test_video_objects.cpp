@@ -1,6 +1,6 @@
 // The video and webcam classes as the code generator lays them out must be the
 // records the natives read; an object that goes takes its player and its
-// frame's slot with it.
+// frame's slot (or its player's window) with it.
 #include <gtest/gtest.h>
 
 #include <llvm/IR/DataLayout.h>
@@ -18,10 +18,14 @@
 #include "compiler/types/jit.h"
 #include "compiler/types/types.h"
 #include "media/video/movie_player.h"
+#include "media/video/native_movie_player.h"
+#include "media/video/script/native_video_natives.h"
 #include "media/video/script/video_natives.h"
 #include "media/webcam/script/webcam_records.h"
 #include "renderers/atlas/texture_atlas.h"
 #include "support/memory.h"
+#include "support/service_registry.h"
+#include "window/child_windows.h"
 
 namespace quarix {
 namespace {
@@ -74,6 +78,13 @@ TEST(VideoClasses, TheRecordsAreTheCompiledLayouts) {
         {"state", offsetof(WebcamSourceRecord, state)},
         {"volume", offsetof(WebcamSourceRecord, volume)}},
        sizeof(WebcamSourceRecord)},
+      {"native_video",
+       {{"filename", offsetof(NativeVideoRecord, filename)},
+        {"MEDIA", offsetof(NativeVideoRecord, media)},
+        {"state", offsetof(NativeVideoRecord, state)},
+        {"volume", offsetof(NativeVideoRecord, volume)},
+        {"looping", offsetof(NativeVideoRecord, looping)}},
+       sizeof(NativeVideoRecord)},
   };
   for (const ExpectedClass& expected : classes) {
     SCOPED_TRACE(expected.name);
@@ -146,6 +157,59 @@ TEST_F(VideoObjects, AVideoSourceThatGoesTakesItsPlayer) {
   EXPECT_EQ(source.media, nullptr);
   EXPECT_EQ(source.base.imageOut, nullptr);
   EXPECT_TRUE(moviePlayers(MovieLayout::kBgrBottomUp).empty());
+}
+
+// Child windows that only note what is asked of them.
+class RecordingChildWindows : public ChildWindows {
+public:
+  uint32_t create(int32_t, int32_t, int32_t width, int32_t height) override {
+    alive.push_back(++last);
+    calls += "create " + std::to_string(width) + "x" + std::to_string(height) + ";";
+    return last;
+  }
+  void place(uint32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void show(uint32_t window, bool visible) override {
+    calls += (visible ? "show " : "hide ") + std::to_string(window) + ";";
+  }
+  void destroy(uint32_t window) override {
+    calls += "destroy " + std::to_string(window) + ";";
+    std::erase(alive, window);
+  }
+  bool exists(uint32_t window) const override { return std::ranges::find(alive, window) != alive.end(); }
+  std::vector<uint32_t> alive;
+  std::string calls;
+  uint32_t last = 0;
+};
+
+// A new file stops and deletes the old player and its window before the
+// new one opens; an object that goes takes its player and window, once.
+TEST_F(VideoObjects, ANativeVideoTakesItsPlayerAndWindowWhenItsFileChangesAndWhenItGoes) {
+  RecordingChildWindows windows;
+  ChildWindows* previous = services().install<ChildWindows>(&windows);
+  NativeVideoRecord video{};
+  nativeVideoInit(&video);
+  video.base.base.base.visible = false;
+  video.looping = true;
+  video.filename = scriptPath(clip("clip.avi"));
+  nativeVideoOnSetFilename(&video);
+  ASSERT_NE(video.media, nullptr);
+  auto* first = static_cast<NativeMediaCommon*>(video.media);
+  EXPECT_TRUE(first->looping);
+  EXPECT_EQ(video.base.window, 1u);
+  EXPECT_EQ(nativeMoviePlayers(MovieLayout::kBgrBottomUp).size(), 1u);
+  video.filename = scriptPath(clip("clip.mp4"));
+  nativeVideoOnSetFilename(&video);
+  ASSERT_NE(video.media, nullptr);
+  EXPECT_EQ(video.base.window, 2u);
+  EXPECT_TRUE(nativeMoviePlayers(MovieLayout::kBgrBottomUp).empty());
+  EXPECT_EQ(nativeMoviePlayers(MovieLayout::kRgbaTopDown).size(), 1u);
+  nativeVideoDestroy(&video);
+  EXPECT_EQ(video.media, nullptr);
+  EXPECT_EQ(video.base.window, 0u);
+  EXPECT_TRUE(nativeMoviePlayers(MovieLayout::kRgbaTopDown).empty());
+  // Hidden from the start, as the object is.
+  EXPECT_EQ(windows.calls, "create 64x48;hide 1;destroy 1;create 64x48;hide 2;destroy 2;");
+  services().install<ChildWindows>(previous);
 }
 
 // The image a player offers is read by the window thread from one update

@@ -1,18 +1,23 @@
 // The engine window's child windows on a real server (Xvfb, with and
 // without a window manager): placed, moved, resized, hidden and shown as
-// asked, kept unmapped while they have no size, and the pointer and keys
-// that land on one reaching the engine's window at the matching point.
+// asked, kept unmapped while they have no size, the pointer and keys that
+// land on one reaching the engine's window at the matching point, and the
+// pictures drawn into one, drawn again when the server says it lost them.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "objects/test_log_capture.h"
+#include "support/service_registry.h"
 #include "window/x11/x11_child_windows.h"
 #include "window/x11/x11_window_manager.h"
 
@@ -140,6 +145,63 @@ TEST_F(X11ChildWindowsTest, InputOnAChildReachesTheEngineWindowAtTheMatchingPoin
   XFlush(display);
   EXPECT_TRUE(pumpUntil(window, [&] { return window.log.find("key") != std::string::npos; })) << window.log;
   EXPECT_EQ(window.log, "down 50,70 1;up;key 97;") << "the child's point (10,20) is the window's (50,70)";
+}
+
+// The pixel of a window as the server holds it, 0xRRGGBB.
+uint32_t pixelAt(Display* display, uint32_t window, int x, int y) {
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0xFFFFFFFFu;
+  const auto pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return pixel;
+}
+
+TEST_F(X11ChildWindowsTest, PicturesAreDrawnAndLostContentsAreReported) {
+  installX11ChildWindows(&window);
+  ChildWindows* installed = services().find<ChildWindows>();
+  ASSERT_NE(installed, nullptr);
+  const uint32_t child = installed->create(10, 10, 4, 2);
+  ASSERT_NE(child, 0u);
+  installed->show(child, true);
+  // Its first exposure, once mapped.
+  EXPECT_TRUE(pumpUntil(window, [&] { return installed->takeExposed(child); }));
+  EXPECT_FALSE(installed->takeExposed(child)) << "reported once";
+
+  // Two rows of four pixels, blue, green, red, unused; each row padded by
+  // eight bytes that must not be drawn.
+  const uint32_t colours[2][4] = {{0x00FF00, 0x80FF40, 0x2040C0, 0xE03090}, {0xE03090, 0x2040C0, 0x80FF40, 0x00FF00}};
+  constexpr int kRowBytes = 4 * 4 + 8;
+  uint8_t pixels[2 * kRowBytes];
+  std::fill(std::begin(pixels), std::end(pixels), 0x55);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      uint8_t* pixel = pixels + y * kRowBytes + x * 4;
+      pixel[0] = colours[y][x] & 0xFF;
+      pixel[1] = (colours[y][x] >> 8) & 0xFF;
+      pixel[2] = (colours[y][x] >> 16) & 0xFF;
+      pixel[3] = 0;
+    }
+  }
+  ASSERT_TRUE(installed->present(child, pixels, 4, 2, kRowBytes));
+  XSync(display, False);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(pixelAt(display, child, x, y), colours[y][x]) << x << "," << y;
+  }
+  int32_t width = 0, height = 0;
+  EXPECT_TRUE(installed->size(child, width, height));
+  EXPECT_EQ(width * 10 + height, 42);
+
+  // Hidden and shown again, its contents are gone and reported so.
+  installed->show(child, false);
+  installed->show(child, true);
+  EXPECT_TRUE(pumpUntil(window, [&] { return installed->takeExposed(child); }));
+
+  installed->destroy(child);
+  EXPECT_FALSE(installed->exists(child));
+  test::LogCapture log;
+  EXPECT_FALSE(installed->present(child, pixels, 4, 2, kRowBytes)) << "a destroyed window";
+  EXPECT_NE(log.text().find("native window present: 0x"), std::string::npos) << log.text();
+  installX11ChildWindows(nullptr);
 }
 
 }  // namespace

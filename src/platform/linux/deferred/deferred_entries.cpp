@@ -200,6 +200,9 @@ asm(R"(
 
   // The child windows of the engine's window.
   DEFERRED_ENTRY x11, XMapWindow
+  // Movies drawn into them.
+  DEFERRED_ENTRY x11, XCreateImage
+  DEFERRED_ENTRY x11, XPutImage
 
   DEFERRED_LIBRARY xfixes, libXfixes.so.3
   DEFERRED_ENTRY xfixes, XFixesHideCursor
