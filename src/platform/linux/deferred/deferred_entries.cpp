@@ -705,6 +705,15 @@ asm(R"(
   DEFERRED_ENTRY crypto, EVP_MD_CTX_free
   DEFERRED_ENTRY crypto, EVP_MD_CTX_new
   DEFERRED_ENTRY crypto, EVP_MD_fetch
+  // GIF pictures.
+  DEFERRED_LIBRARY gif, libgif.so.7
+  DEFERRED_ENTRY gif, DGifCloseFile
+  DEFERRED_ENTRY gif, DGifGetExtension
+  DEFERRED_ENTRY gif, DGifGetExtensionNext
+  DEFERRED_ENTRY gif, DGifGetImageDesc
+  DEFERRED_ENTRY gif, DGifGetLine
+  DEFERRED_ENTRY gif, DGifGetRecordType
+  DEFERRED_ENTRY gif, DGifOpen
 )");
 
 #endif
