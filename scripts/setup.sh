@@ -27,6 +27,8 @@ packages=(
   # Web pages: the web engine, whose headers give the page host its types;
   # it is loaded on first use.
   libwebkit2gtk-4.1-dev
+  # GIF pictures, and MD5 digests (libcrypto).
+  libgif-dev libssl-dev
 )
 
 # 3-D models of other formats: the import library, and its command-line

@@ -20,7 +20,7 @@ public:
   // SYSTEM "debug_color".
   virtual uint32_t debugColor() const { return 0xFF0000FF; }
   // The context's id of a name; -1 without a table.
-  virtual int intern(const std::string&) { return -1; }
+  virtual int intern(const std::string& /*name*/) { return -1; }
 };
 
 // The installed environment, or one with the defaults.

@@ -38,16 +38,16 @@ struct ShaderParameter {
 class Shader {
 public:
   virtual ~Shader() = default;
-  virtual int compileVertexProgram(const std::string&) { return -1; }
-  virtual int compileFragmentProgram(const std::string&) { return -1; }
+  virtual int compileVertexProgram(const std::string& /*text*/) { return -1; }
+  virtual int compileFragmentProgram(const std::string& /*text*/) { return -1; }
   virtual int link() { return -1; }
   virtual int bind() { return -1; }
   virtual int unbind() { return -1; }
-  virtual void setVertexParameter(const ShaderParameter&) {}
-  virtual void setFragmentParameter(const ShaderParameter&) {}
+  virtual void setVertexParameter(const ShaderParameter& /*parameter*/) {}
+  virtual void setFragmentParameter(const ShaderParameter& /*parameter*/) {}
   virtual void bindVertexSamplers() {}
   virtual void bindFragmentSamplers() {}
-  virtual int enableTangentAttributes(const MeshComponent&) { return -1; }
+  virtual int enableTangentAttributes(const MeshComponent& /*component*/) { return -1; }
   virtual int disableTangentAttributes() { return -1; }
   // A text different from the stored one marks it changed.
   void setVertexSource(const std::string& text);
@@ -66,12 +66,12 @@ public:
 
 class NullShader : public Shader {
 public:
-  int compileVertexProgram(const std::string&) override { return 0; }
-  int compileFragmentProgram(const std::string&) override { return 0; }
+  int compileVertexProgram(const std::string& /*text*/) override { return 0; }
+  int compileFragmentProgram(const std::string& /*text*/) override { return 0; }
   int link() override { return 0; }
   int bind() override { return 0; }
   int unbind() override { return 0; }
-  int enableTangentAttributes(const MeshComponent&) override { return 0; }
+  int enableTangentAttributes(const MeshComponent& /*component*/) override { return 0; }
   int disableTangentAttributes() override { return 0; }
 };
 

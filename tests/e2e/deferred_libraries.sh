@@ -20,7 +20,7 @@ SCRIPT
 run_traced start
 grep -q "^records 45$" "$work/start.log" || { echo "the program's line is missing:"; cat "$work/start.log"; failed=1; }
 [ -n "$loaded" ] || { echo "the loader reported nothing"; failed=1; }
-unwanted=$(printf '%s\n' "$loaded" | grep -E "/lib(X11|xcb|GL|GLX|GLdispatch|GLEW|Xi|Xtst|Xrandr|Xfixes|Xss|curl|ssl|gnutls|krb5|sqlite3|jsoncpp|expat|smf|glib-2\.0|png16|jpeg|bz2|zstd|openal|avformat|avcodec|avutil|swresample|freetype|fontconfig|brotli[a-z]*|SoundTouchDll|kissfft-float|tag|cdio|swscale|v4l2|v4lconvert)[.-]" || true)
+unwanted=$(printf '%s\n' "$loaded" | grep -E "/lib(X11|xcb|GL|GLX|GLdispatch|GLEW|Xi|Xtst|Xrandr|Xfixes|Xss|curl|ssl|gnutls|krb5|sqlite3|jsoncpp|expat|smf|glib-2\.0|png16|jpeg|bz2|zstd|openal|avformat|avcodec|avutil|swresample|freetype|fontconfig|brotli[a-z]*|SoundTouchDll|kissfft-float|tag|cdio|swscale|v4l2|v4lconvert|crypto|gif)[.-]" || true)
 if [ -n "$unwanted" ]; then
   echo "loaded by a program that needs none of them:"
   printf '  %s\n' $unwanted

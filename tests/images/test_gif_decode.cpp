@@ -190,6 +190,36 @@ TEST(GifDecode, TruncatedDataLeavesTheRestBlack) {
   EXPECT_EQ(image->pixel(7, 0)[0], 0);
 }
 
+// A break in a later row keeps every row before it whole and that row up to
+// the break, in stream order and in interlaced order alike.
+TEST(GifDecode, TruncatedDataKeepsTheRowsBeforeTheBreak) {
+  struct Case {
+    size_t dropped;  // bytes cut from the end of the file
+    int wholeRows;   // rows of 4 white pixels that must survive
+    const char* why;
+  } cases[] = {
+      {0, 3, "the whole file"},
+      {2, 3, "only the trailer and the data's terminator lost"},
+      {4, 2, "the third row broken off"},
+  };
+  for (const Case& c : cases) {
+    std::string file = GifBuilder(4, 3, {0x000000, 0xFFFFFF}).frame(0, 0, 4, 3, {}, std::vector<int>(12, 1)).done();
+    file.resize(file.size() - c.dropped);
+    ImagePtr image(decodeGif(bytesOf(file), file.size(), 0, 0));
+    ASSERT_NE(image, nullptr) << c.why;
+    const std::vector<uint8_t> rows = topRowsOf(*image);
+    int white = 0;
+    for (size_t i = 0; i < rows.size(); i += 3) white += rows[i] == 255 ? 1 : 0;
+    for (int y = 0; y < c.wholeRows; ++y) {
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(rows[static_cast<size_t>((y * 4 + x) * 3)], 255) << c.why << " at " << x << "," << y;
+    }
+    if (c.wholeRows < 3) {
+      EXPECT_LT(white, 12) << c.why << ": the broken row is not filled";
+      EXPECT_GT(white, c.wholeRows * 4) << c.why << ": the broken row keeps its start";
+    }
+  }
+}
+
 TEST(GifDecode, RefusesBadFiles) {
   LogCapture log;
   const std::vector<uint32_t> two = {0, 0xFFFFFF};

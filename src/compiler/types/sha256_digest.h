@@ -3,7 +3,10 @@
 // with the SHA extensions the blocks are hashed by those instructions,
 // three to four times faster than LLVM's rounds, which serve elsewhere: the
 // code cache checks every entry it reads, megabytes on a large program's
-// start.
+// start. These rounds, not libcrypto's: every start digests (text
+// constants, the stored program), so libcrypto would load at every start,
+// and loading it costs more than its faster rounds save (bench/README.md,
+// "Digests and GIF decoding").
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,10 @@
-// The first picture of a GIF87a or GIF89a file, with its own LZW decoder.
+// The first picture of a GIF87a or GIF89a file, decoded by giflib from
+// memory.
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include <gif_lib.h>
 
 #include "images/codecs/byte_reader.h"
 #include "images/codecs/codecs.h"
@@ -10,70 +15,119 @@ namespace quarix {
 
 namespace {
 
-constexpr int kMaxCodeBits = 12;
-constexpr int kTableSize = 1 << kMaxCodeBits;
-
 struct Palette {
   uint8_t rgb[256][3];
 };
 
-void readColourTable(ByteCursor& cursor, uint8_t packed, Palette& palette) {
-  std::memset(&palette, 0, sizeof palette);
-  const int count = 1 << ((packed & 7) + 1);
-  for (int i = 0; i < count; ++i) {
-    for (int c = 0; c < 3; ++c) palette.rgb[i][c] = cursor.next();
+struct Frame {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  bool interlaced = false;
+  bool transparent = false;
+  int transparentIndex = 0;
+};
+
+// The file in memory, read by giflib through readInput. In the picture's
+// data giflib reads a block's length, then that many bytes; a block cut off
+// by the end of the file is handed over as a shorter one, and the end itself
+// as a terminator, so every code the file still holds is decoded (giflib
+// refuses a whole block that is short, and fails the last pixel's call of a
+// file that ends right after its codes).
+struct MemoryInput {
+  const uint8_t* bytes;
+  size_t length;
+  size_t at = 0;
+  bool inData = false;
+  size_t blockLeft = 0;  // in the data: 0 when a length comes next
+};
+
+int readInput(GifFileType* gif, GifByteType* into, int count) {
+  auto* input = static_cast<MemoryInput*>(gif->UserData);
+  const size_t available = input->length - input->at;
+  if (input->inData && input->blockLeft == 0 && count == 1) {
+    const size_t length = available > 0 ? input->bytes[input->at++] : 0;
+    input->blockLeft = std::min(length, input->length - input->at);
+    into[0] = static_cast<GifByteType>(input->blockLeft);
+    return 1;
   }
+  size_t take = std::min(static_cast<size_t>(std::max(count, 0)), available);
+  if (input->inData) take = std::min(take, input->blockLeft);
+  std::memcpy(into, input->bytes + input->at, take);
+  input->at += take;
+  if (input->inData) input->blockLeft -= take;
+  return static_cast<int>(take);
 }
 
-void skipSubBlocks(ByteCursor& cursor) {
-  while (!cursor.atEnd()) {
-    const uint8_t length = cursor.next();
-    if (length == 0) return;
-    cursor.skip(length);
-  }
-}
-
-// Codes least significant bit first from the data sub-blocks; a zero
-// length (or the end of the file) ends the data.
-class CodeReader {
+// One decode of the file, from its header to the first picture's data.
+class GifReader {
 public:
-  explicit CodeReader(ByteCursor& cursor) : cursor_(cursor) {}
-
-  int next(int bits) {
-    while (bitCount_ < bits) {
-      if (blockLeft_ == 0) {
-        if (ended_ || cursor_.atEnd()) return -1;
-        blockLeft_ = cursor_.next();
-        if (blockLeft_ == 0) {
-          ended_ = true;
-          return -1;
-        }
-      }
-      if (cursor_.atEnd()) return -1;
-      buffer_ |= static_cast<uint32_t>(cursor_.next()) << bitCount_;
-      bitCount_ += 8;
-      --blockLeft_;
-    }
-    const int code = static_cast<int>(buffer_ & ((1u << bits) - 1));
-    buffer_ >>= bits;
-    bitCount_ -= bits;
-    return code;
+  GifReader(const uint8_t* bytes, size_t length) : input_{bytes, length} {
+    int error = 0;
+    gif_ = DGifOpen(&input_, readInput, &error);
   }
+  ~GifReader() {
+    if (gif_ != nullptr) DGifCloseFile(gif_, nullptr);
+  }
+  GifReader(const GifReader&) = delete;
+  GifReader& operator=(const GifReader&) = delete;
+
+  GifFileType* gif() const { return gif_; }
+
+  // Walks the blocks up to the first image descriptor, keeping what the
+  // last graphic control block says of transparency. False if the file
+  // ends, breaks or reaches its trailer first.
+  bool toFirstPicture(Frame& frame) {
+    if (gif_ == nullptr) return false;
+    for (;;) {
+      GifRecordType type = UNDEFINED_RECORD_TYPE;
+      if (DGifGetRecordType(gif_, &type) == GIF_ERROR) return false;
+      if (type == IMAGE_DESC_RECORD_TYPE) break;
+      if (type != EXTENSION_RECORD_TYPE) return false;
+      int code = 0;
+      GifByteType* block = nullptr;  // block[0] is the sub-block's length
+      if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR) return false;
+      if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+        frame.transparent = (block[1] & 1) != 0;
+        frame.transparentIndex = block[4];
+      }
+      while (block != nullptr) {
+        if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) return false;
+      }
+    }
+    if (DGifGetImageDesc(gif_) == GIF_ERROR) return false;
+    // The descriptor ends with the LZW minimum code size, the last byte
+    // giflib read; it takes sizes below 2, which the format does not.
+    minimumCodeSize_ = input_.bytes[input_.at - 1];
+    input_.inData = true;
+    const GifImageDesc& image = gif_->Image;
+    frame.left = image.Left;
+    frame.top = image.Top;
+    frame.width = image.Width;
+    frame.height = image.Height;
+    frame.interlaced = image.Interlace;
+    return true;
+  }
+
+  int minimumCodeSize() const { return minimumCodeSize_; }
 
 private:
-  ByteCursor& cursor_;
-  uint32_t buffer_ = 0;
-  int bitCount_ = 0;
-  int blockLeft_ = 0;
-  bool ended_ = false;
+  MemoryInput input_;
+  GifFileType* gif_ = nullptr;
+  int minimumCodeSize_ = 0;
 };
 
-struct Frame {
-  int32_t left, top, width, height;
-  bool interlaced;
-  bool transparent;
-  int transparentIndex;
-};
+void fillPalette(const ColorMapObject* map, Palette& palette) {
+  std::memset(&palette, 0, sizeof palette);
+  if (map == nullptr) {
+    std::memset(palette.rgb[1], 1, 3);
+    return;
+  }
+  const int count = std::min(map->ColorCount, 256);
+  for (int i = 0; i < count; ++i) {
+    palette.rgb[i][0] = map->Colors[i].Red;
+    palette.rgb[i][1] = map->Colors[i].Green;
+    palette.rgb[i][2] = map->Colors[i].Blue;
+  }
+}
 
 // The frame row of the n-th row in stream order: interlaced frames send
 // rows 0, 8, 16, ... then 4, 12, ..., then 2, 6, ..., then 1, 3, 5, ...
@@ -90,30 +144,32 @@ int32_t frameRowOf(int32_t streamRow, const Frame& frame) {
   return -1;
 }
 
-class PixelSink {
+class PixelWriter {
 public:
-  PixelSink(Image& image, const Frame& frame, const Palette& palette)
+  PixelWriter(Image& image, const Frame& frame, const Palette& palette)
       : image_(image), frame_(frame), palette_(palette) {}
 
-  bool full() const { return streamRow_ >= frame_.height; }
-
-  void put(uint8_t index) {
-    const int32_t x = frame_.left + column_;
-    const int32_t frameRow = frameRowOf(streamRow_, frame_);
-    const int32_t y = frame_.top + frameRow;
-    if (frameRow >= 0 && x < image_.width && y < image_.height) {
-      // Picture rows run top-down; the image's rows bottom-up.
-      uint8_t* out = image_.pixel(x, image_.height - 1 - y);
-      if (frame_.transparent && index == frame_.transparentIndex) {
-        std::memset(out, 0, static_cast<size_t>(image_.bytesPerPixel));
-      } else {
-        std::memcpy(out, palette_.rgb[index], 3);
-        if (image_.bytesPerPixel == 4) out[3] = 255;
+  // Writes the first count pixels of a stream row, clipped to the screen.
+  void put(int32_t streamRow, const uint8_t* indices, int32_t count) {
+    const int32_t y = frame_.top + frameRowOf(streamRow, frame_);
+    if (y < frame_.top || y >= image_.height) return;
+    const int32_t end = std::min(count, image_.width - frame_.left);
+    if (end <= 0) return;
+    // Picture rows run top-down; the image's rows bottom-up.
+    uint8_t* out = image_.pixel(frame_.left, image_.height - 1 - y);
+    const int32_t step = image_.bytesPerPixel;
+    const int clearIndex = frame_.transparent ? frame_.transparentIndex : -1;
+    for (int32_t column = 0; column < end; ++column, out += step) {
+      const uint8_t index = indices[column];
+      if (index == clearIndex) {
+        std::memset(out, 0, static_cast<size_t>(step));
+        continue;
       }
-    }
-    if (++column_ == frame_.width) {
-      column_ = 0;
-      ++streamRow_;
+      const uint8_t* rgb = palette_.rgb[index];
+      out[0] = rgb[0];
+      out[1] = rgb[1];
+      out[2] = rgb[2];
+      if (step == 4) out[3] = 255;
     }
   }
 
@@ -121,69 +177,28 @@ private:
   Image& image_;
   const Frame& frame_;
   const Palette& palette_;
-  int32_t column_ = 0;
-  int32_t streamRow_ = 0;
 };
 
-void decodeLzw(ByteCursor& cursor, int minimumCodeSize, PixelSink& sink) {
-  // Held per call: decodes run on several threads at once.
-  struct Table {
-    uint16_t prefix[kTableSize];
-    uint8_t suffix[kTableSize];
-    uint8_t stack[kTableSize + 1];
-  };
-  auto* table = new Table;
-  const int clearCode = 1 << minimumCodeSize;
-  const int endCode = clearCode + 1;
-  for (int i = 0; i < clearCode; ++i) {
-    table->prefix[i] = 0;
-    table->suffix[i] = static_cast<uint8_t>(i);
-  }
-  CodeReader reader(cursor);
-  int codeSize = minimumCodeSize + 1;
-  int nextCode = endCode + 1;
-  int previous = -1;
-  uint8_t firstOfPrevious = 0;
-  while (!sink.full()) {
-    const int code = reader.next(codeSize);
-    if (code < 0 || code == endCode) break;
-    if (code == clearCode) {
-      codeSize = minimumCodeSize + 1;
-      nextCode = endCode + 1;
-      previous = -1;
+// Decodes the picture row by row up to stream row pixelsFrom, then pixel by
+// pixel, so a row broken off by damage keeps the pixels before the damage.
+// Returns the stream row whose decode failed, or the frame's height.
+int32_t decodeRows(GifFileType* gif, const Frame& frame, int32_t pixelsFrom, PixelWriter& writer) {
+  std::vector<GifPixelType> line(static_cast<size_t>(frame.width));
+  for (int32_t row = 0; row < frame.height; ++row) {
+    if (row < pixelsFrom) {
+      if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR) return row;
+      writer.put(row, line.data(), frame.width);
       continue;
     }
-    if (previous < 0) {
-      if (code >= clearCode) break;  // a first code must be a literal
-      sink.put(static_cast<uint8_t>(code));
-      previous = code;
-      firstOfPrevious = static_cast<uint8_t>(code);
-      continue;
+    for (int32_t column = 0; column < frame.width; ++column) {
+      if (DGifGetLine(gif, &line[static_cast<size_t>(column)], 1) == GIF_ERROR) {
+        writer.put(row, line.data(), column);
+        return row;
+      }
     }
-    if (code > nextCode || (code == nextCode && nextCode >= kTableSize)) break;
-    int top = 0;
-    int walk = code;
-    if (code == nextCode) {  // the code being defined: previous + its first byte
-      table->stack[top++] = firstOfPrevious;
-      walk = previous;
-    }
-    while (walk >= clearCode && top < kTableSize) {
-      table->stack[top++] = table->suffix[walk];
-      walk = table->prefix[walk];
-    }
-    table->stack[top++] = static_cast<uint8_t>(walk);
-    const uint8_t first = static_cast<uint8_t>(walk);
-    if (nextCode < kTableSize) {
-      table->prefix[nextCode] = static_cast<uint16_t>(previous);
-      table->suffix[nextCode] = first;
-      ++nextCode;
-      if (nextCode == (1 << codeSize) && codeSize < kMaxCodeBits) ++codeSize;
-    }
-    while (top > 0 && !sink.full()) sink.put(table->stack[--top]);
-    previous = code;
-    firstOfPrevious = first;
+    writer.put(row, line.data(), frame.width);
   }
-  delete table;
+  return frame.height;
 }
 
 }  // namespace
@@ -191,64 +206,34 @@ void decodeLzw(ByteCursor& cursor, int minimumCodeSize, PixelSink& sink) {
 Image* decodeGif(const uint8_t* bytes, size_t length, int32_t maxWidth, int32_t maxHeight) {
   if (bytes == nullptr || length <= 12) return nullptr;
   if (std::memcmp(bytes, "GIF87a", 6) != 0 && std::memcmp(bytes, "GIF89a", 6) != 0) return nullptr;
+  // The screen's size bounds the picture we allocate: checked before giflib
+  // reads anything.
   const ByteReader file(bytes, length);
   const int32_t screenWidth = file.u16(6);
   const int32_t screenHeight = file.u16(8);
-  const uint8_t screenPacked = file.u8(10);
   if (!isAcceptableImageSize(screenWidth, screenHeight)) {
     logPrintf(kLogWarning, "GIF load, refused image size %dx%d.", screenWidth, screenHeight);
     return nullptr;
   }
-  ByteCursor cursor(file, 13);
-  Palette globalPalette;
-  if (screenPacked & 0x80) {
-    readColourTable(cursor, screenPacked, globalPalette);
-  } else {
-    std::memset(&globalPalette, 0, sizeof globalPalette);
-    std::memset(globalPalette.rgb[1], 1, 3);
-  }
-  Frame frame{};
-  // Walk the blocks by their lengths up to the first image descriptor:
-  // a comment may well contain a ',' byte.
-  for (;;) {
-    if (cursor.atEnd()) return nullptr;
-    const uint8_t introducer = cursor.next();
-    if (introducer == 0x2C) break;
-    if (introducer != 0x21) return nullptr;  // the trailer, or garbage: no picture
-    const uint8_t label = cursor.next();
-    if (label == 0xF9) {
-      const size_t blockStart = cursor.position();
-      const uint8_t size = cursor.next();
-      const uint8_t packed = cursor.next();
-      cursor.skip(2);  // delay
-      const uint8_t index = cursor.next();
-      if (size >= 4) {
-        frame.transparent = (packed & 1) != 0;
-        frame.transparentIndex = index;
-      }
-      cursor.seek(blockStart + 1 + size);
-    }
-    skipSubBlocks(cursor);
-  }
-  frame.left = cursor.next();
-  frame.left |= cursor.next() << 8;
-  frame.top = cursor.next();
-  frame.top |= cursor.next() << 8;
-  frame.width = cursor.next();
-  frame.width |= cursor.next() << 8;
-  frame.height = cursor.next();
-  frame.height |= cursor.next() << 8;
-  const uint8_t packed = cursor.next();
-  frame.interlaced = (packed & 0x40) != 0;
-  Palette localPalette;
-  const bool local = (packed & 0x80) != 0;
-  if (local) readColourTable(cursor, packed, localPalette);
-  const int minimumCodeSize = cursor.next();
+  GifReader reader(bytes, length);
+  Frame frame;
+  if (!reader.toFirstPicture(frame)) return nullptr;
+  const int minimumCodeSize = reader.minimumCodeSize();
   if (minimumCodeSize < 2 || minimumCodeSize > 8 || frame.width == 0 || frame.height == 0) return nullptr;
+  Palette palette;
+  const GifFileType* gif = reader.gif();
+  fillPalette(gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap, palette);
   Image* image = newImage(frame.transparent ? kImageRgba : kImageRgb, screenWidth, screenHeight);
   if (image == nullptr) return nullptr;
-  PixelSink sink(*image, frame, local ? localPalette : globalPalette);
-  decodeLzw(cursor, minimumCodeSize, sink);
+  PixelWriter writer(*image, frame, palette);
+  const int32_t broken = decodeRows(reader.gif(), frame, frame.height, writer);
+  if (broken < frame.height) {
+    // giflib does not say how much of a failed row it wrote: decode again,
+    // that row pixel by pixel.
+    GifReader again(bytes, length);
+    Frame same;
+    if (again.toFirstPicture(same)) decodeRows(again.gif(), frame, broken, writer);
+  }
   image->clearDirty();
   image->fitTo(maxWidth, maxHeight);
   return image;

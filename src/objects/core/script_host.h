@@ -49,7 +49,7 @@ public:
   virtual void removeTweensOf(void* record) = 0;
   // The object that receives the pointer while the window holds the mouse
   // capture; cleared when the capture is released.
-  virtual void setMouseCaptureObject(void*) {}
+  virtual void setMouseCaptureObject(void* /*record*/) {}
   virtual void clearMouseCaptureObject() {}
 
   // The compiler's descriptors of this layer's program.

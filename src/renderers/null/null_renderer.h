@@ -48,8 +48,8 @@ public:
   int endFrame() override;
   int setClearColor(uint32_t color) override;
   int setAmbientColor(uint32_t color) override;
-  int setFog(bool enabled, uint32_t color, bool linear, float start, float end, float density, bool a,
-             bool b) override;
+  int setFog(bool enabled, uint32_t color, bool linear, float start, float end, float density,
+             bool unused1, bool unused2) override;
   int setTint(uint32_t color) override;
   int setBlendMode(int32_t mode) override;
   int setViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
@@ -60,11 +60,11 @@ public:
   int setMaterial(const Material& material) override;
   int drawMesh(const Mat4& projection, const Mat4& view, const Mat4& world, uint32_t tint, int32_t blendMode,
                MeshComponent* component) override;
-  int drawMeshComponent(MeshComponent*) override { return 0; }
-  int releaseMeshBuffers(MeshComponent*) override { return 0; }
-  int setLights(const std::vector<Light>&) override { return 0; }
+  int drawMeshComponent(MeshComponent* /*component*/) override { return 0; }
+  int releaseMeshBuffers(MeshComponent* /*component*/) override { return 0; }
+  int setLights(const std::vector<Light>& /*lights*/) override { return 0; }
   int clearLights() override { return 0; }
-  int addLight(const Light*) override { return 0; }
+  int addLight(const Light* /*light*/) override { return 0; }
   int clearZBuffer() override { return 0; }
   // Draws the open batch, if any, with the state it was gathered under.
   void flush() override;
@@ -113,7 +113,7 @@ public:
 
 protected:
   // The back end's draw of a batch, with the cached state applied.
-  virtual void drawBatch(const QuadBatch&) {}
+  virtual void drawBatch(const QuadBatch& /*batch*/) {}
   // Whether a vertex colour multiplies into what is drawn, so that a tint
   // may travel in it.
   virtual bool vertexColoursModulate() const { return true; }

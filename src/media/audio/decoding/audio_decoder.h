@@ -41,7 +41,7 @@ public:
   // A sound of several (the tracks of a disc): how many, and the one read
   // from its start on, whose frames lengthFrames and seekFrame then count.
   virtual int32_t subSoundCount() const { return 0; }
-  virtual bool selectSubSound(int32_t) { return false; }
+  virtual bool selectSubSound(int32_t /*index*/) { return false; }
 };
 
 }  // namespace quarix

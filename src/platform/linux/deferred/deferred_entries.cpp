@@ -1,6 +1,7 @@
 // Entry points of libraries only some programs need, bound on first call:
 // the window, GL and HTTP libraries, and those of databases, JSON, XML,
-// MIDI files, pictures, compressed packages, sound, audio CDs and fonts.
+// MIDI files, pictures, compressed packages, sound, audio CDs, fonts and
+// message digests.
 // MIDI files, pictures and compressed packages, and the polygon tessellator.
 //
 // A program that opens no window and fetches nothing never needs X11, GL or
@@ -699,6 +700,23 @@ asm(R"(
   DEFERRED_ENTRY v4lconvert, v4lconvert_convert
   DEFERRED_ENTRY v4lconvert, v4lconvert_create
   DEFERRED_ENTRY v4lconvert, v4lconvert_destroy
+  // MD5 digests (scripts' md5 and io.file_md5, thumbnail names).
+  DEFERRED_LIBRARY crypto, libcrypto.so.3
+  DEFERRED_ENTRY crypto, EVP_DigestFinal_ex
+  DEFERRED_ENTRY crypto, EVP_DigestInit_ex2
+  DEFERRED_ENTRY crypto, EVP_DigestUpdate
+  DEFERRED_ENTRY crypto, EVP_MD_CTX_free
+  DEFERRED_ENTRY crypto, EVP_MD_CTX_new
+  DEFERRED_ENTRY crypto, EVP_MD_fetch
+  // GIF pictures.
+  DEFERRED_LIBRARY gif, libgif.so.7
+  DEFERRED_ENTRY gif, DGifCloseFile
+  DEFERRED_ENTRY gif, DGifGetExtension
+  DEFERRED_ENTRY gif, DGifGetExtensionNext
+  DEFERRED_ENTRY gif, DGifGetImageDesc
+  DEFERRED_ENTRY gif, DGifGetLine
+  DEFERRED_ENTRY gif, DGifGetRecordType
+  DEFERRED_ENTRY gif, DGifOpen
 )");
 
 #endif
