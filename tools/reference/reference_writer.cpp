@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/types/types.h"
+#include "compiler/codegen/types.h"
 #include "host/quarix_event.h"
 #include "script/type_code.h"
 

@@ -15,8 +15,8 @@
 
 #include "common/outside_tools.h"
 #include "common/temp_dir.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "media/video/movie_player.h"
 #include "media/video/script/video_natives.h"
 #include "media/webcam/script/webcam_records.h"
