@@ -9,6 +9,7 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 # listed before it; a folder's sub-folders (back ends) share its layer, and
 # the longest listed prefix names a file's folder. The runtime library's
 # families other than core form one layer and may include one another. The
+# compiler's folders follow its pipeline (src/compiler/README.md). The
 # 3-D scene's records sit below the renderers, which draw them; text and
 # shapes build their geometry through the 3-D scene's builder and their
 # classes derive from the drawable and picture classes.
@@ -17,7 +18,12 @@ layers=(
   support
   script
   compiler/grammar
-  compiler/types
+  compiler/binding
+  compiler/linker
+  compiler/cache
+  compiler/tiers
+  compiler/jit
+  compiler/codegen
   objects/core
   net
   assets

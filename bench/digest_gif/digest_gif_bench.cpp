@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/sha256_digest.h"
+#include "compiler/cache/sha256_digest.h"
 #include "images/codecs/codecs.h"
 #include "images/image.h"
 #include "support/md5.h"

@@ -1,8 +1,8 @@
 // The Declarer of the xml_node class.
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "data/xml_node_natives.h"
 
 namespace quarix {

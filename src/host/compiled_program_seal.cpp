@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "compiler/types/sha256_digest.h"
+#include "compiler/cache/sha256_digest.h"
 
 namespace quarix {
 namespace {

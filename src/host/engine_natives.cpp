@@ -1,6 +1,6 @@
 #include "host/engine_natives.h"
 
-#include "compiler/types/builtin_natives.h"
+#include "compiler/binding/builtin_natives.h"
 #include "host/contained_layers.h"
 #include "host/effect_shading.h"
 #include "host/layer_system_environment.h"

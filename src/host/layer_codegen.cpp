@@ -4,7 +4,7 @@
 #include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/InstrTypes.h>
 
-#include "compiler/types/jit.h"
+#include "compiler/jit/jit.h"
 #include "host/quarix_layer.h"
 
 namespace quarix {

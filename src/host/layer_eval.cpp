@@ -10,7 +10,7 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/grammar/script_parser.h"
-#include "compiler/types/jit.h"
+#include "compiler/jit/jit.h"
 #include "host/foreign_globals.h"
 #include "host/guarded_call.h"
 #include "host/layer_codegen.h"

@@ -18,9 +18,9 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/grammar/script_parser.h"
-#include "compiler/types/code_cache.h"
-#include "compiler/types/code_cache_marks.h"
-#include "compiler/types/jit.h"
+#include "compiler/cache/code_cache.h"
+#include "compiler/cache/code_cache_marks.h"
+#include "compiler/jit/jit.h"
 #include "script/record_layouts.h"
 #include "host/compiled_program_seal.h"
 #include "host/layer_codegen.h"

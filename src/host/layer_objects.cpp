@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "compiler/types/gc_memory_manager.h"
-#include "compiler/types/jit.h"
+#include "compiler/linker/gc_memory_manager.h"
+#include "compiler/jit/jit.h"
 #include "script/name_table.h"
 #include "host/layer_messaging.h"
 #include "host/layer_text.h"

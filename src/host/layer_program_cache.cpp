@@ -10,7 +10,7 @@
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/raw_ostream.h>
 
-#include "compiler/types/code_cache.h"
+#include "compiler/cache/code_cache.h"
 #include "host/quarix_layer.h"
 #include "support/huge_page_heap.h"
 #include "support/text_encoding.h"

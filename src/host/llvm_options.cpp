@@ -8,8 +8,8 @@
 #include <llvm/Support/CommandLine.h>
 #include <llvm/Support/raw_ostream.h>
 
-#include "compiler/types/code_cache_store.h"
-#include "compiler/types/jit.h"
+#include "compiler/cache/code_cache_store.h"
+#include "compiler/jit/jit.h"
 #include "support/log.h"
 
 namespace quarix {

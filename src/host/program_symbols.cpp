@@ -7,7 +7,7 @@
 #include <llvm/IR/Instructions.h>
 #include <llvm/IR/Module.h>
 
-#include "compiler/types/types.h"
+#include "compiler/codegen/types.h"
 #include "support/log.h"
 
 namespace quarix {

@@ -15,10 +15,10 @@
 #include <gc/gc_cpp.h>
 
 #include "compiler/grammar/parser_hooks.h"
-#include "compiler/types/code_cache_entry.h"
-#include "compiler/types/compiled_call.h"
-#include "compiler/types/program_cache_entry.h"
-#include "compiler/types/types.h"
+#include "compiler/cache/code_cache_entry.h"
+#include "compiler/codegen/compiled_call.h"
+#include "compiler/cache/program_cache_entry.h"
+#include "compiler/codegen/types.h"
 #include "host/event_posters.h"
 #include "host/event_queue.h"
 #include "host/focus_capture.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "compiler/types/types.h"
+#include "compiler/codegen/types.h"
 #include "host/fault_guard.h"
 #include "host/application.h"
 #include "host/command_line.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/files/file_natives.h"
 #include "objects/files/json_natives.h"
 #include "objects/values/math_natives.h"

@@ -1,7 +1,7 @@
 // The Declarer of display_2d; members in the order of Display2dRecord.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "pictures/display_2d.h"
 #include "pictures/picture_declarer.h"
 #include "scene/visobj_declarer.h"

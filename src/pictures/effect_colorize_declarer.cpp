@@ -1,8 +1,8 @@
 // The Declarer of effect_colorize; members in the order of
 // EffectColorizeRecord.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "pictures/effect_colorize.h"
 #include "pictures/image_buffer_natives.h"
 #include "pictures/picture_declarer.h"

@@ -2,9 +2,9 @@
 // declaration order: the compiled records follow image_buffer_records.h.
 #include <span>
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "pictures/image_buffer_compose.h"
 #include "pictures/image_buffer_natives.h"
 #include "pictures/image_source_capture.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "compiler/types/declarations.h"
+#include "compiler/binding/declarations.h"
 
 namespace quarix::pictures {
 

@@ -1,8 +1,8 @@
 // The Declarer of particle_effect_2d: members in the order of
 // ParticleEffectRecord, after those of image.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "pictures/member_tables.h"
 #include "pictures/particle_effect_natives.h"
 #include "pictures/particle_geometry.h"

@@ -2,9 +2,9 @@
 // order: the compiled records follow the structs of picture_records.h.
 #include <span>
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "pictures/member_tables.h"
 #include "pictures/picture_declarer.h"
 #include "pictures/picture_geometry.h"

@@ -1,9 +1,9 @@
 // The Declarers of the built-in classes animation and animation_mixer.
 #include <string>
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/animation_natives.h"
 
 namespace quarix {

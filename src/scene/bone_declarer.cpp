@@ -3,9 +3,9 @@
 #include <iterator>
 #include <string>
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/bone_natives.h"
 
 namespace quarix {

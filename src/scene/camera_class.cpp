@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/values/matrix_ops.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"

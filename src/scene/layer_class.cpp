@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/core/map_support.h"
 #include "objects/core/object_natives.h"
 #include "objects/core/script_host.h"

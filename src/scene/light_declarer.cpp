@@ -1,8 +1,8 @@
 // The Declarers of LIGHT and of the four light classes that differ from it
 // only in the type their constructor sets.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/light_record.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"

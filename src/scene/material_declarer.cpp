@@ -1,9 +1,9 @@
 // The Declarers of the class `material` (members in record order, the
 // texture-slot aliases, the render-mode constants and the presets) and of
 // the value type `mesh_component`.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/core/object_natives.h"
 #include "scene/material_natives.h"
 

@@ -1,7 +1,7 @@
 // The Declarers of MESH_2D, MESH_3D, PRIMITIVE and the primitives.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/mesh_declarer.h"
 #include "scene/mesh_records.h"
 #include "scene/visobj_declarer.h"

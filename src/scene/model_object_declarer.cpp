@@ -1,7 +1,7 @@
 // The Declarers of model_static_2d, model_static_3d and model_3d.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/mesh_declarer.h"
 #include "scene/model_object_records.h"
 

@@ -1,8 +1,8 @@
 // The Declarers of native_menu_item and native_menu; members in the order of
 // NativeMenuRecord.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/native_menu.h"
 #include "scene/visobj_declarer.h"
 

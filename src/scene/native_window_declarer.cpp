@@ -1,7 +1,7 @@
 // The Declarer of NATIVE_WINDOW; members in the order of NativeWindowRecord.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/native_window.h"
 #include "scene/native_window_declarer.h"
 #include "scene/visobj_declarer.h"

@@ -1,7 +1,7 @@
 // The Declarers of sky_dome and world.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/sky_dome_records.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"

@@ -3,9 +3,9 @@
 // structs of visobj_records.h.
 #include <span>
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"
 

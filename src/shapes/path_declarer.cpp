@@ -2,9 +2,9 @@
 // order: the compiled records follow path_object_records.h.
 #include "shapes/path_declarer.h"
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "pictures/member_tables.h"
 #include "scene/visobj_declarer.h"
 #include "shapes/path_natives.h"

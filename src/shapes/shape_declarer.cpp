@@ -2,9 +2,9 @@
 // record follows shape_record.h.
 #include "shapes/shape_declarer.h"
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "pictures/member_tables.h"
 #include "shapes/path_declarer.h"
 #include "shapes/shape_natives.h"

@@ -3,9 +3,9 @@
 // constants.
 #include "text/style_declarer.h"
 
-#include "compiler/types/declarations.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "text/style_record.h"
 
 namespace quarix {

@@ -1,8 +1,8 @@
 // The Declarer of text_editable_2d: its members in record order with their
 // change routines and aliases, the focus natives and the commands.
-#include "compiler/types/declarations.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "text/input_panel_host.h"
 #include "text/text_declarers.h"
 #include "text/text_editable_natives.h"

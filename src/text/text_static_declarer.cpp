@@ -1,8 +1,8 @@
 // The Declarer of text_static_2d: its members in record order (every layout
 // member lays the text out when assigned) and the deprecated "set".
-#include "compiler/types/declarations.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "scene/visobj_declarer.h"
 #include "text/style_declarer.h"
 #include "text/text_declarers.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/type_descriptor.h"
+#include "compiler/binding/type_descriptor.h"
 #include "objects/core/script_host.h"
 #include "pictures/picture_geometry.h"
 #include "platform/page_host.h"

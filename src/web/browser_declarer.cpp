@@ -1,7 +1,7 @@
 // The Declarer of browser; members in the order of BrowserRecord.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "web/browser_record.h"
 
 namespace quarix {

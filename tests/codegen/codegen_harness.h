@@ -27,8 +27,8 @@
 #include "common/temp_dir.h"
 #include "compiler/grammar/parser_hooks.h"
 #include "compiler/grammar/script_parser.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "support/log.h"
 
 namespace quarix::test {

@@ -24,7 +24,7 @@
 #include "codegen/codegen_harness.h"
 #include "compiler/grammar/syntax_tree.h"
 #include "compiler/grammar/token_types.h"
-#include "compiler/types/expression_support.h"
+#include "compiler/codegen/expression_support.h"
 
 namespace quarix::test {
 

@@ -11,8 +11,8 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include "common/temp_dir.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "support/log.h"
 
 namespace quarix {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/types/types.h"
+#include "compiler/codegen/types.h"
 #include "objects/runtime_declarer.h"
 #include "objects/system/system_declarer.h"
 #include "objects/values/value_types_declarer.h"

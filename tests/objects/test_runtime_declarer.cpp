@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/types/types.h"
+#include "compiler/codegen/types.h"
 
 namespace quarix {
 namespace {

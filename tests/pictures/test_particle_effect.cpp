@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../common/temp_dir.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "images/image.h"
 #include "images/image_cache.h"
 #include "images/image_files.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "common/temp_dir.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "scene/animation_natives.h"
 #include "scene3d/bone.h"
 #include "scene3d/motion_cache.h"

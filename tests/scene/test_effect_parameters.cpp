@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "scene/effect_declarer.h"
 #include "scene/effect_natives.h"
 #include "types/record_offsets.h"

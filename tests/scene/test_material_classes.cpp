@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <string>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "objects/core/map_support.h"
 #include "scene/material_natives.h"
 #include "scene/visobj_natives.h"

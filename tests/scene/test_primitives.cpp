@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "objects/values/matrix_ops.h"
 #include "scene/mesh_records.h"
 #include "scene/model_object_records.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "scene/camera_class.h"
 #include "scene/sky_dome_records.h"
 #include "scene/visobj_natives.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "objects/core/object_declarer.h"
 #include "scene/visobj_declarer.h"
 #include "scene/visobj_natives.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "objects/test_log_capture.h"
 #include "scene3d/records/mesh_component.h"
 #include "shapes/path_declarer.h"

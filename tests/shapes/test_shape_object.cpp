@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "../common/temp_dir.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "objects/test_log_capture.h"
 #include "scene3d/model_builder.h"
 #include "scene3d/records/mesh_component.h"

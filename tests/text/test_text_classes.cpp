@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "host/frame_pump.h"
 #include "renderers/renderer.h"
 #include "renderers/texture.h"

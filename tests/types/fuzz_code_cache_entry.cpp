@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "compiler/types/code_cache_entry.h"
+#include "compiler/cache/code_cache_entry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

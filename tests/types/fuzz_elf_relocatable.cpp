@@ -10,8 +10,8 @@
 
 #include <llvm/ExecutionEngine/SectionMemoryManager.h>
 
-#include "compiler/types/elf_relocatable.h"
-#include "compiler/types/object_image.h"
+#include "compiler/linker/elf_relocatable.h"
+#include "compiler/linker/object_image.h"
 
 namespace {
 

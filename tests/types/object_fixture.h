@@ -17,7 +17,7 @@
 #include <llvm/Support/SourceMgr.h>
 #include <llvm/Support/TargetSelect.h>
 
-#include "compiler/types/jit_code_arena.h"
+#include "compiler/linker/jit_code_arena.h"
 
 namespace quarix::testing {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 
 namespace quarix::test {
 

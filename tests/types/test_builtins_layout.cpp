@@ -7,7 +7,7 @@
 #include <llvm/IR/IRBuilder.h>
 
 #include "compiler/grammar/token_types.h"
-#include "compiler/types/jit.h"
+#include "compiler/jit/jit.h"
 #include "script/record_layouts.h"
 #include "fake_tree.h"
 #include "types_fixture.h"

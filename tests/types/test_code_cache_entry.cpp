@@ -2,7 +2,7 @@
 // gives its body back.
 #include <gtest/gtest.h>
 
-#include "compiler/types/code_cache_entry.h"
+#include "compiler/cache/code_cache_entry.h"
 
 namespace quarix {
 namespace {

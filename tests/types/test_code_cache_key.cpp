@@ -12,8 +12,8 @@
 #include <llvm/IR/Module.h>
 #include <llvm/Support/SourceMgr.h>
 
-#include "compiler/types/code_cache.h"
-#include "compiler/types/code_cache_marks.h"
+#include "compiler/cache/code_cache.h"
+#include "compiler/cache/code_cache_marks.h"
 
 namespace quarix {
 namespace {

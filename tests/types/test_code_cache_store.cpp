@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "../common/temp_dir.h"
-#include "compiler/types/code_cache_store.h"
+#include "compiler/cache/code_cache_store.h"
 
 namespace quarix {
 namespace {

@@ -2,7 +2,7 @@
 #include <llvm/IR/Function.h>
 #include <llvm/IR/Module.h>
 
-#include "compiler/types/declarer_registry.h"
+#include "compiler/binding/declarer_registry.h"
 #include "types_fixture.h"
 
 namespace quarix {

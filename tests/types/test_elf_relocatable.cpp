@@ -16,7 +16,7 @@
 #include <llvm/ExecutionEngine/Orc/ExecutorProcessControl.h>
 #include <llvm/ExecutionEngine/Orc/ObjectFileInterface.h>
 
-#include "compiler/types/elf_relocatable.h"
+#include "compiler/linker/elf_relocatable.h"
 #include "object_fixture.h"
 
 namespace quarix {

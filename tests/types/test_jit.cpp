@@ -14,10 +14,10 @@
 #include <llvm/IR/Module.h>
 
 #include "../common/temp_dir.h"
-#include "compiler/types/builtin_natives.h"
-#include "compiler/types/gc_memory_manager.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/jit_code_arena.h"
+#include "compiler/binding/builtin_natives.h"
+#include "compiler/linker/gc_memory_manager.h"
+#include "compiler/jit/jit.h"
+#include "compiler/linker/jit_code_arena.h"
 #include "script/record_layouts.h"
 #include "support/log.h"
 #include "types_fixture.h"

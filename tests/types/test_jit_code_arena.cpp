@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/types/jit_code_arena.h"
+#include "compiler/linker/jit_code_arena.h"
 
 namespace quarix {
 namespace {

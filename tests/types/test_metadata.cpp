@@ -15,8 +15,8 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/grammar/token_types.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/stored_records.h"
+#include "compiler/jit/jit.h"
+#include "compiler/cache/stored_records.h"
 #include "script/name_table.h"
 #include "fake_tree.h"
 #include "types_fixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/temp_dir.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/native_binder.h"
 #include "support/log.h"
 #include "types_fixture.h"
 

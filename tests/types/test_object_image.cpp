@@ -14,9 +14,9 @@
 
 #include <llvm/BinaryFormat/ELF.h>
 
-#include "compiler/types/elf_relocatable.h"
-#include "compiler/types/gc_memory_manager.h"
-#include "compiler/types/object_image.h"
+#include "compiler/linker/elf_relocatable.h"
+#include "compiler/linker/gc_memory_manager.h"
+#include "compiler/linker/object_image.h"
 #include "object_fixture.h"
 
 namespace quarix {

@@ -19,7 +19,7 @@
 #include <llvm/Support/SourceMgr.h>
 #include <llvm/Support/raw_ostream.h>
 
-#include "compiler/types/part_builder.h"
+#include "compiler/tiers/part_builder.h"
 
 namespace quarix {
 namespace {

@@ -14,7 +14,7 @@
 #include <llvm/ExecutionEngine/Orc/JITTargetMachineBuilder.h>
 #include <llvm/Support/TargetSelect.h>
 
-#include "compiler/types/part_compiler.h"
+#include "compiler/tiers/part_compiler.h"
 
 namespace quarix {
 namespace {

@@ -16,9 +16,9 @@
 #include <llvm/ExecutionEngine/Orc/LLJIT.h>
 #include <llvm/ExecutionEngine/Orc/ThreadSafeModule.h>
 
-#include "compiler/types/gc_memory_manager.h"
-#include "compiler/types/jit_code_arena.h"
-#include "compiler/types/part_linking_layer.h"
+#include "compiler/linker/gc_memory_manager.h"
+#include "compiler/linker/jit_code_arena.h"
+#include "compiler/linker/part_linking_layer.h"
 #include "object_fixture.h"
 #include "support/log.h"
 

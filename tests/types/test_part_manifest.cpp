@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "damaged_bodies.h"
-#include "compiler/types/part_manifest.h"
+#include "compiler/cache/part_manifest.h"
 
 namespace quarix {
 namespace {

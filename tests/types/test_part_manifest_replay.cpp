@@ -22,9 +22,9 @@
 #include <llvm/IR/Module.h>
 #include <llvm/Support/SourceMgr.h>
 
-#include "compiler/types/code_cache_marks.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/tiering.h"
+#include "compiler/cache/code_cache_marks.h"
+#include "compiler/jit/jit.h"
+#include "compiler/tiers/tiering.h"
 
 extern char** environ;
 

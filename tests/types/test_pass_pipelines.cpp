@@ -15,7 +15,7 @@
 #include <llvm/IR/Module.h>
 #include <llvm/Support/SourceMgr.h>
 
-#include "compiler/types/pass_pipelines.h"
+#include "compiler/tiers/pass_pipelines.h"
 
 namespace quarix {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "damaged_bodies.h"
-#include "compiler/types/code_cache_entry.h"
-#include "compiler/types/program_cache_entry.h"
+#include "compiler/cache/code_cache_entry.h"
+#include "compiler/cache/program_cache_entry.h"
 
 namespace quarix {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "compiler/types/resolved_calls.h"
+#include "compiler/codegen/resolved_calls.h"
 
 namespace quarix {
 namespace {

@@ -15,7 +15,7 @@
 #include <llvm/IR/Verifier.h>
 #include <llvm/Support/SourceMgr.h>
 
-#include "compiler/types/run_once_functions.h"
+#include "compiler/tiers/run_once_functions.h"
 
 namespace quarix {
 namespace {

@@ -1,4 +1,4 @@
-#include "compiler/types/sha256_digest.h"
+#include "compiler/cache/sha256_digest.h"
 
 #include <random>
 #include <string>

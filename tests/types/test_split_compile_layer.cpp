@@ -20,12 +20,12 @@
 #include <llvm/Support/TargetSelect.h>
 
 #include "../common/temp_dir.h"
-#include "compiler/types/code_cache.h"
-#include "compiler/types/code_cache_marks.h"
-#include "compiler/types/part_compiler.h"
-#include "compiler/types/part_linking_layer.h"
-#include "compiler/types/pass_pipelines.h"
-#include "compiler/types/split_compile_layer.h"
+#include "compiler/cache/code_cache.h"
+#include "compiler/cache/code_cache_marks.h"
+#include "compiler/tiers/part_compiler.h"
+#include "compiler/linker/part_linking_layer.h"
+#include "compiler/tiers/pass_pipelines.h"
+#include "compiler/tiers/split_compile_layer.h"
 #include "support/log.h"
 
 namespace quarix {

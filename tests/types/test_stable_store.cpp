@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/stable_store.h"
+#include "compiler/codegen/stable_store.h"
 
 namespace quarix {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "damaged_bodies.h"
-#include "compiler/types/stored_records.h"
+#include "compiler/cache/stored_records.h"
 
 namespace quarix {
 namespace {

@@ -16,10 +16,10 @@
 #include <llvm/IR/Module.h>
 #include <llvm/Support/SourceMgr.h>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/split_compile_layer.h"
-#include "compiler/types/tiered_functions.h"
-#include "compiler/types/tiering.h"
+#include "compiler/jit/jit.h"
+#include "compiler/tiers/split_compile_layer.h"
+#include "compiler/tiers/tiered_functions.h"
+#include "compiler/tiers/tiering.h"
 #include "tier_units.h"
 
 namespace quarix {

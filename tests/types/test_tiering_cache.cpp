@@ -14,9 +14,9 @@
 #include <map>
 #include <string>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/tiered_functions.h"
-#include "compiler/types/tiering.h"
+#include "compiler/jit/jit.h"
+#include "compiler/tiers/tiered_functions.h"
+#include "compiler/tiers/tiering.h"
 #include "tier_units.h"
 
 namespace quarix {

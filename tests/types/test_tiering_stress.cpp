@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/tiering.h"
+#include "compiler/jit/jit.h"
+#include "compiler/tiers/tiering.h"
 #include "tier_units.h"
 
 namespace quarix {

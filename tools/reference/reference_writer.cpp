@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "compiler/types/types.h"
+#include "compiler/codegen/types.h"
 #include "host/quarix_event.h"
 #include "script/type_code.h"
 

@@ -2,9 +2,9 @@
 
 #include "assets/package.h"
 #include "assets/script/qvxfile_natives.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 
 namespace quarix {
 namespace {

@@ -1,8 +1,8 @@
 // The Declarers of "flash" and "native_flash"; members in the order of their
 // records.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "media/flash/flash_natives.h"
 #include "scene/native_window_declarer.h"
 #include "scene/visobj_declarer.h"

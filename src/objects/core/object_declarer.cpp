@@ -1,8 +1,8 @@
 // The Declarers of class "object", of the object-tree globals and of the
 // collector natives.
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/core/object_natives.h"
 #include "objects/core/rt_gc.h"
 #include "objects/core/object_declarer.h"

@@ -3,7 +3,7 @@
 // object-tree globals and of the collector natives. Each registers under its
 // position of the registration order (kDeclarerOrder).
 
-#include "compiler/types/builtin_natives.h"
+#include "compiler/binding/builtin_natives.h"
 
 namespace quarix {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "script/type_code.h"
-#include "compiler/types/type_descriptor.h"
+#include "compiler/binding/type_descriptor.h"
 #include "script/var.h"
 
 namespace quarix {

@@ -1,7 +1,7 @@
 #include "objects/io/io_declarer.h"
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/io/io_natives.h"
 
 namespace quarix {

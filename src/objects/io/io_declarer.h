@@ -1,7 +1,7 @@
 #pragma once
 // The Declarer of the built-in class IO.
 
-#include "compiler/types/declarations.h"
+#include "compiler/binding/declarations.h"
 
 namespace quarix {
 

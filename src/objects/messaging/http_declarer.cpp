@@ -1,7 +1,7 @@
 // Declares the http class: its members in record order, the second names
 // of two of them, the state constants and the methods.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/messaging/http_object.h"
 #include "objects/messaging/messaging.h"
 

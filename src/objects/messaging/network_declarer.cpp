@@ -1,7 +1,7 @@
 // Declares the network class: its members in record order, the two state
 // constants and the methods.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/messaging/network_object.h"
 
 namespace quarix {

@@ -1,6 +1,6 @@
 // Declares the process class: its members in record order and its methods.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/process/process_object.h"
 
 namespace quarix {

@@ -2,8 +2,8 @@
 // STATE and TUNING records, PROGRAM, SERVICEMANAGER, and the tween
 // globals. The messaging globals are in the runtime table.
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/system/system_declarer.h"
 #include "objects/system/locale_info.h"
 #include "objects/messaging/messaging.h"

@@ -2,7 +2,7 @@
 // The Declarers of TIMER (and its subclasses), SYSTEM, STATE, TUNING,
 // PROGRAM, SERVICEMANAGER and the tween globals.
 
-#include "compiler/types/type_descriptor.h"
+#include "compiler/binding/type_descriptor.h"
 
 namespace quarix {
 

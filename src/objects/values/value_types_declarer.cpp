@@ -3,8 +3,8 @@
 // travel in the pointer form of their type; color, datetime and time_unix
 // by value.
 
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "objects/values/value_types_declarer.h"
 #include "objects/values/color.h"
 #include "objects/values/color_constants.h"

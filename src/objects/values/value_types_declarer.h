@@ -1,7 +1,7 @@
 #pragma once
 // The Declarers of the value types (each registered under its type's name).
 
-#include "compiler/types/type_descriptor.h"
+#include "compiler/binding/type_descriptor.h"
 
 namespace quarix {
 

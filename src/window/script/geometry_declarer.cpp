@@ -1,8 +1,8 @@
 // The Declarer of GEOMETRY. The member table is in declaration order: the
 // compiled record follows GeometryRecord.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "window/script/geometry_record.h"
 
 namespace quarix {

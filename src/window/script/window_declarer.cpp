@@ -1,7 +1,7 @@
 // The Declarers of WINDOW and of the key constants.
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/native_binder.h"
 #include "window/script/geometry_record.h"
 #include "window/script/key_constants.h"
 #include "window/script/window_record.h"

@@ -15,8 +15,8 @@
 
 #include "common/outside_tools.h"
 #include "common/temp_dir.h"
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "media/video/movie_player.h"
 #include "media/video/native_movie_player.h"
 #include "media/video/script/native_video_natives.h"

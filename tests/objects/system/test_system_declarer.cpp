@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "objects/messaging/messaging.h"
 #include "objects/runtime_declarer.h"
 #include "objects/core/program_record.h"

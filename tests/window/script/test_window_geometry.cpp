@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string>
 
-#include "compiler/types/jit.h"
-#include "compiler/types/types.h"
+#include "compiler/jit/jit.h"
+#include "compiler/codegen/types.h"
 #include "support/service_registry.h"
 #include "window/script/geometry_record.h"
 #include "window/script/window_record.h"

@@ -2,9 +2,9 @@
 // the sound, muffling the 3-D sounds the listener hears through it.
 #include <cstddef>
 
-#include "compiler/types/declarations.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "media/audio/audio_blockers.h"
 #include "objects/values/matrix_ops.h"
 #include "scene/visobj_declarer.h"

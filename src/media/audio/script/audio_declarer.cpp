@@ -1,7 +1,7 @@
 // The Declarers of "audio" and "audio_3d".
-#include "compiler/types/declarations.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "media/audio/script/audio_declarer.h"
 #include "media/audio/script/audio_natives.h"
 #include "scene/visobj_declarer.h"

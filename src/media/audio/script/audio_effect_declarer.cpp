@@ -4,9 +4,9 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "compiler/types/declarations.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "media/audio/script/audio_declarer.h"
 #include "media/audio/script/audio_effect_records.h"
 #include "media/audio/script/audio_natives.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "assets/file_cache.h"
-#include "compiler/types/declarations.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "media/audio/tags/asf_protection.h"
 #include "media/audio/tags/audio_tags.h"
 #include "objects/core/map_support.h"

@@ -1,7 +1,7 @@
 // The Declarer of "native_video"; members in record order.
-#include "compiler/types/declarations.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "media/video/script/native_video_natives.h"
 #include "scene/native_window_declarer.h"
 

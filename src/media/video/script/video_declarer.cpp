@@ -1,7 +1,7 @@
 // The Declarers of "video" and "video_source"; members in record order.
-#include "compiler/types/declarations.h"
-#include "compiler/types/declarer_registry.h"
-#include "compiler/types/native_binder.h"
+#include "compiler/binding/declarations.h"
+#include "compiler/binding/declarer_registry.h"
+#include "compiler/binding/native_binder.h"
 #include "media/video/script/video_natives.h"
 #include "pictures/picture_declarer.h"
 #include "scene/visobj_declarer.h"
