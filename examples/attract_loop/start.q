@@ -8,7 +8,7 @@
 // (periodic) moves to the next slide every slide_ms while the loop runs.
 
 INT idle_ms = 2000
-INT slide_ms = 1500
+INT slide_ms = 3000
 INT attracting = 0   // 1 while the slides run
 INT slide = 0        // the slide shown, counted from 1
 
