@@ -121,7 +121,7 @@ PRINTLN "the feed is not XML"
 heading.text = "No data: the feed is damaged"
 RETURN
 END IF
-store(doc)
+store(doc.get_elements_by_tagname("station"))
 rows = db.select("SELECT name, temperature FROM stations ORDER BY temperature DESC, name")
 PRINTLN "rows ", length(rows)
 heading.text = "" + length(rows) + " stations, warmest first"
@@ -130,8 +130,7 @@ END
 
 // Each station becomes a row of the table; the values are bound, never
 // pasted into the SQL text.
-METHOD store(xml_node doc)
-xml_node stations[] = doc.get_elements_by_tagname("station")
+METHOD store(xml_node stations[])
 db.exec("CREATE TABLE stations (name TEXT, temperature INTEGER)")
 INT i = 0
 LOOP i < length(stations)
