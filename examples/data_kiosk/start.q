@@ -101,9 +101,15 @@ INSTANCE database_sqlite db
 .filename = ":memory:"
 END
 
+// The feed is saved to a file in the user's data folder and read from
+// there: "result" holds only bodies sent as text (text/..., JSON), and
+// servers send XML files as application/xml.
+STRING feed_file = system.path_my_appdata + "/quarix-data-kiosk/feed.xml"
+
 METHOD on_load()
+io.make_directory(system.path_my_appdata + "/quarix-data-kiosk")
 feed.async = 1
-feed.get(feed_url)
+feed.get_file(feed_url, feed_file)
 END
 
 // A request that fails (no server, an error status) ends with on_error
@@ -116,7 +122,7 @@ END
 METHOD on_complete(http request)
 INSTANCE xml_node doc
 END
-IF !doc.load_string(request.result)
+IF !doc.load(feed_file)
 PRINTLN "the feed is not XML"
 heading.text = "No data: the feed is damaged"
 RETURN
