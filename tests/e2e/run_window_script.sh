@@ -3,7 +3,13 @@
 # its log and exit status; input comes through XTest.
 #   run_window_script.sh QUARIX NAME
 # Beside the files of run_script.sh (NAME.q, NAME.log, NAME.status,
-# NAME.args; the renderer defaults to "auto" here):
+# NAME.args with @WORK@, @ROOT@, @SCRIPT@ and @NO_SCRIPT@; the renderer
+# defaults to "auto" here):
+#   NAME.setup   bash sourced before the engine starts, with $WORK, $root
+#                and $quarix (the engine): it may make files the arguments
+#                name and start helpers in the background (ended with the
+#                case); the words it puts in the array script_args follow
+#                the arguments
 #   NAME.wm      present: an openbox window manager runs on the display
 #   NAME.display present: no display is made; DISPLAY is set to its
 #                content (unset when it is empty)
@@ -38,14 +44,31 @@ shift
 quarix=$1
 base=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Helpers a setup left running end with the case.
+trap 'helpers=$(jobs -p); [ -n "$helpers" ] && kill $helpers 2>/dev/null; rm -rf "$work"' EXIT
 export WORK=$work XDG_CONFIG_HOME="$work/.config" XDG_DATA_HOME="$work/.local/share" XDG_CACHE_HOME="$work/.cache"
 
-args=(--renderer=auto "--output=$work/log")
-if [ -f "$base.args" ]; then
-  while IFS= read -r word || [ -n "$word" ]; do args+=("${word//@WORK@/$work}"); done < "$base.args"
+script_args=()
+if [ -f "$base.setup" ]; then
+  source "$base.setup" || { echo "the setup failed"; exit 1; }
 fi
-args+=("$base.q")
+
+args=(--renderer=auto "--output=$work/log")
+script_placed=0
+if [ -f "$base.args" ]; then
+  while IFS= read -r word || [ -n "$word" ]; do
+    [ "$word" = "@SCRIPT@" ] && script_placed=1
+    if [ "$word" = "@NO_SCRIPT@" ]; then
+      script_placed=1
+      continue
+    fi
+    word=${word//@WORK@/$work}
+    word=${word//@ROOT@/$root}
+    args+=("${word//@SCRIPT@/$base.q}")
+  done < "$base.args"
+fi
+[ $script_placed -eq 1 ] || args+=("$base.q")
+args+=("${script_args[@]}")
 
 # Waits are bounded by time, not by turns: under a loaded sanitizer run a
 # turn of the loop itself can take far longer than its sleep.

@@ -130,6 +130,9 @@ TypedValue* Types::emitIndexExpression(void* node, TypedValue* receiver, bool as
   if (index == nullptr) return nullptr;
 
   if (indexed->code == kTypeString) return nameResult(indexString(indexed, index, asAddress), asAddress);
+  // A map parameter arrives as its value: it becomes a local of its own,
+  // indexed below as a map variable is.
+  if (isMap(indexed->code)) localizeArgument(indexed);
   const TypeCode pointee = isPointer(indexed->code) ? componentType(indexed->code, 0) : kTypeNone;
   if (pointee == kTypeString) return nameResult(indexString(loadValue(indexed), index, asAddress), asAddress);
 
