@@ -5,9 +5,15 @@
 // missing page is an on_error with its status's text. Each click beside
 // the page moves the script on; the input script checks the window's
 // pixels and writes the first page into the working folder.
+INT step = 0
 DEFINE native_browser Page
 METHOD on_complete()
-// The server's port changes from run to run: only the path is printed.
+// The first, empty page may be replaced by the first address before it
+// completes; the server's port changes from run to run: only the path is
+// printed.
+IF step == 0
+RETURN
+END IF
 string parts[]
 parts = split(.url, "/")
 PRINTLN "complete ", parts[length(parts) - 1], " back ", .can_navigate_back(), " forward ", .can_navigate_forward()
@@ -28,7 +34,8 @@ page.x = 10
 page.y = 10
 page.width = 200
 page.height = 100
-INT step = 0
+INSTANCE image_source picture
+END
 STRING site = ""
 METHOD on_load()
 PRINTLN "ready"
@@ -70,6 +77,17 @@ ELSE IF step == 8
 PRINTLN "cleared ", page.clear_cache(), " ", page.clear_history()
 page.history()
 page.print_start(bool.false)
+ELSE IF step == 9
+page.html("<body style='margin:0;background:#80ff40'></body>")
+ELSE IF step == 10
+page.zoom(0)
+page.key_press(-5)
+page.key_press(1234, 0)
+PRINTLN "not a page ", picture.from_native_browser(picture)
+PRINTLN "page ", picture.from_native_browser(page), " ", picture.native.x, " ", picture.native.y, " ", picture.sum()
+page.url = site + "/loop.html"
+ELSE IF step == 11
+PRINTLN "stuck ", page.get_scroll_y()
 END IF
 END
 METHOD on_key_down(INT key, INT modifiers)
