@@ -24,6 +24,7 @@ struct PageEvent {
     committed,      // the main page's first bytes came; text: its address, number: its HTTP status (0: none)
     finished,       // the main page and its parts are loaded
     historyChanged, // whether there is a page to go back or forward to may have changed
+    scrolled,       // the page scrolled
   };
   Kind kind;
   std::string text;

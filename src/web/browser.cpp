@@ -88,7 +88,8 @@ void logPageEvents(platform::PageHost& host) {
       case platform::PageEvent::Kind::progress:
       case platform::PageEvent::Kind::committed:
       case platform::PageEvent::Kind::finished:
-      case platform::PageEvent::Kind::historyChanged: break;
+      case platform::PageEvent::Kind::historyChanged:
+      case platform::PageEvent::Kind::scrolled: break;
     }
   }
 }

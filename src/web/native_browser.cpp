@@ -63,6 +63,7 @@ void deliverEvents(NativeBrowserRecord* browser) {
         post(browser, WebEvent::complete);
         break;
       case platform::PageEvent::Kind::historyChanged: post(browser, WebEvent::stateChange); break;
+      case platform::PageEvent::Kind::scrolled: post(browser, WebEvent::scroll); break;
     }
   }
 }

@@ -176,6 +176,7 @@ public:
     connect(window_, "damage-event", &WebKitPageHost::onDamage, this);
     connect(view_, "notify::title", &WebKitPageHost::onTitle, this);
     connect(view_, "notify::estimated-load-progress", &WebKitPageHost::onProgress, this);
+    watchScrolling();
     w.gtk_widget_show_all(window_);
     if (embedded_) {
       // An embedder maps the plug: here the child window's mapping alone
@@ -190,6 +191,9 @@ public:
     const auto matchData = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_DATA);
     w.g_signal_handlers_disconnect_matched(view_, matchData, 0, 0, nullptr, nullptr, this);
     w.g_signal_handlers_disconnect_matched(window_, matchData, 0, 0, nullptr, nullptr, this);
+    if (WebKitUserContentManager* content = w.webkit_web_view_get_user_content_manager(webView())) {
+      w.g_signal_handlers_disconnect_matched(content, matchData, 0, 0, nullptr, nullptr, this);
+    }
     w.webkit_web_view_stop_loading(webView());
     w.gtk_widget_destroy(window_);
     releaseContext();
@@ -369,6 +373,25 @@ private:
     }
     w.gtk_main_do_event(event);
     w.gdk_event_free(event);
+  }
+
+  // Each page of the view tells the view when it scrolls. A page may send
+  // the message itself: it carries nothing.
+  void watchScrolling() {
+    const WebKitApi& w = api();
+    WebKitUserContentManager* content = w.webkit_web_view_get_user_content_manager(webView());
+    if (content == nullptr) return;
+    connect(content, "script-message-received::quarixScrolled", &WebKitPageHost::onScrolled, this);
+    w.webkit_user_content_manager_register_script_message_handler(content, "quarixScrolled");
+    WebKitUserScript* script = w.webkit_user_script_new(
+        "addEventListener('scroll', () => webkit.messageHandlers.quarixScrolled.postMessage(0), {passive: true});",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    w.webkit_user_content_manager_add_script(content, script);
+    w.webkit_user_script_unref(script);
+  }
+
+  static void onScrolled(WebKitUserContentManager*, JSCValue*, gpointer self) {
+    static_cast<WebKitPageHost*>(self)->post(PageEvent::Kind::scrolled, "");
   }
 
   void post(PageEvent::Kind kind, std::string text, int32_t number = 0, bool secure = false) {

@@ -6,6 +6,7 @@
 // the page moves the script on; the input script checks the window's
 // pixels and writes the first page into the working folder.
 INT step = 0
+INT scrolls = 0
 DEFINE native_browser Page
 METHOD on_complete()
 // The first, empty page may be replaced by the first address before it
@@ -20,6 +21,14 @@ PRINTLN "complete ", parts[length(parts) - 1], " back ", .can_navigate_back(), "
 END
 METHOD on_error(STRING text)
 PRINTLN "error ", text
+END
+// Scrolling and focusing links may scroll more than once: the first is
+// printed.
+METHOD on_scroll()
+IF step == 7 AND scrolls == 0
+PRINTLN "on_scroll"
+END IF
+scrolls += 1
 END
 END
 METHOD on_init()
@@ -72,21 +81,22 @@ page.link_previous()
 PRINTLN "link ", page.current_link
 page.link_next()
 PRINTLN "link ", page.current_link
-page.url = site + "/missing.html"
 ELSE IF step == 8
+page.url = site + "/missing.html"
+ELSE IF step == 9
 PRINTLN "cleared ", page.clear_cache(), " ", page.clear_history()
 page.history()
 page.print_start(bool.false)
-ELSE IF step == 9
-page.html("<body style='margin:0;background:#80ff40'></body>")
 ELSE IF step == 10
+page.html("<body style='margin:0;background:#80ff40'></body>")
+ELSE IF step == 11
 page.zoom(0)
 page.key_press(-5)
 page.key_press(1234, 0)
 PRINTLN "not a page ", picture.from_native_browser(picture)
 PRINTLN "page ", picture.from_native_browser(page), " ", picture.native.x, " ", picture.native.y, " ", picture.sum()
 page.url = site + "/loop.html"
-ELSE IF step == 11
+ELSE IF step == 12
 PRINTLN "stuck ", page.get_scroll_y()
 END IF
 END
