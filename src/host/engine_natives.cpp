@@ -10,6 +10,7 @@
 #include "pictures/model_texture_release.h"
 #include "pictures/picture_textures.h"
 #include "scene/native_window.h"
+#include "web/native_browser_capture.h"
 
 namespace quarix {
 
@@ -32,6 +33,7 @@ void installBuiltinNatives() {
   installModelTextureRelease();
   installPictureTextures();
   installNativeWindowHost();
+  installNativeBrowserPixels();
 }
 
 }  // namespace quarix

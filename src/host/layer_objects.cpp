@@ -18,6 +18,7 @@
 #include "support/memory.h"
 #include "support/service_registry.h"
 #include "script/value_text.h"
+#include "web/web_events.h"
 
 namespace quarix {
 namespace {
@@ -58,6 +59,31 @@ public:
   void postComplete(void* sound) override { postToRecord(PosterId::Complete, sound); }
   void postLoad(void* sound) override { postToRecord(PosterId::Load, sound); }
   void postLoading(void* sound) override { postToRecord(PosterId::Loading, sound); }
+};
+
+class LayerWebEvents final : public WebEventPoster {
+public:
+  void post(void* page, WebEvent event, std::string_view text, int32_t done, int32_t total) override {
+    const ScriptObject* target = object(page);
+    if (target == nullptr || target->layer == nullptr) return;
+    EventPosters& posters = asLayer(target->layer)->posters();
+    switch (event) {
+      case WebEvent::statusChange: posters.post(PosterId::StatusChange, target, {.text = text}); break;
+      case WebEvent::stateChange: posters.post(PosterId::StateChange, target); break;
+      case WebEvent::progress: posters.post(PosterId::Progress, target, {.done = done, .total = total}); break;
+      case WebEvent::titleChange: posters.post(PosterId::TitleChange, target, {.text = text}); break;
+      case WebEvent::complete: posters.post(PosterId::Complete, target); break;
+      case WebEvent::secure: posters.post(PosterId::Secure, target); break;
+      case WebEvent::unsecure: posters.post(PosterId::Unsecure, target); break;
+      case WebEvent::error: {
+        const std::string message(text);
+        posters.postError(target, "%s", message.c_str());
+        break;
+      }
+      case WebEvent::externalUrlOpen: posters.post(PosterId::ExternalUrlOpen, target, {.text = text}); break;
+      case WebEvent::scroll: posters.post(PosterId::Scroll, target); break;
+    }
+  }
 };
 
 // A chosen menu entry is clicked at (0, 0) as it is, not at a window point
@@ -180,6 +206,7 @@ void Layer::installRuntimeHooks() {
   static LayerPictureEvents pictureEvents;
   static LayerAudioEvents audioEvents;
   static LayerMenuEvents menuEvents;
+  static LayerWebEvents webEvents;
   services().install<DataSectionListener>(&globals);
   services().install<LayerHostResolver>(&resolver);
   services().install<TimerLayers>(&timers);
@@ -188,6 +215,7 @@ void Layer::installRuntimeHooks() {
   services().install<PictureEventPoster>(&pictureEvents);
   services().install<AudioEventPoster>(&audioEvents);
   services().install<NativeMenuEvents>(&menuEvents);
+  services().install<WebEventPoster>(&webEvents);
   installTextureTreeDrawer();
   installTextHost();
   // A local class: it may use what this member may.

@@ -56,6 +56,12 @@ bool fromWindow(ImageSourceRecord* source, ScriptString* windowClass, ScriptStri
   return takeCapture(source, captureNamedWindow, &query);
 }
 
+// Pixels read already (a page's).
+bool copyPixels(ScreenCapture&, CapturedPixels& pixels, const void* context) {
+  pixels = *static_cast<const CapturedPixels*>(context);
+  return true;
+}
+
 // An empty rectangle: the output still goes.
 bool captureNothing(ScreenCapture&, CapturedPixels&, const void*) { return false; }
 
@@ -97,9 +103,13 @@ bool imageSourceFromNativeWindowNamedRect(ImageSourceRecord* source, ScriptStrin
   return imageSourceFromHwndRect(source, windowClass, title, x, y, w, h);
 }
 
-bool imageSourceFromNativeBrowser(ImageSourceRecord* source, void*) {
-  // No embedded browser exists to draw a page from: the output still goes.
-  return takeCapture(source, captureNothing, nullptr);
+bool imageSourceFromNativeBrowser(ImageSourceRecord* source, void* browser) {
+  if (source == nullptr) return false;
+  NativeBrowserPixels* page = services().find<NativeBrowserPixels>();
+  if (page == nullptr || browser == nullptr) return takeCapture(source, captureNothing, nullptr);
+  CapturedPixels pixels;
+  if (!page->read(browser, pixels.rgba, pixels.width, pixels.height)) return takeCapture(source, captureNothing, nullptr);
+  return takeCapture(source, copyPixels, &pixels);
 }
 
 }  // namespace quarix

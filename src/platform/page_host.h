@@ -1,10 +1,12 @@
 #pragma once
-// An off-screen web page: a view of the system's web engine in a window that
-// is never on screen, sized by its owner, which navigates it, writes HTML
-// into it, sends it mouse and key input and takes its pixels whenever they
-// changed. Window thread only. Text is UTF-8 throughout.
+// A web page: a view of the system's web engine, either in a window that is
+// never on screen (its owner takes its pixels whenever they changed) or
+// embedded in a child window of the engine's window, which the owner places
+// and shows. The owner navigates it, writes HTML into it and sends it mouse
+// and key input. Window thread only. Text is UTF-8 throughout.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,12 +16,40 @@ namespace quarix::platform {
 struct PageEvent {
   enum class Kind {
     statusText,     // the text the page shows as its status (a link's address while hovered)
-    popupRefused,   // the page asked for a new window, which is never opened
-    loadFailed,     // the main page failed to load; text: "address: reason"
+    popupRefused,   // the page asked for a new window, which is never opened; text: its address
+    loadFailed,     // the main page failed to load; text: "address: reason", number: a LoadFailure
     processEnded,   // the page's web process ended; text: the reason
+    titleChanged,   // text: the new title
+    progress,       // number: percent of the main page loaded
+    committed,      // the main page's first bytes came; text: its address, number: its HTTP status (0: none)
+    finished,       // the main page and its parts are loaded
+    historyChanged, // whether there is a page to go back or forward to may have changed
+    scrolled,       // the page scrolled
   };
   Kind kind;
   std::string text;
+  int32_t number = 0;
+  bool secure = false;  // committed: the page came over a verified secure connection
+};
+
+// Why a main page failed to load.
+enum LoadFailure : int32_t {
+  kLoadFailedOther = 0,
+  kLoadCancelled = 1,        // stopped, or replaced by another navigation
+  kLoadHostNotFound = 2,
+  kLoadConnectFailed = 3,
+  kLoadTimedOut = 4,
+  kLoadUnknownProtocol = 5,
+  kLoadBadAddress = 6,
+  kLoadCertificateInvalid = 7,
+};
+
+// What a script run in the page gave.
+struct ScriptAnswer {
+  bool finished = false;  // false: the page did not answer in time
+  bool hasValue = false;  // false: undefined or null
+  std::string text;       // the value as text, or the error
+  bool failed = false;    // the script threw; text: the error
 };
 
 class PageHost {
@@ -41,9 +71,12 @@ public:
   virtual void click(int32_t x, int32_t y) = 0;
   virtual void mouseMove(int32_t x, int32_t y) = 0;
   virtual void mouseUp(int32_t x, int32_t y) = 0;
+  virtual void mouseDown(int32_t x, int32_t y) = 0;
   virtual void focus() = 0;
   // One Unicode code point, typed into whatever has the page's focus.
   virtual void typeCharacter(uint32_t codePoint) = 0;
+  // A key press or release by the toolkit's key symbol (an X keysym).
+  virtual void key(uint32_t keySymbol, bool release) = 0;
 
   // A count that moves whenever the page's pixels changed.
   virtual uint64_t frameStamp() const = 0;
@@ -53,11 +86,41 @@ public:
 
   // The events since the last call, oldest first.
   virtual std::vector<PageEvent> takeEvents() = 0;
+  // Called (on the window thread, while the toolkit runs) whenever an event
+  // was queued; an empty function stops the calls.
+  virtual void onEvents(std::function<void()> ready) = 0;
+
+  // The page history of this view.
+  virtual bool canGoBack() const = 0;
+  virtual bool canGoForward() const = 0;
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  virtual void reload() = 0;
+  virtual void stop() = 0;
+  // The page's scale, 100 for its own size.
+  virtual void setZoom(int32_t percent) = 0;
+  // The current address, "" before the first navigation.
+  virtual std::string address() const = 0;
+
+  // Runs the script in the page and waits for its value, at most
+  // `limitMs` (the toolkit keeps running meanwhile).
+  virtual ScriptAnswer runScript(const std::string& source, int32_t limitMs) = 0;
+  // Prints the page: through the print dialog when `prompt`, otherwise to
+  // the default printer; on a system without one, as PDF into a new file
+  // of the user's documents folder, whose path `pdfFile` receives. False
+  // with `why` when it cannot start.
+  virtual bool print(bool prompt, std::string& pdfFile, std::string& why) = 0;
 };
 
 // A page of the given size, or null with `why` saying what is missing (no
-// display, no web engine installed).
-std::unique_ptr<PageHost> createPageHost(int32_t width, int32_t height, std::string& why);
+// display, no web engine installed). With a parent window (an X window id
+// of a child window of the engine's window) the page fills that window and
+// is shown with it; otherwise it is off screen.
+std::unique_ptr<PageHost> createPageHost(int32_t width, int32_t height, std::string& why, uint32_t parentWindow = 0);
+
+// Empties the web data cache that every page of the process shares; false
+// with `why` when it cannot be done (no page was made yet, or the time ran out).
+bool clearPageCache(std::string& why);
 
 // Notes on how pages run here (the sandbox's state), once per process: the
 // first call after the first page was made returns it, later calls "".

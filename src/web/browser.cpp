@@ -83,7 +83,13 @@ void logPageEvents(platform::PageHost& host) {
       case platform::PageEvent::Kind::popupRefused:
         logPrintf(kLogInfo, "browser: the page's new window was not opened");
         break;
-      case platform::PageEvent::Kind::statusText: break;
+      case platform::PageEvent::Kind::statusText:
+      case platform::PageEvent::Kind::titleChanged:
+      case platform::PageEvent::Kind::progress:
+      case platform::PageEvent::Kind::committed:
+      case platform::PageEvent::Kind::finished:
+      case platform::PageEvent::Kind::historyChanged:
+      case platform::PageEvent::Kind::scrolled: break;
     }
   }
 }

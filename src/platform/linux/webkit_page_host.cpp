@@ -1,7 +1,9 @@
-// Off-screen pages on the system's web engine (WebKitGTK 4.1), loaded on
-// first use: the engine binary names none of its entry points, so a run
-// without pages never loads it. Its headers give the types and signatures
-// only; every call goes through the table below.
+// Pages on the system's web engine (WebKitGTK 4.1, platform/linux/webkit_api.h):
+// off screen in an offscreen window, or embedded in a child window of the
+// engine's window. An embedded page lives in a GtkPlug made on that child
+// window: the plug is the toolkit's own way to put its window inside a
+// foreign one (it reparents itself there, with no window manager needed, as
+// under Xvfb), and the child window's owner maps and sizes it.
 //
 // One web context serves every page of the process: its data (cache,
 // cookies, local storage) lives in the engine's own folder under the user's
@@ -11,7 +13,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <webkit2/webkit2.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,48 +20,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/dynamic_library.h"
 #include "platform/linux/gtk_toolkit.h"
+#include "platform/linux/webkit_api.h"
+#include "platform/linux/webkit_page_calls.h"
 #include "platform/page_host.h"
 #include "platform/user_folders.h"
 
 namespace quarix::platform {
 
 namespace {
-
-// The entries by name; `api.name(...)` calls the library's `name`.
-#define QUARIX_WEBKIT_ENTRIES(X)                                                                                     \
-  X(g_object_ref) X(g_object_unref) X(g_signal_connect_data) X(g_signal_handlers_disconnect_matched) X(g_free)       \
-  X(g_filename_to_uri) X(g_error_free) X(gtk_offscreen_window_new) X(gtk_offscreen_window_get_surface)               \
-  X(gtk_window_resize) X(gtk_widget_set_size_request) X(gtk_container_add) X(gtk_widget_show_all)                    \
-  X(gtk_widget_destroy) X(gtk_widget_get_window) X(gtk_widget_grab_focus) X(gtk_widget_get_allocated_width)         \
-  X(gtk_widget_get_allocated_height) X(gtk_main_do_event) X(gdk_event_new) X(gdk_event_free) X(gdk_event_set_device) \
-  X(gdk_display_get_default) X(gdk_display_get_default_seat) X(gdk_seat_get_pointer) X(gdk_seat_get_keyboard)       \
-  X(gdk_unicode_to_keyval) X(cairo_image_surface_create) X(cairo_image_surface_get_data)                            \
-  X(cairo_image_surface_get_stride) X(cairo_create) X(cairo_set_source_surface) X(cairo_set_source_rgb)             \
-  X(cairo_paint) X(cairo_destroy) X(cairo_surface_flush) X(cairo_surface_destroy) X(cairo_surface_status)                   \
-  X(webkit_website_data_manager_new) X(webkit_web_context_new_with_website_data_manager)                           \
-  X(webkit_web_context_set_sandbox_enabled) X(webkit_web_view_new_with_context) X(webkit_web_view_get_settings)      \
-  X(webkit_settings_set_hardware_acceleration_policy) X(webkit_web_view_load_uri) X(webkit_web_view_load_html)      \
-  X(webkit_web_view_evaluate_javascript) X(webkit_web_view_stop_loading) X(webkit_hit_test_result_context_is_link)  \
-  X(webkit_hit_test_result_get_link_uri)
-
-struct WebKitApi {
-#define QUARIX_DECLARE_ENTRY(name) decltype(&::name) name = nullptr;
-  QUARIX_WEBKIT_ENTRIES(QUARIX_DECLARE_ENTRY)
-#undef QUARIX_DECLARE_ENTRY
-  bool loaded = false;
-};
-
-const WebKitApi& api() {
-  return bindOnce<WebKitApi>("libwebkit2gtk-4.1.so.0", [](const DynamicLibrary& so, WebKitApi& table) {
-    bool all = true;
-#define QUARIX_BIND_ENTRY(name) all = so.bind(#name, &table.name) && all;
-    QUARIX_WEBKIT_ENTRIES(QUARIX_BIND_ENTRY)
-#undef QUARIX_BIND_ENTRY
-    return all;
-  });
-}
 
 template <typename Handler>
 void connect(gpointer instance, const char* signal, Handler handler, gpointer data) {
@@ -170,17 +138,35 @@ std::string addressOf(const std::string& text) {
   return result;
 }
 
+// "<folder>/page.pdf", or "page-2.pdf" and on when that exists; "" when
+// the folder is none.
+std::string unusedPdfPath(const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') return {};
+  std::string path = folder + "/page.pdf";
+  for (int32_t number = 2; ::access(path.c_str(), F_OK) == 0 && number < 10000; ++number) {
+    path = folder + "/page-" + std::to_string(number) + ".pdf";
+  }
+  return path;
+}
+
 class WebKitPageHost final : public PageHost {
 public:
-  WebKitPageHost(WebKitWebContext* context, int32_t width, int32_t height) : width_(width), height_(height) {
+  WebKitPageHost(WebKitWebContext* context, int32_t width, int32_t height, uint32_t parentWindow)
+      : width_(width), height_(height), embedded_(parentWindow != 0) {
     const WebKitApi& w = api();
-    window_ = w.gtk_offscreen_window_new();
+    window_ = embedded_ ? w.gtk_plug_new(static_cast<Window>(parentWindow)) : w.gtk_offscreen_window_new();
     view_ = w.webkit_web_view_new_with_context(context);
-    // The page is painted in software: its pixels come from the window's
-    // surface, which a GL compositor would not fill.
+    // The page is painted in software: an off-screen page's pixels come
+    // from the window's surface, which a GL compositor would not fill, and
+    // an embedded one shares the display with the engine's own GL.
     w.webkit_settings_set_hardware_acceleration_policy(w.webkit_web_view_get_settings(webView()),
                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    w.gtk_widget_set_size_request(view_, width, height);
+    if (embedded_) {
+      // The plug takes the child window's size whenever that changes.
+      w.gtk_window_set_default_size(reinterpret_cast<GtkWindow*>(window_), width, height);
+    } else {
+      w.gtk_widget_set_size_request(view_, width, height);
+    }
     w.gtk_container_add(reinterpret_cast<GtkContainer*>(window_), view_);
     connect(view_, "load-changed", &WebKitPageHost::onLoadChanged, this);
     connect(view_, "load-failed", &WebKitPageHost::onLoadFailed, this);
@@ -188,7 +174,16 @@ public:
     connect(view_, "create", &WebKitPageHost::onCreate, this);
     connect(view_, "mouse-target-changed", &WebKitPageHost::onMouseTarget, this);
     connect(window_, "damage-event", &WebKitPageHost::onDamage, this);
+    connect(view_, "notify::title", &WebKitPageHost::onTitle, this);
+    connect(view_, "notify::estimated-load-progress", &WebKitPageHost::onProgress, this);
+    watchScrolling();
     w.gtk_widget_show_all(window_);
+    if (embedded_) {
+      // An embedder maps the plug: here the child window's mapping alone
+      // shows or hides the page.
+      if (GdkWindow* plug = w.gtk_widget_get_window(window_)) w.gdk_window_show(plug);
+      if (GdkDisplay* display = w.gdk_display_get_default()) w.gdk_display_flush(display);
+    }
   }
 
   ~WebKitPageHost() override {
@@ -196,6 +191,9 @@ public:
     const auto matchData = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_DATA);
     w.g_signal_handlers_disconnect_matched(view_, matchData, 0, 0, nullptr, nullptr, this);
     w.g_signal_handlers_disconnect_matched(window_, matchData, 0, 0, nullptr, nullptr, this);
+    if (WebKitUserContentManager* content = w.webkit_web_view_get_user_content_manager(webView())) {
+      w.g_signal_handlers_disconnect_matched(content, matchData, 0, 0, nullptr, nullptr, this);
+    }
     w.webkit_web_view_stop_loading(webView());
     w.gtk_widget_destroy(window_);
     releaseContext();
@@ -210,6 +208,7 @@ public:
     if (width <= 0 || height <= 0) return;
     width_ = width;
     height_ = height;
+    if (embedded_) return;
     api().gtk_widget_set_size_request(view_, width, height);
     api().gtk_window_resize(reinterpret_cast<GtkWindow*>(window_), width, height);
     ++stamp_;
@@ -251,6 +250,7 @@ public:
   }
 
   void mouseUp(int32_t x, int32_t y) override { button(GDK_BUTTON_RELEASE, x, y); }
+  void mouseDown(int32_t x, int32_t y) override { button(GDK_BUTTON_PRESS, x, y); }
 
   void focus() override { api().gtk_widget_grab_focus(view_); }
 
@@ -269,9 +269,22 @@ public:
     }
   }
 
+  void key(uint32_t keySymbol, bool release) override {
+    const WebKitApi& w = api();
+    GdkWindow* target = w.gtk_widget_get_window(view_);
+    if (target == nullptr) return;
+    GdkEvent* event = w.gdk_event_new(release ? GDK_KEY_RELEASE : GDK_KEY_PRESS);
+    event->key.window = static_cast<GdkWindow*>((w.g_object_ref)(target));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keySymbol;
+    deliver(event, true);
+  }
+
   uint64_t frameStamp() const override { return stamp_; }
 
   bool pixels(std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) override {
+    if (embedded_) return snapshotPage(webView(), rgba, width, height);
     const WebKitApi& w = api();
     cairo_surface_t* page = w.gtk_offscreen_window_get_surface(reinterpret_cast<GtkOffscreenWindow*>(window_));
     if (page == nullptr) return false;
@@ -290,28 +303,46 @@ public:
     w.cairo_paint(painter);
     w.cairo_destroy(painter);
     w.cairo_surface_flush(image);
-    const uint8_t* data = w.cairo_image_surface_get_data(image);
-    const int stride = w.cairo_image_surface_get_stride(image);
-    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    uint8_t* out = rgba.data();
-    for (int32_t row = 0; row < height; ++row) {
-      const uint8_t* in = data + static_cast<ptrdiff_t>(row) * stride;
-      for (int32_t column = 0; column < width; ++column, in += 4, out += 4) {
-        // Cairo keeps native-endian ARGB words: B, G, R, A in memory here.
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-        out[3] = 0xFF;
-      }
-    }
+    argbToRgba(w.cairo_image_surface_get_data(image), w.cairo_image_surface_get_stride(image), width, height, rgba);
     w.cairo_surface_destroy(image);
     return true;
   }
+
+  void onEvents(std::function<void()> ready) override { readyListener_ = std::move(ready); }
 
   std::vector<PageEvent> takeEvents() override {
     std::vector<PageEvent> events(events_.begin(), events_.end());
     events_.clear();
     return events;
+  }
+
+  bool canGoBack() const override { return api().webkit_web_view_can_go_back(webView()) != FALSE; }
+  bool canGoForward() const override { return api().webkit_web_view_can_go_forward(webView()) != FALSE; }
+  void goBack() override { api().webkit_web_view_go_back(webView()); }
+  void goForward() override { api().webkit_web_view_go_forward(webView()); }
+  void reload() override { api().webkit_web_view_reload(webView()); }
+  void stop() override { api().webkit_web_view_stop_loading(webView()); }
+  void setZoom(int32_t percent) override { api().webkit_web_view_set_zoom_level(webView(), percent / 100.0); }
+
+  std::string address() const override {
+    const char* uri = api().webkit_web_view_get_uri(webView());
+    return uri != nullptr ? uri : "";
+  }
+
+  ScriptAnswer runScript(const std::string& source, int32_t limitMs) override {
+    return evaluateInPage(webView(), source, limitMs);
+  }
+
+  bool print(bool prompt, std::string& pdfFile, std::string& why) override {
+    pdfFile.clear();
+    if (!prompt && !hasDefaultPrinter()) {
+      pdfFile = unusedPdfPath(userDirectory("DOCUMENTS"));
+      if (pdfFile.empty()) {
+        why = "there is no printer, and no documents folder to print into";
+        return false;
+      }
+    }
+    return printPage(webView(), embedded_ ? nullptr : window_, prompt, pdfFile, why);
   }
 
 private:
@@ -344,22 +375,103 @@ private:
     w.gdk_event_free(event);
   }
 
-  void post(PageEvent::Kind kind, std::string text) {
+  // Each page of the view tells the view when it scrolls. A page may send
+  // the message itself: it carries nothing.
+  void watchScrolling() {
+    const WebKitApi& w = api();
+    WebKitUserContentManager* content = w.webkit_web_view_get_user_content_manager(webView());
+    if (content == nullptr) return;
+    connect(content, "script-message-received::quarixScrolled", &WebKitPageHost::onScrolled, this);
+    w.webkit_user_content_manager_register_script_message_handler(content, "quarixScrolled");
+    WebKitUserScript* script = w.webkit_user_script_new(
+        "addEventListener('scroll', () => webkit.messageHandlers.quarixScrolled.postMessage(0), {passive: true});",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    w.webkit_user_content_manager_add_script(content, script);
+    w.webkit_user_script_unref(script);
+  }
+
+  static void onScrolled(WebKitUserContentManager*, JSCValue*, gpointer self) {
+    static_cast<WebKitPageHost*>(self)->post(PageEvent::Kind::scrolled, "");
+  }
+
+  void post(PageEvent::Kind kind, std::string text, int32_t number = 0, bool secure = false) {
     // A page that floods its status line cannot grow this without bound.
     constexpr size_t kMostEvents = 256;
     if (events_.size() >= kMostEvents) events_.pop_front();
-    events_.push_back({kind, std::move(text)});
+    events_.push_back({kind, std::move(text), number, secure});
+    if (readyListener_) readyListener_();
   }
 
-  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<WebKitPageHost*>(self)->ready_ = true;
+  // The main page's HTTP status and whether its connection was verified.
+  void postCommitted() {
+    const WebKitApi& w = api();
+    int32_t status = 0;
+    if (WebKitWebResource* resource = w.webkit_web_view_get_main_resource(webView())) {
+      if (WebKitURIResponse* response = w.webkit_web_resource_get_response(resource)) {
+        status = static_cast<int32_t>(w.webkit_uri_response_get_status_code(response));
+      }
+    }
+    GTlsCertificate* certificate = nullptr;
+    GTlsCertificateFlags problems{};
+    const bool secure = w.webkit_web_view_get_tls_info(webView(), &certificate, &problems) && certificate != nullptr &&
+                        problems == 0;
+    post(PageEvent::Kind::committed, address(), status, secure);
+    post(PageEvent::Kind::historyChanged, "");
+  }
+
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<WebKitPageHost*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) self->postCommitted();
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    self->ready_ = true;
+    self->post(PageEvent::Kind::finished, self->address());
+    self->post(PageEvent::Kind::historyChanged, "");
+  }
+
+  static void onTitle(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<WebKitPageHost*>(data);
+    // A new navigation first clears the title: that is no title of a page.
+    const char* title = api().webkit_web_view_get_title(self->webView());
+    if (title != nullptr && *title != '\0') self->post(PageEvent::Kind::titleChanged, title);
+  }
+
+  static void onProgress(GObject*, GParamSpec*, gpointer data) {
+    auto* self = static_cast<WebKitPageHost*>(data);
+    const double done = api().webkit_web_view_get_estimated_load_progress(self->webView());
+    self->post(PageEvent::Kind::progress, "", static_cast<int32_t>(done * 100.0 + 0.5));
   }
 
   static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* address, GError* error, gpointer self) {
     std::string text = address != nullptr ? address : "";
     if (error != nullptr && error->message != nullptr) text += std::string(": ") + error->message;
-    static_cast<WebKitPageHost*>(self)->post(PageEvent::Kind::loadFailed, std::move(text));
+    static_cast<WebKitPageHost*>(self)->post(PageEvent::Kind::loadFailed, std::move(text), failureOf(error));
     return FALSE;
+  }
+
+  static int32_t failureOf(const GError* error) {
+    if (error == nullptr) return kLoadFailedOther;
+    const char* domain = api().g_quark_to_string(error->domain);
+    const std::string name = domain != nullptr ? domain : "";
+    if (name == "WebKitNetworkError") {
+      if (error->code == WEBKIT_NETWORK_ERROR_CANCELLED) return kLoadCancelled;
+      if (error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) return kLoadUnknownProtocol;
+      return kLoadFailedOther;
+    }
+    if (name == "WebKitPolicyError") return kLoadCancelled;
+    if (name == "g-resolver-error-quark") return kLoadHostNotFound;
+    if (name == "g-tls-error-quark") return kLoadCertificateInvalid;
+    if (name == "g-io-error-quark") {
+      switch (error->code) {
+        case G_IO_ERROR_CANCELLED: return kLoadCancelled;
+        case G_IO_ERROR_CONNECTION_REFUSED:
+        case G_IO_ERROR_HOST_UNREACHABLE:
+        case G_IO_ERROR_NETWORK_UNREACHABLE: return kLoadConnectFailed;
+        case G_IO_ERROR_TIMED_OUT: return kLoadTimedOut;
+        case G_IO_ERROR_INVALID_ARGUMENT: return kLoadBadAddress;
+        default: return kLoadFailedOther;
+      }
+    }
+    return kLoadFailedOther;
   }
 
   static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
@@ -367,8 +479,11 @@ private:
   }
 
   // Pop-ups have nowhere to go off screen: none is opened.
-  static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self) {
-    static_cast<WebKitPageHost*>(self)->post(PageEvent::Kind::popupRefused, "");
+  static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    const WebKitApi& w = api();
+    WebKitURIRequest* request = action != nullptr ? w.webkit_navigation_action_get_request(action) : nullptr;
+    const char* uri = request != nullptr ? w.webkit_uri_request_get_uri(request) : nullptr;
+    static_cast<WebKitPageHost*>(self)->post(PageEvent::Kind::popupRefused, uri != nullptr ? uri : "");
     return nullptr;
   }
 
@@ -387,14 +502,16 @@ private:
   GtkWidget* view_ = nullptr;
   int32_t width_;
   int32_t height_;
+  bool embedded_;
   bool ready_ = false;
   uint64_t stamp_ = 0;
   std::deque<PageEvent> events_;
+  std::function<void()> readyListener_;
 };
 
 }  // namespace
 
-std::unique_ptr<PageHost> createPageHost(int32_t width, int32_t height, std::string& why) {
+std::unique_ptr<PageHost> createPageHost(int32_t width, int32_t height, std::string& why, uint32_t parentWindow) {
   const char* gtkWhy = nullptr;
   if (!gtkStartedHere(&gtkWhy)) {
     why = gtkWhy != nullptr ? gtkWhy : "GTK cannot start";
@@ -406,7 +523,16 @@ std::unique_ptr<PageHost> createPageHost(int32_t width, int32_t height, std::str
   }
   WebKitWebContext* context = acquireContext(why);
   if (context == nullptr) return nullptr;
-  return std::make_unique<WebKitPageHost>(context, width, height);
+  return std::make_unique<WebKitPageHost>(context, width, height, parentWindow);
+}
+
+bool clearPageCache(std::string& why) {
+  SharedContext& state = shared();
+  if (state.context == nullptr) {
+    why = "no web page was made yet";
+    return false;
+  }
+  return clearWebCache(state.context, why);
 }
 
 std::string takePageHostNotes() {

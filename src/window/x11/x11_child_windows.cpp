@@ -17,6 +17,17 @@ Display* displayOf(const WindowManager& parent) { return static_cast<Display*>(p
 
 unsigned int side(int32_t length) { return static_cast<unsigned int>(std::max(length, 1)); }
 
+// A window embedded in the child (a page's) fills it, as an embedder's
+// windows do: the embedded toolkit follows its window's new size.
+void fillWithChildren(Display* display, Window window, int32_t width, int32_t height) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
+  for (unsigned int i = 0; i < count; ++i) XMoveResizeWindow(display, children[i], 0, 0, side(width), side(height));
+  if (children != nullptr) XFree(children);
+}
+
 }  // namespace
 
 uint32_t X11ChildWindows::create(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -72,6 +83,7 @@ void X11ChildWindows::place(uint32_t window, int32_t x, int32_t y, int32_t width
   child->width = std::max(width, 0);
   child->height = std::max(height, 0);
   XMoveResizeWindow(display, window, x, y, side(width), side(height));
+  fillWithChildren(display, window, width, height);
   if (empty != child->empty) {
     child->empty = empty;
     applyMapping(window, *child);

@@ -5,7 +5,8 @@
 // area, as the input of the window itself (the server's propagation to
 // ancestors); they select only their exposures, which never propagate. X
 // has no empty window: one placed with no width or height is kept unmapped
-// until it has a size again.
+// until it has a size again. A window another toolkit embeds in a child (a
+// page's) is sized with the child to fill it; it takes its own input.
 
 #include <cstdint>
 #include <unordered_map>

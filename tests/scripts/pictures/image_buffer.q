@@ -30,5 +30,5 @@ cells.filename = "quadrants.png"
 voronoi.filename = "quadrants.png"
 PRINTLN "cell: ", cells.cell(6, 11, 1), " ", cells.sum()
 PRINTLN "voronoi: ", voronoi.voronoi(6, 11, 1), " ", voronoi.sum(), " without a picture: ", blank.voronoi(6, 11, 1)
-// No browser is embedded: the page cannot be drawn and the output goes.
+// An object that is no native_browser has no page: the output goes.
 PRINTLN "browser: ", voronoi.from_native_browser(cells), " ", voronoi.width, "x", voronoi.height, " ", voronoi.sum()
