@@ -15,6 +15,7 @@
 #include "../common/temp_dir.h"
 #include "compiler/jit/jit.h"
 #include "compiler/codegen/types.h"
+#include "types/record_offsets.h"
 #include "images/image.h"
 #include "images/image_cache.h"
 #include "images/image_files.h"
@@ -45,17 +46,6 @@ TEST(ParticleEffectClass, TheRecordIsTheCompiledLayout) {
   types.layoutPendingClasses(true);
   const TypeDescriptor* owner = types.findClass("particle_effect_2d");
   ASSERT_NE(owner, nullptr);
-  auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-  ASSERT_FALSE(structType->isOpaque());
-  const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-  std::vector<std::string> names;
-  std::vector<size_t> offsets;
-  unsigned element = static_cast<unsigned>(owner->bases.size());
-  for (const MemberRecord* member : owner->members) {
-    if (!member->inRecord) continue;
-    names.push_back(member->name);
-    offsets.push_back(layout->getElementOffset(element++));
-  }
   const ExpectedMember expected[] = {
       SETTING("velocity", velocity),
       SETTING("spread", spread),
@@ -88,11 +78,7 @@ TEST(ParticleEffectClass, TheRecordIsTheCompiledLayout) {
       {"BIT_TIME", offsetof(ParticleEffectRecord, bitTime)},
       {"LAST_TIME", offsetof(ParticleEffectRecord, lastTime)},
   };
-  ASSERT_EQ(names.size(), std::size(expected)) << "own members, in order";
-  for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(names[i], expected[i].name);
-    EXPECT_EQ(offsets[i], expected[i].offset) << expected[i].name;
-  }
+  test::expectOwnRecordMembers(owner, expected);
   EXPECT_EQ(types.typeSize(owner->code), sizeof(ParticleEffectRecord));
 }
 

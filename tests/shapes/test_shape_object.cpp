@@ -18,6 +18,7 @@
 #include "../common/temp_dir.h"
 #include "compiler/jit/jit.h"
 #include "compiler/codegen/types.h"
+#include "types/record_offsets.h"
 #include "objects/test_log_capture.h"
 #include "scene3d/model_builder.h"
 #include "scene3d/records/mesh_component.h"
@@ -39,13 +40,6 @@ TEST(ShapeClass, RecordMatchesTheCompiledLayout) {
   types.layoutPendingClasses(true);
   TypeDescriptor* owner = declareShape(types);
   ASSERT_NE(owner, nullptr);
-  auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-  const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-  std::vector<std::pair<std::string, uint64_t>> offsets;
-  unsigned element = static_cast<unsigned>(owner->bases.size());
-  for (const MemberRecord* member : owner->members) {
-    if (member->inRecord) offsets.emplace_back(member->name, layout->getElementOffset(element++));
-  }
   const std::vector<std::pair<std::string, uint64_t>> expected = {
       {"filename", offsetof(ShapeRecord, filename)},
       {"MODEL", offsetof(ShapeRecord, model)},
@@ -69,7 +63,7 @@ TEST(ShapeClass, RecordMatchesTheCompiledLayout) {
       {"DASHES", offsetof(ShapeRecord, dashes)},
       {"MODELBUILDER", offsetof(ShapeRecord, builder)},
   };
-  EXPECT_EQ(offsets, expected);
+  EXPECT_EQ(test::ownRecordMembers(owner), expected);
   EXPECT_EQ(types.typeSize(owner->code), sizeof(ShapeRecord));
 }
 

@@ -11,6 +11,7 @@
 
 #include "compiler/jit/jit.h"
 #include "compiler/codegen/types.h"
+#include "types/record_offsets.h"
 #include "web/browser_record.h"
 #include "web/page_address.h"
 
@@ -30,17 +31,6 @@ TEST(BrowserClass, TheRecordIsTheCompiledLayout) {
   types.layoutPendingClasses(true);
   const TypeDescriptor* owner = types.findClass("browser");
   ASSERT_NE(owner, nullptr);
-  auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-  ASSERT_FALSE(structType->isOpaque());
-  const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-  std::vector<std::string> names;
-  std::vector<size_t> offsets;
-  unsigned element = static_cast<unsigned>(owner->bases.size());
-  for (const MemberRecord* member : owner->members) {
-    if (!member->inRecord) continue;
-    names.push_back(member->name);
-    offsets.push_back(layout->getElementOffset(element++));
-  }
   const ExpectedMember expected[] = {
       {"agent", offsetof(BrowserRecord, agent)},
       {"url", offsetof(BrowserRecord, url)},
@@ -51,11 +41,7 @@ TEST(BrowserClass, TheRecordIsTheCompiledLayout) {
       {"OLD_SIZE", offsetof(BrowserRecord, oldSize)},
       {"HAS_FOCUS", offsetof(BrowserRecord, hasFocus)},
   };
-  ASSERT_EQ(names.size(), std::size(expected)) << "own members, in order";
-  for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(names[i], expected[i].name);
-    EXPECT_EQ(offsets[i], expected[i].offset) << expected[i].name;
-  }
+  test::expectOwnRecordMembers(owner, expected);
   EXPECT_EQ(types.typeSize(owner->code), sizeof(BrowserRecord));
 }
 

@@ -12,6 +12,7 @@
 
 #include "compiler/jit/jit.h"
 #include "compiler/codegen/types.h"
+#include "types/record_offsets.h"
 #include "platform/page_host.h"
 #include "web/native_browser_page.h"
 #include "web/native_browser_record.h"
@@ -33,17 +34,6 @@ TEST(NativeBrowserClass, TheRecordIsTheCompiledLayout) {
   types.layoutPendingClasses(true);
   const TypeDescriptor* owner = types.findClass("native_browser");
   ASSERT_NE(owner, nullptr);
-  auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-  ASSERT_FALSE(structType->isOpaque());
-  const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-  std::vector<std::string> names;
-  std::vector<size_t> offsets;
-  unsigned element = static_cast<unsigned>(owner->bases.size());
-  for (const MemberRecord* member : owner->members) {
-    if (!member->inRecord) continue;
-    names.push_back(member->name);
-    offsets.push_back(layout->getElementOffset(element++));
-  }
   const ExpectedMember expected[] = {
       {"agent", offsetof(NativeBrowserRecord, agent)},
       {"url", offsetof(NativeBrowserRecord, url)},
@@ -62,11 +52,7 @@ TEST(NativeBrowserClass, TheRecordIsTheCompiledLayout) {
       {"tip_size", offsetof(NativeBrowserRecord, tipSize)},
       {"tip_position", offsetof(NativeBrowserRecord, tipPosition)},
   };
-  ASSERT_EQ(names.size(), std::size(expected)) << "own members, in order";
-  for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(names[i], expected[i].name);
-    EXPECT_EQ(offsets[i], expected[i].offset) << expected[i].name;
-  }
+  test::expectOwnRecordMembers(owner, expected);
   EXPECT_EQ(types.typeSize(owner->code), sizeof(NativeBrowserRecord));
 }
 

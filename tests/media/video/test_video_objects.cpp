@@ -17,6 +17,7 @@
 #include "common/temp_dir.h"
 #include "compiler/jit/jit.h"
 #include "compiler/codegen/types.h"
+#include "types/record_offsets.h"
 #include "media/video/movie_player.h"
 #include "media/video/native_movie_player.h"
 #include "media/video/script/native_video_natives.h"
@@ -90,19 +91,7 @@ TEST(VideoClasses, TheRecordsAreTheCompiledLayouts) {
     SCOPED_TRACE(expected.name);
     const TypeDescriptor* owner = types.findClass(expected.name);
     ASSERT_NE(owner, nullptr);
-    auto* structType = llvm::cast<llvm::StructType>(owner->llvmType);
-    ASSERT_FALSE(structType->isOpaque());
-    const llvm::StructLayout* layout = Jit::instance().dataLayout().getStructLayout(structType);
-    std::vector<ExpectedMember> actual;
-    unsigned element = static_cast<unsigned>(owner->bases.size());
-    for (const MemberRecord* member : owner->members) {
-      if (member->inRecord) actual.push_back({member->name.c_str(), layout->getElementOffset(element++)});
-    }
-    ASSERT_EQ(actual.size(), expected.members.size()) << "own members, in order";
-    for (size_t i = 0; i < actual.size(); ++i) {
-      EXPECT_EQ(std::string(actual[i].name), expected.members[i].name);
-      EXPECT_EQ(actual[i].offset, expected.members[i].offset) << expected.members[i].name;
-    }
+    test::expectOwnRecordMembers(owner, expected.members);
     EXPECT_EQ(types.typeSize(owner->code), expected.size);
   }
 }
