@@ -15,7 +15,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs pngcheck netpbm
   libcurl4-openssl-dev bzip2 python3 curl xdg-utils socat b3sum
   libx11-dev libxext-dev libxfixes-dev libxrandr-dev libxss-dev libxtst-dev libxi-dev
-  xvfb xdotool x11-utils x11-apps openbox xauth libgl1-mesa-dri xclip
+  xvfb xdotool x11-utils x11-apps x11-xserver-utils openbox xauth libgl1-mesa-dri xclip
   libgl-dev libglx-dev libglew-dev libglu1-mesa-dev mesa-utils
   libexpat1-dev libsmf-dev sqlite3 expat libxml2-utils midicsv python3-mido iso-codes
   binutils-mingw-w64 pev libcups2-dev cups libgtk-3-0

@@ -15,8 +15,10 @@
 #                content (unset when it is empty)
 #   NAME.input   bash run once the window exists, with $WINDOW (its id),
 #                $WORK and wait_log TEXT [COUNT] (waits until the log has
-#                COUNT lines, one by default, containing TEXT) and $root
-#                (the source tree); what it
+#                COUNT lines, one by default, containing TEXT), map_keys
+#                KEYSYM... (gives keys the US layout lacks key codes of
+#                their own before they are typed) and $root (the source
+#                tree); what it
 #                prints is compared with NAME.out
 # Without Xvfb or xdotool the case is skipped, or fails when CI is set.
 set -u
@@ -29,7 +31,7 @@ if [ "${1:-}" != "--inner" ] && [ -f "$2.display" ]; then
   set -- --inner "$@"
 fi
 if [ "${1:-}" != "--inner" ]; then
-  for tool in Xvfb xdotool xprop xwininfo xwd python3; do
+  for tool in Xvfb xdotool xprop xwininfo xwd xmodmap python3; do
     if ! command -v "$tool" >/dev/null; then
       echo "run_window_script: $tool is missing (bash scripts/setup.sh)"
       [ -n "${CI:-}" ] && exit 1
@@ -80,6 +82,24 @@ wait_log() {
   done
   echo "wait_log: '$1' never appeared $wanted time(s)" >&2
   return 1
+}
+
+# xdotool types a key the layout lacks by mapping a spare key code to it for
+# the press and back after it; an engine that reads the press late (a loaded
+# machine, a sanitizer build) finds the mapping gone and gets another key or
+# none. Mapped once before typing, each such key is an ordinary one. The
+# engine takes the new mapping with the server's notice of it, long before
+# the first press.
+map_keys() {
+  local spare=() keysym code
+  mapfile -t spare < <(xmodmap -pke | awk '$1 == "keycode" && NF == 3 {print $2}' | tail -n "$#")
+  [ ${#spare[@]} -ge $# ] || { echo "map_keys: no spare key codes" >&2; return 1; }
+  for keysym in "$@"; do
+    code=${spare[0]}
+    spare=("${spare[@]:1}")
+    xmodmap -e "keycode $code = $keysym $keysym" || return 1
+  done
+  sleep 0.5
 }
 
 (cd "$work" && exec "$quarix" "${args[@]}") >"$work/stdout" 2>"$work/stderr" </dev/null &
