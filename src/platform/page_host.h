@@ -42,6 +42,9 @@ struct PageInput {
   uint32_t time = 0;       // the server's time of the event, in ms
   int32_t touch = 0;       // the touch's id
   bool fromTouch = false;  // a pointer event the toolkit made from a touch
+  // False for the wheel's smooth steps, which come beside its whole ones:
+  // only whether the page takes it is asked.
+  bool forEngine = true;
 };
 
 // Why a main page failed to load.

@@ -77,7 +77,8 @@ bool forwardPageInput(NativeBrowserRecord* browser, const platform::PageInput& i
   using Kind = platform::PageInput::Kind;
   const bool touch = input.kind == Kind::touchDown || input.kind == Kind::touchMove || input.kind == Kind::touchUp;
   if (!touch && input.fromTouch && systemEnvironment().ignoresTouchGeneratedMouse()) return false;
-  if (ChildWindows* windows = services().find<ChildWindows>()) windows->forwardInput(browser->base.window, input);
+  ChildWindows* windows = services().find<ChildWindows>();
+  if (windows != nullptr && input.forEngine) windows->forwardInput(browser->base.window, input);
   return touch ? browser->allowTouch : browser->allowMouse;
 }
 

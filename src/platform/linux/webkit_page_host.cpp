@@ -519,12 +519,20 @@ private:
       // already has; the page has them when it had that press.
       case GDK_2BUTTON_PRESS:
       case GDK_3BUTTON_PRESS: return host->lastPressToPage_ ? FALSE : TRUE;
-      case GDK_SCROLL: {
-        const uint32_t button = wheelButton(event->scroll);
-        if (button == 0) return FALSE;
-        input = pointerInput(PageInput::Kind::wheel, event->scroll.x, event->scroll.y, button, time);
+      case GDK_SCROLL:
+        // The server makes a whole step of each smooth step's unit, which
+        // the engine takes as its own window does.
+        input = pointerInput(PageInput::Kind::wheel, event->scroll.x, event->scroll.y, wheelButton(event->scroll),
+                             time);
+        input.forEngine = input.button != 0;
+        // A wheel step the page left unused comes back from the view (for
+        // the widgets around it): the same event, which the engine has had.
+        if (input.forEngine) {
+          const WheelStep step{time, input.x, input.y, input.button};
+          if (step == host->lastWheel_) input.forEngine = false;
+          host->lastWheel_ = step;
+        }
         break;
-      }
       case GDK_TOUCH_BEGIN:
       case GDK_TOUCH_UPDATE:
       case GDK_TOUCH_END:
@@ -538,8 +546,10 @@ private:
         break;
       default: return FALSE;
     }
-    input.fromTouch = input.kind != PageInput::Kind::touchDown && input.kind != PageInput::Kind::touchMove &&
-                      input.kind != PageInput::Kind::touchUp && api().gdk_event_get_pointer_emulated(event);
+    // A wheel event "emulated" is a whole step made from smooth ones.
+    input.fromTouch = (input.kind == PageInput::Kind::move || input.kind == PageInput::Kind::press ||
+                       input.kind == PageInput::Kind::release) &&
+                      api().gdk_event_get_pointer_emulated(event);
     const bool toPage = host->inputListener_(input);
     if (input.kind == PageInput::Kind::press) host->lastPressToPage_ = toPage;
     return toPage ? FALSE : TRUE;
@@ -560,17 +570,14 @@ private:
     return static_cast<int32_t>(value);
   }
 
-  // The wheel's direction as the server's wheel buttons; 0 for no step.
+  // The wheel's direction as the server's wheel buttons; 0 for a smooth step.
   static uint32_t wheelButton(const GdkEventScroll& scroll) {
     switch (scroll.direction) {
       case GDK_SCROLL_UP: return 4;
       case GDK_SCROLL_DOWN: return 5;
       case GDK_SCROLL_LEFT: return 6;
       case GDK_SCROLL_RIGHT: return 7;
-      case GDK_SCROLL_SMOOTH:
-        if (scroll.delta_y != 0.0) return scroll.delta_y < 0.0 ? 4 : 5;
-        if (scroll.delta_x != 0.0) return scroll.delta_x < 0.0 ? 6 : 7;
-        return 0;
+      case GDK_SCROLL_SMOOTH: return 0;
     }
     return 0;
   }
@@ -592,6 +599,13 @@ private:
   std::function<bool(const PageInput&)> inputListener_;
   bool injecting_ = false;       // our own input is being delivered
   bool lastPressToPage_ = true;  // the listener gave the page the last press
+  struct WheelStep {
+    uint32_t time = 0;
+    int32_t x = 0, y = 0;
+    uint32_t button = 0;
+    bool operator==(const WheelStep&) const = default;
+  };
+  WheelStep lastWheel_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // click comes with allow_mouse false, and the page has moved: the third
 // gives the page its second colour, at the moved page's point. A click
 // beside the page ends the run (keys go to the page once it was clicked).
+// One wheel step on the page is one on_mouse_wheel.
 INT clicks = 0
 DEFINE native_browser Page
 METHOD on_complete()
@@ -28,6 +29,9 @@ PRINTLN "down ", x, " ", y, " ", b
 END
 METHOD on_mouse_up(INT x, INT y, INT b)
 PRINTLN "up ", x, " ", y, " ", b
+END
+METHOD on_mouse_wheel(INT x, INT y, INT b, INT delta)
+PRINTLN "wheel ", x, " ", y, " ", delta
 END
 METHOD on_mouse_click(INT x, INT y, INT b)
 clicks += 1
