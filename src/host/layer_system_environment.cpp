@@ -84,6 +84,10 @@ public:
     }
   }
   // Without a window there is no loop to end: the request is kept by nobody.
+  bool ignoresTouchGeneratedMouse() override {
+    const auto* system = static_cast<const SystemRecord*>(quarixContext().systemRecord);
+    return system != nullptr && system->ignoreTouchGeneratedMouseEvents;
+  }
   void quit() override {
     if (WindowManager* manager = services().find<WindowManager>()) manager->onClose();
   }

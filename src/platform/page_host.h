@@ -32,6 +32,21 @@ struct PageEvent {
   bool secure = false;  // committed: the page came over a verified secure connection
 };
 
+// Pointer or touch input that landed on an embedded page, in pixels of
+// the page's window.
+struct PageInput {
+  enum class Kind { move, press, release, wheel, touchDown, touchMove, touchUp };
+  Kind kind;
+  int32_t x = 0, y = 0;
+  uint32_t button = 0;     // press, release: 1 left, 2 middle, 3 right; wheel: 4 up, 5 down, 6 left, 7 right
+  uint32_t time = 0;       // the server's time of the event, in ms
+  int32_t touch = 0;       // the touch's id
+  bool fromTouch = false;  // a pointer event the toolkit made from a touch
+  // False for the wheel's smooth steps, which come beside its whole ones:
+  // only whether the page takes it is asked.
+  bool forEngine = true;
+};
+
 // Why a main page failed to load.
 enum LoadFailure : int32_t {
   kLoadFailedOther = 0,
@@ -89,6 +104,12 @@ public:
   // Called (on the window thread, while the toolkit runs) whenever an event
   // was queued; an empty function stops the calls.
   virtual void onEvents(std::function<void()> ready) = 0;
+
+  // Called (on the window thread) with each pointer and touch input that
+  // lands on an embedded page, before the page has it; the page gets it
+  // only when the call answers true. An empty function gives the page all.
+  // The input the owner sends (mouseDown and the like) is not reported.
+  virtual void onInput(std::function<bool(const PageInput&)> listener) = 0;
 
   // The page history of this view.
   virtual bool canGoBack() const = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "objects/system/system_record.h"
 #include "platform/page_host.h"
 #include "scene/native_window.h"
 #include "support/log.h"
@@ -13,6 +14,7 @@
 #include "web/navigate_error_text.h"
 #include "web/page_address.h"
 #include "web/web_events.h"
+#include "window/child_windows.h"
 
 namespace quarix {
 namespace {
@@ -66,6 +68,18 @@ void deliverEvents(NativeBrowserRecord* browser) {
       case platform::PageEvent::Kind::scrolled: post(browser, WebEvent::scroll); break;
     }
   }
+}
+
+// Pointer and touch input on the page reaches the engine's window at the
+// matching point first; the page has it as allow_mouse and allow_touch say.
+// A pointer event made from a touch goes nowhere when SYSTEM says so.
+bool forwardPageInput(NativeBrowserRecord* browser, const platform::PageInput& input) {
+  using Kind = platform::PageInput::Kind;
+  const bool touch = input.kind == Kind::touchDown || input.kind == Kind::touchMove || input.kind == Kind::touchUp;
+  if (!touch && input.fromTouch && systemEnvironment().ignoresTouchGeneratedMouse()) return false;
+  ChildWindows* windows = services().find<ChildWindows>();
+  if (windows != nullptr && input.forEngine) windows->forwardInput(browser->base.window, input);
+  return touch ? browser->allowTouch : browser->allowMouse;
 }
 
 // The engine's key codes of the keys a page commonly takes, as key symbols.
@@ -174,6 +188,7 @@ void initNativeBrowser(NativeBrowserRecord* browser) {
   const std::string notes = platform::takePageHostNotes();
   if (!notes.empty()) logPrintf(kLogWarning, "native_browser: %s", notes.c_str());
   host->onEvents([browser] { deliverEvents(browser); });
+  host->onInput([browser](const platform::PageInput& input) { return forwardPageInput(browser, input); });
   browser->page = new NativeBrowserPage{std::move(host)};
   // The page starts empty, as HTML (not as an address).
   browser->page->host->html("", "");
@@ -181,7 +196,10 @@ void initNativeBrowser(NativeBrowserRecord* browser) {
 
 void destroyNativeBrowser(NativeBrowserRecord* browser) {
   if (browser == nullptr) return;
-  if (platform::PageHost* host = pageOf(browser)) host->onEvents({});
+  if (platform::PageHost* host = pageOf(browser)) {
+    host->onEvents({});
+    host->onInput({});
+  }
   delete browser->page;
   browser->page = nullptr;
   destroyNativeWindow(&browser->base);

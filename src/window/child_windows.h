@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/page_host.h"
+
 namespace quarix {
 
 class ChildWindows {
@@ -33,6 +35,10 @@ public:
   // True once after the window's contents were lost (it was mapped,
   // uncovered or grown) and must be drawn again.
   virtual bool takeExposed(uint32_t /*window*/) { return false; }
+  // Pointer or touch input that content embedded in the window took for
+  // itself (a page's), in pixels of the window: the engine's window gets
+  // it at the matching point of its client area, as if it had landed there.
+  virtual void forwardInput(uint32_t /*window*/, const platform::PageInput& /*input*/) {}
 };
 
 }  // namespace quarix

@@ -192,6 +192,9 @@ public:
   virtual void quit() {}
   virtual void setTouchMode(int32_t /*mode*/) {}
   virtual void resetTouchMode() {}
+  // SYSTEM's ignore_touch_generated_mouse_events, for input that reaches
+  // the window past SYSTEM (a page's).
+  virtual bool ignoresTouchGeneratedMouse() { return false; }
   // Layers.
   virtual uint32_t runningLayerTime();
   virtual void setRunningLayerFrameRate(int32_t /*framesPerSecond*/) {}

@@ -47,7 +47,7 @@ namespace quarix::platform {
   X(gtk_print_settings_set_printer) X(webkit_web_context_get_website_data_manager)                                   \
   X(webkit_website_data_manager_clear) X(webkit_website_data_manager_clear_finish) \
   X(gdk_window_show) X(gdk_display_flush) X(webkit_navigation_action_get_request) X(webkit_uri_request_get_uri) X(g_quark_to_string) \
-  X(gtk_enumerate_printers) X(gtk_printer_is_default) \
+  X(gtk_enumerate_printers) X(gtk_printer_is_default) X(gdk_event_get_pointer_emulated) X(gdk_event_get_time) \
   X(webkit_web_view_get_user_content_manager) X(webkit_user_content_manager_register_script_message_handler) \
   X(webkit_user_script_new) X(webkit_user_content_manager_add_script) X(webkit_user_script_unref)
 

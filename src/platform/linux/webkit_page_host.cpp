@@ -174,6 +174,8 @@ public:
     connect(view_, "create", &WebKitPageHost::onCreate, this);
     connect(view_, "mouse-target-changed", &WebKitPageHost::onMouseTarget, this);
     connect(window_, "damage-event", &WebKitPageHost::onDamage, this);
+    // "event" comes before the view's own handlers of each kind of event.
+    if (embedded_) connect(view_, "event", &WebKitPageHost::onViewEvent, this);
     connect(view_, "notify::title", &WebKitPageHost::onTitle, this);
     connect(view_, "notify::estimated-load-progress", &WebKitPageHost::onProgress, this);
     watchScrolling();
@@ -308,6 +310,8 @@ public:
     return true;
   }
 
+  void onInput(std::function<bool(const PageInput&)> listener) override { inputListener_ = std::move(listener); }
+
   void onEvents(std::function<void()> ready) override { readyListener_ = std::move(ready); }
 
   std::vector<PageEvent> takeEvents() override {
@@ -366,6 +370,7 @@ private:
 
   // The event goes to the view as if GDK had read it from the server.
   void deliver(GdkEvent* event, bool keyboard) {
+    injecting_ = true;
     const WebKitApi& w = api();
     if (GdkDisplay* display = w.gdk_display_get_default()) {
       GdkSeat* seat = w.gdk_display_get_default_seat(display);
@@ -373,6 +378,7 @@ private:
     }
     w.gtk_main_do_event(event);
     w.gdk_event_free(event);
+    injecting_ = false;
   }
 
   // Each page of the view tells the view when it scrolls. A page may send
@@ -493,6 +499,89 @@ private:
     static_cast<WebKitPageHost*>(self)->post(PageEvent::Kind::statusText, link != nullptr ? link : "");
   }
 
+  // Pointer and touch input on the page goes to the listener first; TRUE
+  // keeps it from the page.
+  static gboolean onViewEvent(GtkWidget*, GdkEvent* event, gpointer self) {
+    auto* host = static_cast<WebKitPageHost*>(self);
+    if (host->injecting_ || !host->inputListener_ || event == nullptr) return FALSE;
+    PageInput input{};
+    const uint32_t time = api().gdk_event_get_time(event);
+    switch (event->type) {
+      case GDK_MOTION_NOTIFY:
+        input = pointerInput(PageInput::Kind::move, event->motion.x, event->motion.y, 0, time);
+        break;
+      case GDK_BUTTON_PRESS:
+      case GDK_BUTTON_RELEASE:
+        input = pointerInput(event->type == GDK_BUTTON_PRESS ? PageInput::Kind::press : PageInput::Kind::release,
+                             event->button.x, event->button.y, event->button.button, time);
+        break;
+      // The toolkit's double and triple presses follow a press the engine
+      // already has; the page has them when it had that press.
+      case GDK_2BUTTON_PRESS:
+      case GDK_3BUTTON_PRESS: return host->lastPressToPage_ ? FALSE : TRUE;
+      case GDK_SCROLL:
+        // The server makes a whole step of each smooth step's unit, which
+        // the engine takes as its own window does.
+        input = pointerInput(PageInput::Kind::wheel, event->scroll.x, event->scroll.y, wheelButton(event->scroll),
+                             time);
+        input.forEngine = input.button != 0;
+        // A wheel step the page left unused comes back from the view (for
+        // the widgets around it): the same event, which the engine has had.
+        if (input.forEngine) {
+          const WheelStep step{time, input.x, input.y, input.button};
+          if (step == host->lastWheel_) input.forEngine = false;
+          host->lastWheel_ = step;
+        }
+        break;
+      case GDK_TOUCH_BEGIN:
+      case GDK_TOUCH_UPDATE:
+      case GDK_TOUCH_END:
+      case GDK_TOUCH_CANCEL:
+        input = pointerInput(event->type == GDK_TOUCH_BEGIN    ? PageInput::Kind::touchDown
+                             : event->type == GDK_TOUCH_UPDATE ? PageInput::Kind::touchMove
+                                                               : PageInput::Kind::touchUp,
+                             event->touch.x, event->touch.y, 0, time);
+        // The sequence's pointer is the id the toolkit gives each touch.
+        input.touch = static_cast<int32_t>(reinterpret_cast<uintptr_t>(event->touch.sequence));
+        break;
+      default: return FALSE;
+    }
+    // A wheel event "emulated" is a whole step made from smooth ones.
+    input.fromTouch = (input.kind == PageInput::Kind::move || input.kind == PageInput::Kind::press ||
+                       input.kind == PageInput::Kind::release) &&
+                      api().gdk_event_get_pointer_emulated(event);
+    const bool toPage = host->inputListener_(input);
+    if (input.kind == PageInput::Kind::press) host->lastPressToPage_ = toPage;
+    return toPage ? FALSE : TRUE;
+  }
+
+  static PageInput pointerInput(PageInput::Kind kind, double x, double y, uint32_t button, uint32_t time) {
+    PageInput input{};
+    input.kind = kind;
+    input.x = pagePixel(x);
+    input.y = pagePixel(y);
+    input.button = button;
+    input.time = time;
+    return input;
+  }
+
+  static int32_t pagePixel(double value) {
+    if (!(value > -1e9 && value < 1e9)) return 0;
+    return static_cast<int32_t>(value);
+  }
+
+  // The wheel's direction as the server's wheel buttons; 0 for a smooth step.
+  static uint32_t wheelButton(const GdkEventScroll& scroll) {
+    switch (scroll.direction) {
+      case GDK_SCROLL_UP: return 4;
+      case GDK_SCROLL_DOWN: return 5;
+      case GDK_SCROLL_LEFT: return 6;
+      case GDK_SCROLL_RIGHT: return 7;
+      case GDK_SCROLL_SMOOTH: return 0;
+    }
+    return 0;
+  }
+
   static gboolean onDamage(GtkWidget*, GdkEvent*, gpointer self) {
     ++static_cast<WebKitPageHost*>(self)->stamp_;
     return FALSE;
@@ -507,6 +596,16 @@ private:
   uint64_t stamp_ = 0;
   std::deque<PageEvent> events_;
   std::function<void()> readyListener_;
+  std::function<bool(const PageInput&)> inputListener_;
+  bool injecting_ = false;       // our own input is being delivered
+  bool lastPressToPage_ = true;  // the listener gave the page the last press
+  struct WheelStep {
+    uint32_t time = 0;
+    int32_t x = 0, y = 0;
+    uint32_t button = 0;
+    bool operator==(const WheelStep&) const = default;
+  };
+  WheelStep lastWheel_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/log.h"
 #include "support/service_registry.h"
 #include "window/window_manager.h"
+#include "window/x11/x11_window_manager.h"
 
 namespace quarix {
 namespace {
@@ -52,6 +53,8 @@ uint32_t X11ChildWindows::create(int32_t x, int32_t y, int32_t width, int32_t he
     child.depth = made.depth;
   }
   child.empty = width <= 0 || height <= 0;
+  child.x = x;
+  child.y = y;
   child.width = std::max(width, 0);
   child.height = std::max(height, 0);
   children_[id] = child;
@@ -80,6 +83,8 @@ void X11ChildWindows::place(uint32_t window, int32_t x, int32_t y, int32_t width
   Display* display = displayOf(parent_);
   if (child == nullptr || display == nullptr) return;
   const bool empty = width <= 0 || height <= 0;
+  child->x = x;
+  child->y = y;
   child->width = std::max(width, 0);
   child->height = std::max(height, 0);
   XMoveResizeWindow(display, window, x, y, side(width), side(height));
@@ -173,6 +178,13 @@ bool X11ChildWindows::present(uint32_t window, const uint8_t* pixels, int32_t wi
   XDestroyImage(image);
   XFlush(display);
   return true;
+}
+
+void X11ChildWindows::forwardInput(uint32_t window, const platform::PageInput& input) {
+  Child* child = find(window, "input");
+  auto* parent = dynamic_cast<X11WindowManager*>(&parent_);
+  if (child == nullptr || parent == nullptr) return;
+  parent->handleChildInput(input, child->x + input.x, child->y + input.y);
 }
 
 namespace {

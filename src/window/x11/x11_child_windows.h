@@ -30,6 +30,7 @@ public:
   bool size(uint32_t window, int32_t& width, int32_t& height) const override;
   bool present(uint32_t window, const uint8_t* pixels, int32_t width, int32_t height, int64_t rowBytes) override;
   bool takeExposed(uint32_t window) override;
+  void forwardInput(uint32_t window, const platform::PageInput& input) override;
 
   // An Expose event of the engine's connection; false when the window is
   // none of these.
@@ -39,6 +40,7 @@ private:
   struct Child {
     bool visible = false;  // as last asked
     bool empty = false;    // placed with no width or height
+    int32_t x = 0, y = 0;  // in the engine's client area
     int32_t width = 0, height = 0;
     bool exposed = false;
     void* gc = nullptr;      // made on the first picture

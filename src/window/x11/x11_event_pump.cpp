@@ -312,6 +312,34 @@ void X11WindowManager::handlePointer(int32_t clientX, int32_t clientY) {
   onMouseMove(pointerX, pointerY, buttons);
 }
 
+void X11WindowManager::handleChildInput(const platform::PageInput& input, int32_t clientX, int32_t clientY) {
+  using Kind = platform::PageInput::Kind;
+  switch (input.kind) {
+    case Kind::move: handlePointer(clientX, clientY); return;
+    case Kind::press:
+    case Kind::release:
+    case Kind::wheel: {
+      XEvent event{};
+      event.xbutton.type = input.kind == Kind::release ? ButtonRelease : ButtonPress;
+      event.xbutton.window = window;
+      event.xbutton.x = clientX;
+      event.xbutton.y = clientY;
+      event.xbutton.button = input.button;
+      event.xbutton.time = input.time;
+      handleButton(event, input.kind != Kind::release);
+      return;
+    }
+    case Kind::touchDown:
+    case Kind::touchMove:
+    case Kind::touchUp:
+      if (renderer == nullptr) return;
+      if (input.kind == Kind::touchDown) onTouchDown(clientX, clientY, 0, 0, input.touch);
+      if (input.kind == Kind::touchMove) onTouchMove(clientX, clientY, 0, 0, input.touch);
+      if (input.kind == Kind::touchUp) onTouchUp(clientX, clientY, 0, 0, input.touch);
+      return;
+  }
+}
+
 void X11WindowManager::handleLeave() {
   if (!pointerInside) return;
   pointerInside = false;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/page_host.h"
 #include "window/pointer_gestures.h"
 #include "window/window_manager.h"
 
@@ -86,6 +87,10 @@ public:
   // One event of the input extension, as the pump hands it on (the
   // cookie's data already fetched); true when it was one of ours.
   bool handleInputEvent(int type, const void* data);
+
+  // Pointer or touch input that a child window's content took, at that
+  // point of the client area: it goes the way the window's own would.
+  void handleChildInput(const platform::PageInput& input, int32_t clientX, int32_t clientY);
 
   int32_t startDrag(const std::u16string& text) override;
   // Whether a drag the window started still runs (tests).
