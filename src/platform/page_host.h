@@ -35,12 +35,14 @@ struct PageEvent {
 // Pointer or touch input that landed on an embedded page, in pixels of
 // the page's window.
 struct PageInput {
-  enum class Kind { move, press, release, wheel, touchDown, touchMove, touchUp };
+  enum class Kind { move, press, release, wheel, touchDown, touchMove, touchUp, keyDown };
   Kind kind;
   int32_t x = 0, y = 0;
   uint32_t button = 0;     // press, release: 1 left, 2 middle, 3 right; wheel: 4 up, 5 down, 6 left, 7 right
   uint32_t time = 0;       // the server's time of the event, in ms
   int32_t touch = 0;       // the touch's id
+  uint32_t keycode = 0;    // keyDown: the server's key code
+  uint32_t keyState = 0;   // keyDown: the server's modifier and button mask
   bool fromTouch = false;  // a pointer event the toolkit made from a touch
   // False for the wheel's smooth steps, which come beside its whole ones:
   // only whether the page takes it is asked.

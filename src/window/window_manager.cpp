@@ -171,6 +171,8 @@ const ModifierKey* modifierKey(int32_t code) {
 
 }  // namespace
 
+bool isModifierKeyCode(int32_t code) { return modifierKey(code) != nullptr; }
+
 int32_t WindowManager::keyDown(int32_t code) {
   if (code == 0) return 0;
   if (const ModifierKey* key = modifierKey(code)) {

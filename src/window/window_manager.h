@@ -48,6 +48,10 @@ inline constexpr int32_t kDecorationTitleBar = 128;
 // for): glass over the whole window needs Direct3D 10 with desktop
 // composition, which this platform does not have.
 int32_t clearUnsupportedDecorations(int32_t decorations);
+
+// Whether the engine's key code is one of the shift, control, alt or lock
+// keys, whose state the window keeps.
+bool isModifierKeyCode(int32_t code);
 inline constexpr int32_t kDecorationIcon = 512;
 inline constexpr int32_t kDecorationTitle = 1024;
 inline constexpr int32_t kDecorationMinimize = 2048;

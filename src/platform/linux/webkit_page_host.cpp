@@ -544,6 +544,21 @@ private:
         // The sequence's pointer is the id the toolkit gives each touch.
         input.touch = static_cast<int32_t>(reinterpret_cast<uintptr_t>(event->touch.sequence));
         break;
+      // A key pressed on the page: the engine's window has its down too;
+      // the page always has the key (and the text it types).
+      // A key the page left unused comes back from the view as the same
+      // event, which the engine has had.
+      case GDK_KEY_PRESS: {
+        const PageKey press{time, event->key.hardware_keycode};
+        if (press == host->lastKey_) return FALSE;
+        host->lastKey_ = press;
+        input.kind = PageInput::Kind::keyDown;
+        input.keycode = press.keycode;
+        input.keyState = event->key.state;
+        input.time = time;
+        host->inputListener_(input);
+        return FALSE;
+      }
       default: return FALSE;
     }
     // A wheel event "emulated" is a whole step made from smooth ones.
@@ -606,6 +621,12 @@ private:
     bool operator==(const WheelStep&) const = default;
   };
   WheelStep lastWheel_;
+  struct PageKey {
+    uint32_t time = 0;
+    uint32_t keycode = 0;
+    bool operator==(const PageKey&) const = default;
+  };
+  PageKey lastKey_;
 };
 
 }  // namespace

@@ -329,6 +329,17 @@ void X11WindowManager::handleChildInput(const platform::PageInput& input, int32_
       handleButton(event, input.kind != Kind::release);
       return;
     }
+    case Kind::keyDown: {
+      XEvent event{};
+      event.xkey.type = KeyPress;
+      event.xkey.display = display_;
+      event.xkey.window = window;
+      event.xkey.keycode = input.keycode;
+      event.xkey.state = input.keyState;
+      event.xkey.time = input.time;
+      keyDownOf(event, true);
+      return;
+    }
     case Kind::touchDown:
     case Kind::touchMove:
     case Kind::touchUp:
@@ -401,21 +412,32 @@ void X11WindowManager::handleButton(XEvent& event, bool press) {
   if (doubled) onMouseDoubleClick(pointerX, pointerY, buttons);
 }
 
-void X11WindowManager::handleKey(XEvent& event, bool press, XIC context, const InputHost* host) {
+bool X11WindowManager::keyDownOf(XEvent& event, bool fromPage) {
   XKeyEvent& key = event.xkey;
   const KeySym level0 = XLookupKeysym(&key, 0);
   const KeySym level1 = XLookupKeysym(&key, 1);
-  const bool numLock = (key.state & Mod2Mask) != 0;
   if (const int32_t command = commandKeyForKeysym(level0); command != 0) {
-    if (press) keyStroke(command);
-    return;
+    keyStroke(command);
+    return false;
   }
-  const int32_t code = keyCodeForKeysyms(level0, level1, numLock);
-  if (!press) {
-    keyUp(code);
-    return;
-  }
+  const int32_t code = keyCodeForKeysyms(level0, level1, (key.state & Mod2Mask) != 0);
+  // A page's key-up stays with the page: a modifier pressed there would be
+  // held in the window's state for good.
+  if (fromPage && isModifierKeyCode(code)) return false;
   keyDown(code);
+  return true;
+}
+
+void X11WindowManager::handleKey(XEvent& event, bool press, XIC context, const InputHost* host) {
+  XKeyEvent& key = event.xkey;
+  if (!press) {
+    const KeySym level0 = XLookupKeysym(&key, 0);
+    if (commandKeyForKeysym(level0) == 0) {
+      keyUp(keyCodeForKeysyms(level0, XLookupKeysym(&key, 1), (key.state & Mod2Mask) != 0));
+    }
+    return;
+  }
+  if (!keyDownOf(event, false)) return;
   char text[256];
   KeySym keysym = 0;
   int length = 0;

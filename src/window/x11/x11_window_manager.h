@@ -136,6 +136,10 @@ private:
   // Keys route as the window's; the characters of `context` go to the host
   // that owns it, else to every live layer.
   void handleKey(XEvent& event, bool press, XIC context, const InputHost* host);
+  // The key's down as the window takes it (a command key's stroke, or the
+  // key code's down); false when no text should follow: a command key, or
+  // a modifier key from a page (whose key-up the window never sees).
+  bool keyDownOf(XEvent& event, bool fromPage);
   void handleButton(XEvent& event, bool press);
   void handlePointer(int32_t clientX, int32_t clientY);
   void handleLeave();

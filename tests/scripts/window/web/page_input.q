@@ -4,7 +4,8 @@
 // click comes with allow_mouse false, and the page has moved: the third
 // gives the page its second colour, at the moved page's point. A click
 // beside the page ends the run (keys go to the page once it was clicked).
-// One wheel step on the page is one on_mouse_wheel.
+// One wheel step on the page is one on_mouse_wheel. A key pressed on the
+// page is the engine's key-down too, while its text stays the page's.
 INT clicks = 0
 DEFINE native_browser Page
 METHOD on_complete()
@@ -23,7 +24,7 @@ page.x = 20
 page.y = 20
 page.width = 200
 page.height = 100
-page.html("<body style='margin:0;height:100%;background:#00ff00'><script>let n = 0; const colours = ['#80ff40', '#ff4080', '#4080ff']; addEventListener('click', () => { document.body.style.background = colours[n++]; });</script></body>")
+page.html("<body style='margin:0;height:100%;background:#00ff00'><script>let n = 0; const colours = ['#80ff40', '#ff4080', '#4080ff']; addEventListener('click', () => { document.body.style.background = colours[n++]; }); addEventListener('keydown', (e) => { if (e.key == 'x') document.body.style.background = '#ff8040'; });</script></body>")
 METHOD on_mouse_down(INT x, INT y, INT b)
 PRINTLN "down ", x, " ", y, " ", b
 END
@@ -32,6 +33,12 @@ PRINTLN "up ", x, " ", y, " ", b
 END
 METHOD on_mouse_wheel(INT x, INT y, INT b, INT delta)
 PRINTLN "wheel ", x, " ", y, " ", delta
+END
+METHOD on_key_down(INT code, INT modifiers)
+PRINTLN "key down ", code
+END
+METHOD on_key_press(INT character, INT modifiers)
+PRINTLN "typed ", character
 END
 METHOD on_mouse_click(INT x, INT y, INT b)
 clicks += 1
