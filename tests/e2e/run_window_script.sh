@@ -17,8 +17,10 @@
 #                $WORK and wait_log TEXT [COUNT] (waits until the log has
 #                COUNT lines, one by default, containing TEXT), map_keys
 #                KEYSYM... (gives keys the US layout lacks key codes of
-#                their own before they are typed) and $root (the source
-#                tree); what it
+#                their own before they are typed), probe_until WANTED
+#                X,Y... (prints the points' colours once they are WANTED,
+#                the lines tests/e2e/probe_pixels.py prints, or after 10 s)
+#                and $root (the source tree); what it
 #                prints is compared with NAME.out
 # Without Xvfb or xdotool the case is skipped, or fails when CI is set.
 set -u
@@ -100,6 +102,19 @@ map_keys() {
     xmodmap -e "keycode $code = $keysym $keysym" || return 1
   done
   sleep 0.5
+}
+
+# On a loaded machine the first frame or a tween's end may come later than
+# any sleep: a look at the window waits for the colours it wants, for 10 s.
+probe_until() {
+  local wanted=$1 got= deadline=$((SECONDS + 10))
+  shift
+  while :; do
+    got=$(xwd -silent -id "$WINDOW" | python3 "$root/tests/e2e/probe_pixels.py" "$@")
+    if [ "$got" = "$wanted" ] || [ $SECONDS -ge $deadline ]; then break; fi
+    sleep 0.1
+  done
+  echo "$got"
 }
 
 (cd "$work" && exec "$quarix" "${args[@]}") >"$work/stdout" 2>"$work/stderr" </dev/null &
