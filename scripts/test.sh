@@ -10,4 +10,8 @@ bash "$root/scripts/check_includes.sh"
 # The benchmarks' checksum test needs the bench set (gcc, lua5.4, luajit).
 bash "$root/scripts/setup.sh" bench
 bash "$root/scripts/build.sh" "$build" "$@"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# A failure's reasons are printed again last, where a shortened log keeps them.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || {
+  python3 "$root/scripts/failed_tails.py" "$build"
+  exit 8
+}

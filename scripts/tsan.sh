@@ -38,7 +38,8 @@ status=0
 # slower and hungrier than the plain build's, and the windowed tests each
 # run a display server.
 jobs=${TSAN_TEST_JOBS:-$(( ($(nproc) + 1) / 2 ))}
-ctest --test-dir "$build" -L threads -E "$timing" --output-on-failure -j "$jobs" || status=$?
+ctest --test-dir "$build" -L threads -E "$timing" --output-on-failure -j "$jobs" ||
+  { status=$?; python3 "$root/scripts/failed_tails.py" "$build"; }
 ctest --test-dir "$build" -L threads -R "$timing" -j "$jobs" ||
   echo "tsan: some timing-bound cases differed under the sanitizer (not a failure; their reports still count)"
 

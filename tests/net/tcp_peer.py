@@ -6,7 +6,7 @@ Serves one connection after another; each reads FOLDER/mode when it starts:
   talk   sends "hello", then "ab" NUL "cd", then a euro sign split over two
          sends, each apart; reads until it has seen "bye"; closes
   hold   sends nothing and reads until the client goes
-  deaf   never reads: after a minute it closes
+  deaf   never reads: after a minute it closes (it holds 16 KiB at most)
 
 What connection <n> received is written to FOLDER/received-<n>.
 """
@@ -42,6 +42,10 @@ def hold(connection):
 def main():
     folder = sys.argv[1]
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    # A small receive buffer, fixed before listening (accepted connections
+    # take it, and the kernel grows it no more): what a deaf connection
+    # holds is then the same on every machine.
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
     listener.bind(("127.0.0.1", 0))
     listener.listen(4)
     print("PORT %d" % listener.getsockname()[1], flush=True)

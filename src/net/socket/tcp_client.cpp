@@ -1,12 +1,16 @@
 #include "net/socket/tcp_client.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace quarix::net {
 namespace {
@@ -30,6 +34,14 @@ size_t completePrefix(const std::string& text) {
   return size;
 }
 
+// Bytes in the socket's send queue the peer has not acknowledged, or -1
+// where the kernel doesn't say.
+long long unacknowledgedBytes(int socket) {
+  int queued = 0;
+  if (::ioctl(socket, SIOCOUTQ, &queued) != 0) return -1;
+  return queued;
+}
+
 }  // namespace
 
 int openTcpSocket(int& error) {
@@ -51,23 +63,41 @@ int connectIpv4(int socket, const std::string& host, int32_t port) {
 
 int sendAll(int socket, std::string_view bytes) {
   // The limit counts from the last byte the peer took: a slow reader is
-  // served, one that stopped reading is not.
+  // served, one that stopped reading is not. What the peer took is what it
+  // acknowledged (the kernel may still take bytes into a send buffer it
+  // grows, which would otherwise hold a deaf peer's send up for good).
   auto deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
+  long long pushed = 0;
+  long long acknowledged = unacknowledgedBytes(socket) < 0 ? -1 : 0;
+  const auto tookMore = [&] {
+    const long long queued = unacknowledgedBytes(socket);
+    if (queued < 0) return false;
+    const long long now = pushed - queued;
+    if (now <= acknowledged) return false;
+    acknowledged = now;
+    return true;
+  };
   while (!bytes.empty()) {
     // Never blocking in the send itself: a peer that stops reading would
     // hold the caller (the window thread) for good.
     const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent >= 0) {
       bytes.remove_prefix(static_cast<size_t>(sent));
-      if (sent > 0) deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
+      pushed += sent;
+      // Without the kernel's count, a byte taken counts as the peer's.
+      if (acknowledged < 0 ? sent > 0 : tookMore()) deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
       continue;
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    if (acknowledged >= 0 && tookMore()) deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return ETIMEDOUT;
+    // The socket says it is writable only once a third of its buffer is
+    // free: a slow peer's acknowledgements are looked at between.
     pollfd writable{socket, POLLOUT, 0};
-    if (::poll(&writable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return errno;
+    const int wait = static_cast<int>(std::min<long long>(left.count(), 200));
+    if (::poll(&writable, 1, wait) < 0 && errno != EINTR) return errno;
   }
   return 0;
 }
