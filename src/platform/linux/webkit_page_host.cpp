@@ -565,8 +565,19 @@ private:
     input.fromTouch = (input.kind == PageInput::Kind::move || input.kind == PageInput::Kind::press ||
                        input.kind == PageInput::Kind::release) &&
                       api().gdk_event_get_pointer_emulated(event);
-    const bool toPage = host->inputListener_(input);
-    if (input.kind == PageInput::Kind::press) host->lastPressToPage_ = toPage;
+    bool toPage = host->inputListener_(input);
+    // A release goes where its press went: a script that changes what the
+    // page may have on the press (its click) leaves no button held down in
+    // the page, nor gives it a release without its press.
+    const uint32_t bit = input.button < 32 ? 1u << input.button : 0;
+    if (input.kind == PageInput::Kind::release && bit != 0) {
+      toPage = (host->pressesToPage_ & bit) != 0;
+      host->pressesToPage_ &= ~bit;
+    }
+    if (input.kind == PageInput::Kind::press) {
+      host->lastPressToPage_ = toPage;
+      host->pressesToPage_ = toPage ? host->pressesToPage_ | bit : host->pressesToPage_ & ~bit;
+    }
     return toPage ? FALSE : TRUE;
   }
 
@@ -614,6 +625,7 @@ private:
   std::function<bool(const PageInput&)> inputListener_;
   bool injecting_ = false;       // our own input is being delivered
   bool lastPressToPage_ = true;  // the listener gave the page the last press
+  uint32_t pressesToPage_ = 0;    // by button: its press, still held, went to the page
   struct WheelStep {
     uint32_t time = 0;
     int32_t x = 0, y = 0;

@@ -7,12 +7,22 @@
 // pixels and writes the first page into the working folder.
 INT step = 0
 INT scrolls = 0
+// The clicks begin once the window has loaded and the empty page the
+// object starts with has completed (a late completion would otherwise be
+// taken for the first address's).
+INT waiting = 2
+METHOD one_ready()
+waiting -= 1
+IF waiting == 0
+PRINTLN "ready"
+END IF
+END
 DEFINE native_browser Page
 METHOD on_complete()
-// The first, empty page may be replaced by the first address before it
-// completes; the server's port changes from run to run: only the path is
-// printed.
+// The first, empty page counts to being ready; the server's port changes
+// from run to run: only the path is printed.
 IF step == 0
+one_ready()
 RETURN
 END IF
 string parts[]
@@ -47,7 +57,7 @@ INSTANCE image_source picture
 END
 STRING site = ""
 METHOD on_load()
-PRINTLN "ready"
+one_ready()
 END
 METHOD on_mouse_click(INT x, INT y, INT b)
 step += 1
