@@ -5,11 +5,15 @@
 
 ctest prints a failed test's output where the test ended, far above its
 summary; a CI log that keeps only its end would lose why a test failed.
-Lines are cut at 200 characters (a test may log a long text whole).
+Lines are cut at 200 characters (a test may log a long text whole); blank
+lines and the display server's notes on display numbers it found taken are
+left out.
 """
 import os
 import re
 import sys
+
+NOISE = ("_XSERVTrans",)
 
 
 def failed_names(temporary):
@@ -36,7 +40,7 @@ def outputs(temporary):
             elif lines is not None and line.startswith("<end of output>"):
                 found[name] = lines[1:] if lines and lines[0].startswith("-----") else lines
                 name, lines = None, None
-            elif lines is not None:
+            elif lines is not None and line.strip() and not line.startswith(NOISE):
                 lines.append(line.rstrip("\n"))
     return found
 

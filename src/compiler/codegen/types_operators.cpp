@@ -333,9 +333,19 @@ TypedValue* Types::emitCompare(TypedValue* left, TypedValue* right, int32_t op) 
     left = convertValue(left, kTypeString);
     right = convertValue(right, kTypeString);
   }
+  // Colours travel as the address of their word: compare the words.
+  const auto colourWord = [this](TypedValue* value) {
+    if (!isPointer(value->code) || componentType(value->code, 0) != kTypeColor) return value;
+    return makeValue(kTypeColor, builder().CreateLoad(llvmType(kTypeColor), value->value));
+  };
+  left = colourWord(left);
+  right = colourWord(right);
   const TypeCode common = unifyOperands(left, right);
   if (common == kTypeNone) return nullptr;
-  if (isAggregate(common)) {
+  // A colour is one unsigned word and a time_unix a signed 64-bit count:
+  // they compare as those integers (their classes declare no comparisons).
+  const bool word = common == kTypeColor || common == kTypeTimeUnix;
+  if (isAggregate(common) && !word) {
     const std::string_view name = operatorName(op);
     if (op != kOpEqual && op != kOpNotEqual && op != kOpLess && op != kOpLessEqual && op != kOpGreater &&
         op != kOpGreaterEqual) {
@@ -359,7 +369,7 @@ TypedValue* Types::emitCompare(TypedValue* left, TypedValue* right, int32_t op) 
   for (const PredicateRow& row : kPredicates) {
     if (row.op != op) continue;
     if (isReal(common)) return makeValue(kTypeBool, builder().CreateFCmp(row.real, left->value, right->value));
-    const Predicate predicate = isUnsignedInteger(common) ? row.unsignedInteger : row.other;
+    const Predicate predicate = isUnsignedInteger(common) || common == kTypeColor ? row.unsignedInteger : row.other;
     if (!left->value->getType()->isIntOrPtrTy()) return nullptr;
     return makeValue(kTypeBool, builder().CreateICmp(predicate, left->value, right->value));
   }
