@@ -7,29 +7,13 @@
    After one second of warm-up it counts the frames of SECONDS and prints:
    frames, seconds, process CPU seconds. */
 #define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <time.h>
+
+#include "../tools/plain_gl_window.h"
+#include <GL/glext.h>
 
 enum { kColumns = 50, kRows = 100, kInstances = 200, kInstanceColumns = 20 };
-
-/* The vertex layout the engine's renderer sends. */
-typedef struct {
-  float position[3], texcoord[2], normal[3], tangent[3], binormal[3];
-  unsigned int color;
-} Vertex;
-
-static double now(clockid_t clock) {
-  struct timespec t;
-  clock_gettime(clock, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
 
 static void draw_frame(GLsizei index_count) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -44,24 +28,8 @@ static void draw_frame(GLsizei index_count) {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? atof(argv[1]) : 3.0;
   const int width = 800, height = 600;
-  Display* display = XOpenDisplay(NULL);
-  if (!display) { fprintf(stderr, "plain_models: no display\n"); return 1; }
-  int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                      GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                      GLX_ALPHA_SIZE, 1, GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, 1, None};
-  int count = 0;
-  GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-  if (!configs || count == 0) { fprintf(stderr, "plain_models: no configuration\n"); return 1; }
-  XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[0]);
-  Window root = RootWindow(display, DefaultScreen(display));
-  XSetWindowAttributes window_attributes;
-  memset(&window_attributes, 0, sizeof window_attributes);
-  window_attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-  Window window = XCreateWindow(display, root, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
-                                CWColormap | CWBorderPixel, &window_attributes);
-  XMapWindow(display, window);
-  GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, NULL, True);
-  glXMakeContextCurrent(display, window, window, context);
+  PlainWindow plain;
+  if (open_plain_window(&plain, "plain_models", width, height) != 0) return 1;
 
   /* Half a unit across, as grid.obj. */
   const int vertex_count = (kColumns + 1) * (kRows + 1);
@@ -115,7 +83,7 @@ int main(int argc, char** argv) {
   double start = now(CLOCK_MONOTONIC);
   while (now(CLOCK_MONOTONIC) - start < 1.0) {
     draw_frame(index_count);
-    glXSwapBuffers(display, window);
+    glXSwapBuffers(plain.display, plain.window);
   }
   /* Every frame is finished before the count ends: the last one too. */
   glFinish();
@@ -125,7 +93,7 @@ int main(int argc, char** argv) {
   double elapsed = 0;
   while (elapsed < seconds || frames < 2) {
     draw_frame(index_count);
-    glXSwapBuffers(display, window);
+    glXSwapBuffers(plain.display, plain.window);
     ++frames;
     elapsed = now(CLOCK_MONOTONIC) - start;
   }
@@ -134,6 +102,6 @@ int main(int argc, char** argv) {
   printf("%d %.3f %.3f\n", frames, elapsed, now(CLOCK_PROCESS_CPUTIME_ID) - cpu);
   free(indices);
   free(vertices);
-  XCloseDisplay(display);
+  close_plain_window(&plain);
   return 0;
 }

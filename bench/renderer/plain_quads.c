@@ -4,47 +4,16 @@
    nothing else changes.
      plain_quads QUADS SECONDS
    prints: frames, seconds, CPU seconds. */
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <time.h>
 
-typedef struct {
-  float position[3], texcoord[2], normal[3], tangent[3], binormal[3];
-  unsigned int color;
-} Vertex;
-
-static double now(clockid_t clock) {
-  struct timespec t;
-  clock_gettime(clock, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
-}
+#include "../tools/plain_gl_window.h"
 
 int main(int argc, char** argv) {
   const int quads = argc > 1 ? atoi(argv[1]) : 1000;
   const double seconds = argc > 2 ? atof(argv[2]) : 2.0;
   const int size = 256;
-  Display* display = XOpenDisplay(NULL);
-  if (!display) { fprintf(stderr, "plain_quads: no display\n"); return 1; }
-  int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                      GLX_DOUBLEBUFFER, True, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                      GLX_ALPHA_SIZE, 1, GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, 1, None};
-  int count = 0;
-  GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-  if (!configs || count == 0) { fprintf(stderr, "plain_quads: no configuration\n"); return 1; }
-  XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[0]);
-  Window root = RootWindow(display, DefaultScreen(display));
-  XSetWindowAttributes window_attributes;
-  memset(&window_attributes, 0, sizeof window_attributes);
-  window_attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
-  Window window = XCreateWindow(display, root, 0, 0, size, size, 0, visual->depth, InputOutput, visual->visual,
-                                CWColormap | CWBorderPixel, &window_attributes);
-  XMapWindow(display, window);
-  GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, NULL, True);
-  glXMakeContextCurrent(display, window, window, context);
+  PlainWindow plain;
+  if (open_plain_window(&plain, "plain_quads", size, size) != 0) return 1;
 
   Vertex vertices[4];
   memset(vertices, 0, sizeof vertices);
@@ -99,14 +68,12 @@ int main(int argc, char** argv) {
       glLoadMatrixf(matrices + 16 * q);
       glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, indices);
     }
-    glXSwapBuffers(display, window);
+    glXSwapBuffers(plain.display, plain.window);
     ++frames;
   }
   glFinish();
   printf("%ld %.6f %.6f\n", frames, now(CLOCK_MONOTONIC) - start, now(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
   free(matrices);
-  glXMakeContextCurrent(display, None, None, NULL);
-  glXDestroyContext(display, context);
-  XCloseDisplay(display);
+  close_plain_window(&plain);
   return 0;
 }

@@ -3,6 +3,8 @@
 // the very pixels a quad gives when drawn alone.
 #include <GL/glew.h>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "gl_test_fixture.h"
@@ -200,6 +202,70 @@ TEST_F(OpenGLBatching, GatheredQuadsGiveThePixelsOfQuadsDrawnAlone) {
     EXPECT_EQ(block(0, 0, 64, kHeight), block(64, 0, 64, kHeight)) << row.reason;
     glDeleteBuffers(1, &buffer);
   }
+}
+
+// One strip per row, drawn one after another in a single frame without
+// blending, so that each draw starts from the texture stages the one before
+// left: plain white-tinted draws take the vertex colour in the picture's own
+// stage, tinted ones, textures replacing and meshes drawn alone switch the
+// rest back on. Every strip must be its texture times its colours.
+TEST_F(OpenGLBatching, EachDrawMultipliesItsColoursOnceWhateverCameBefore) {
+  Texture* orange = solid(0xFF, 0x80, 0x40);
+  Texture* teal = solid(0x20, 0xC0, 0xA0);
+  const uint32_t paleBlue = 0x80C0FFFF;  // vertex colour, bytes r, g, b, a in memory order
+  const uint32_t white = 0xFFFFFFFF;
+  const struct {
+    const char* reason;
+    Texture* page;
+    uint32_t vertexColour;  // as paleBlue
+    uint32_t tint;          // 0xRRGGBBAA
+    bool additive;
+    bool alone;
+  } rows[] = {
+      {"plain", orange, white, white, false, false},
+      {"coloured vertices", orange, paleBlue, white, false, false},
+      {"coloured vertices, another texture", teal, paleBlue, white, false, false},
+      {"tinted, drawn alone", teal, white, 0xC080FFFF, false, true},
+      {"tinted over coloured vertices, drawn alone", orange, paleBlue, 0xC080FFFF, false, true},
+      {"coloured vertices after a tint, drawn alone", orange, paleBlue, white, false, true},
+      {"texture replacing, coloured vertices", teal, paleBlue, white, true, false},
+      {"coloured vertices after replacing", orange, paleBlue, white, false, false},
+      {"coloured vertices again, another texture", teal, paleBlue, white, false, false},
+  };
+  const auto channelsOf = [](uint32_t rrggbbaa) {
+    return std::array<int, 3>{static_cast<int>(rrggbbaa >> 24), static_cast<int>((rrggbbaa >> 16) & 0xFF),
+                              static_cast<int>((rrggbbaa >> 8) & 0xFF)};
+  };
+  const auto vertexChannels = [](uint32_t bytes) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&bytes);
+    return std::array<int, 3>{b[0], b[1], b[2]};
+  };
+  const std::array<int, 3> textureOf[2] = {{0xFF, 0x80, 0x40}, {0x20, 0xC0, 0xA0}};
+  constexpr int kStrip = 12;
+  renderer_->setClearColor(0x000000FF);
+  renderer_->beginFrame();
+  std::vector<uint32_t> buffers(std::size(rows), 0);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& row = rows[i];
+    const float x0 = static_cast<float>(i * kStrip);
+    MeshComponent* strip = pictured(row.page, x0, 0, x0 + kStrip, kHeight);
+    for (int v = 0; v < 4; ++v) strip->vertices[v].diffuse = row.vertexColour;
+    strip->material.additiveColor = row.additive;
+    if (row.alone) strip->vbo = &buffers[i];
+    drawAt(strip, identity_, row.tint, 0);
+  }
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& row = rows[i];
+    const std::array<int, 3> texel = textureOf[row.page == orange ? 0 : 1];
+    const std::array<int, 3> vertex = vertexChannels(row.vertexColour);
+    // Replacing takes the texture's colour alone in place of texture × tint.
+    const std::array<int, 3> tint = row.additive ? std::array<int, 3>{255, 255, 255} : channelsOf(row.tint);
+    Rgba expected{0, 0, 0, 255};
+    for (size_t c = 0; c < 3; ++c)
+      expected[c] = static_cast<int>(std::lround(texel[c] * tint[c] / 255.0 * vertex[c] / 255.0));
+    EXPECT_TRUE(near(pixel(static_cast<int32_t>(i) * kStrip + kStrip / 2, kHeight / 2), expected)) << row.reason;
+  }
+  glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
 }
 
 }  // namespace

@@ -194,6 +194,7 @@ void OpenGLRenderer::setDefaultState() {
 void OpenGLRenderer::setUpTextureUnits() {
   const uint32_t white = 0xFFFFFFFF;
   glGenTextures(1, &whiteTexture_);
+  singleStage_ = false;
   if (multitexture_) {
     activeUnit(3);
     glEnable(GL_TEXTURE_2D);

@@ -103,6 +103,7 @@ private:
   void applyFog();
   void applyMaterial();
   void applyUnit(int32_t unit);
+  void applyTextureStages();
   void applyEffect();
   void applyMaterialColours();
   void applySwitches();
@@ -132,6 +133,7 @@ private:
   std::string rendererText_;
   std::vector<uint32_t> enabledLights_;  // GL lights addLight switched on
   bool multitexture_ = false;
+  bool singleStage_ = false;  // unit 0 takes the vertex colour; unit 3 is off
   bool framebufferObjects_ = false;
   bool softwareMipmapsOnly_ = false;
 };

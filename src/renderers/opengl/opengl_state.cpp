@@ -59,6 +59,7 @@ int OpenGLRenderer::applyState() {
   Shader* shader = shaderOf(material.effect);
   if (shader != nullptr && (shader->vertexSourceChanged || shader->fragmentSourceChanged)) setDirty(kDirtyMaterial);
   if (isDirty(kDirtyMaterial)) applyMaterial();
+  applyTextureStages();
   feedShader();
   return 0;
 }
@@ -156,6 +157,28 @@ void OpenGLRenderer::applyMaterial() {
   setDirty(kDirtyMaterial, false);
 }
 
+// With a white constant colour (tint × diffuse) and nothing on units 1 and
+// 2, unit 0 multiplies its texture by the vertex (or lit) colour itself and
+// unit 3 is switched off: the same product from one texture stage, which
+// the rasteriser pays for every fragment. Additive and alpha-only textures
+// keep both stages, as they use the constant differently.
+void OpenGLRenderer::applyTextureStages() {
+  if (!multitexture_) return;
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  const bool single = tint == kWhite && material.diffuse == kWhite && !material.additiveColor &&
+                      !material.transparentAlphaChannel && material.texture[1].texture == nullptr &&
+                      material.texture[2].texture == nullptr;
+  if (single == singleStage_) return;
+  singleStage_ = single;
+  activeUnit(0);
+  const GLint source = single ? GL_PRIMARY_COLOR : GL_CONSTANT;
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, source);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, source);
+  activeUnit(3);
+  setSwitch(GL_TEXTURE_2D, !single);
+  activeUnit(0);
+}
+
 // Filters, wrap and transform of the texture bound on the active unit.
 void OpenGLRenderer::applyUnit(int32_t unit) {
   if (!isDirty(unitDirtyFlag(unit, kUnitAny))) return;
@@ -164,7 +187,7 @@ void OpenGLRenderer::applyUnit(int32_t unit) {
   if (isDirty(unitDirtyFlag(unit, kUnitTexture))) {
     if (unit == 0 && multitexture_) {
       activeUnit(3);
-      glEnable(GL_TEXTURE_2D);
+      setSwitch(GL_TEXTURE_2D, !singleStage_);
       bindTexture(3, whiteTexture_);
     }
     activeUnit(unit);
