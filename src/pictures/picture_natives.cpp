@@ -100,15 +100,11 @@ PictureUv slotUv(const AtlasSlot& slot) {
   return {slot.corners[0].u, slot.corners[0].v, slot.corners[3].u, slot.corners[3].v};
 }
 
-// The object's own component with the picture's unlit white material. Like
-// the other 2-D drawables it stays out of the depth buffer: the walk's order
-// decides what is in front, and every fragment skips the depth test.
+// The object's own component with the picture's unlit white material.
 MeshComponent* pictureComponent(ImageRecord* object, const AtlasSlot& slot, int32_t vertices, int32_t indices) {
   MeshComponent* component = visobjOwnSingleComponent(&object->base.base, kPrimitiveTriangles, vertices, indices);
   if (component == nullptr) return nullptr;
   Material& material = component->material;
-  material.zbuffer = false;
-  material.zwriteEnable = false;
   material.additiveColor = false;
   material.lighting = false;
   material.diffuse = kOpaqueWhite;
