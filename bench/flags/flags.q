@@ -1,11 +1,7 @@
 // Sieve of Eratosthenes over 2,000,001 BOOL flags at the top level, as a
 // short script writes it: every index is checked against the array's size.
-// Argument: passes.
-INT passes = program.args[length(program.args) - 1]
+// One pass; the argument is not used.
 BOOL composite[2000001]
-INT64 total = 0
-INT p = 0
-LOOP p < passes
 INT i = 0
 LOOP i <= 2000000
 composite[i] = bool.false
@@ -26,7 +22,4 @@ END IF
 END IF
 i += 1
 END LOOP
-total += count
-p += 1
-END LOOP
-PRINTLN "flags " + total
+PRINTLN "flags " + count

@@ -1,7 +1,7 @@
-/* The sieve of flags/, in a function of its own. Argument: passes. */
+/* The sieve of flags/, in a function of its own. The argument is not
+   used. */
 #include <stdbool.h>
 #include <stdio.h>
-#include <stdlib.h>
 
 #define LIMIT 2000000
 /* Multiples of primes above the root are already marked. */
@@ -21,10 +21,7 @@ static int sieve(void) {
   return count;
 }
 
-int main(int argc, char** argv) {
-  int passes = argc > 1 ? atoi(argv[1]) : 1;
-  long long total = 0;
-  for (int p = 0; p < passes; p++) total += sieve();
-  printf("flags %lld\n", total);
+int main(void) {
+  printf("flags %d\n", sieve());
   return 0;
 }

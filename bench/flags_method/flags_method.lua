@@ -1,4 +1,4 @@
--- The sieve of flags/, in a function of its own. Argument: passes.
+-- The sieve of flags/, in a function of its own. The argument is not used.
 local LIMIT = 2000000
 -- Multiples of primes above the root are already marked.
 local ROOT = 1414
@@ -18,7 +18,4 @@ local function sieve()
   return count
 end
 
-local passes = tonumber(arg[1]) or 1
-local total = 0
-for _ = 1, passes do total = total + sieve() end
-print(string.format("flags %d", total))
+print(string.format("flags %d", sieve()))

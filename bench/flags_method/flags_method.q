@@ -1,5 +1,5 @@
 // The BOOL sieve of flags/, its statements inside a METHOD (the array is
-// still the script's). Argument: passes.
+// still the script's). One pass; the argument is not used.
 BOOL composite[2000001]
 
 METHOD sieve() RETURNS INT
@@ -26,11 +26,4 @@ END LOOP
 RETURN count
 END
 
-INT passes = program.args[length(program.args) - 1]
-INT64 total = 0
-INT p = 0
-LOOP p < passes
-total += sieve()
-p += 1
-END LOOP
-PRINTLN "flags " + total
+PRINTLN "flags " + sieve()
