@@ -29,6 +29,16 @@ llvm::FunctionCallee spareSlotCallee(llvm::Module& module) {
   if (auto* declared = llvm::dyn_cast<llvm::Function>(spare.getCallee())) {
     declared->addFnAttr(llvm::Attribute::Cold);
     declared->addFnAttr(llvm::Attribute::NoUnwind);
+    // What the optimiser may assume of the cold path, so that it does not
+    // keep a loop's variables in memory or its index tests in place for
+    // it: the call returns, reads only the file name it is given, writes
+    // only the log, and hands out zeroed bytes of its own, as an allocator
+    // does, that no variable or array of the program overlaps. Each slot
+    // is used by the one access that asked for it.
+    declared->addFnAttr(llvm::Attribute::WillReturn);
+    declared->setMemoryEffects(llvm::MemoryEffects::argMemOnly(llvm::ModRefInfo::Ref) |
+                               llvm::MemoryEffects::inaccessibleMemOnly(llvm::ModRefInfo::ModRef));
+    declared->addRetAttr(llvm::Attribute::NoAlias);
   }
   return spare;
 }

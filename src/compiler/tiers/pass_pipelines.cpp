@@ -10,6 +10,7 @@
 
 #include <llvm/Analysis/ConstantFolding.h>
 #include <llvm/IR/Constants.h>
+#include <llvm/IR/IRBuilder.h>
 #include <llvm/IR/InstIterator.h>
 #include <llvm/IR/IntrinsicInst.h>
 #include <llvm/IR/Intrinsics.h>
@@ -84,6 +85,31 @@ void foldConstantIntrinsicCalls(llvm::Module& part) {
   for (llvm::Instruction* instruction : folded) instruction->eraseFromParent();
 }
 
+// BOOL values live in memory as one byte holding 0 or 1 (how the target
+// lays out i1). The loop passes leave loads and stores of i1 alone, as the
+// type is narrower than its byte: a loop clearing a BOOL array stays a loop
+// of byte stores instead of becoming a memset, and none is vectorised. In a
+// function optimised fully they become accesses of that byte.
+void widenBooleanMemory(llvm::Function& function) {
+  llvm::Type* flag = llvm::Type::getInt1Ty(function.getContext());
+  llvm::Type* byte = llvm::Type::getInt8Ty(function.getContext());
+  std::vector<llvm::Instruction*> replaced;
+  for (llvm::Instruction& instruction : llvm::instructions(function)) {
+    llvm::IRBuilder<> b(&instruction);
+    if (auto* load = llvm::dyn_cast<llvm::LoadInst>(&instruction)) {
+      if (!load->isSimple() || load->getType() != flag) continue;
+      llvm::Value* wide = b.CreateAlignedLoad(byte, load->getPointerOperand(), load->getAlign());
+      load->replaceAllUsesWith(b.CreateTrunc(wide, flag));
+      replaced.push_back(load);
+    } else if (auto* store = llvm::dyn_cast<llvm::StoreInst>(&instruction)) {
+      if (!store->isSimple() || store->getValueOperand()->getType() != flag) continue;
+      b.CreateAlignedStore(b.CreateZExt(store->getValueOperand(), byte), store->getPointerOperand(), store->getAlign());
+      replaced.push_back(store);
+    }
+  }
+  for (llvm::Instruction* instruction : replaced) instruction->eraseFromParent();
+}
+
 // A function that loops is not inlined into its callers. It keeps its own
 // symbol (other parts and the natives may call it), so each inlined copy
 // would be a second optimisation and selection of its loops, which is most
@@ -147,6 +173,9 @@ public:
     llvm::ModulePassManager passes;
     if (plan.marked && plan.kind == PartOptimisation::Standard) {
       keepLoopingFunctionsOutOfLine(part);
+      for (llvm::Function& function : part) {
+        if (!function.isDeclaration() && function.hasFnAttribute(kOptimizeMark)) widenBooleanMemory(function);
+      }
       inlineRecursionOnce(part, [](const llvm::Function& function) {
         return function.hasFnAttribute(kOptimizeMark) && !PartCompiler::hasLoop(function);
       });
