@@ -157,6 +157,7 @@ void declareStringAndConversionNatives(NativeBinder& bind, TypeCode mapOfString,
   bind.global<&stringAssign>("aS");
   bind.global<&stringAssignCstr>("aS");
   bind.global<&stringAppendAssign>("pL");
+  bind.global<&stringAppendTo>("pS");
   bind.global<&stringIndex>("ix");
   bind.global<&stringDestroy>("D1");
   bind.global<&stringConcatList>("concat", more<ScriptString*>);

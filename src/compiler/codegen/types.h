@@ -412,6 +412,10 @@ public:
 
   std::vector<ScopedSymbol> macros;
   std::vector<ScopedSymbol> globalSymbols;
+  // Calls emitted so far that may run script code (script functions and
+  // methods, handlers, eval): code between two counts that made none
+  // cannot change a script variable.
+  uint64_t scriptCallsEmitted_ = 0;
   // String and var results of native calls in the current statement.
   std::vector<TypedValue*> temporaries;
   // The "alloca point" markers of the functions being emitted, innermost last.
@@ -439,6 +443,8 @@ public:
   virtual void collectValues(void* node, std::vector<TypedValue*>& values, bool asAddress);
   virtual TypedValue* emitLogical(void* node, int32_t op);
   virtual TypedValue* emitBinary(void* node, int32_t op);
+  // A binary operator on operands already worked out.
+  TypedValue* combineOperands(TypedValue* left, TypedValue* right, int32_t op);
   virtual TypedValue* emitCompare(TypedValue* left, TypedValue* right, int32_t op);
   virtual TypedValue* emitCompareNode(void* node, int32_t op);
   virtual TypedValue* emitUnary(void* node, int32_t op);
@@ -597,6 +603,15 @@ public:
   virtual void emitLocal(void* node);
   virtual void emitConstantStatement(void* node);
   virtual void emitAssignment(void* node, int32_t op);
+  // `s = s + e` for a string variable or member s: e is appended to s in
+  // place. False, and nothing emitted, for any other assignment.
+  bool emitSelfAppend(void* node);
+  bool sameNamePath(void* a, void* b);
+  // A copy of a string value made right where it was read (a load), for a
+  // value that code emitted since may change.
+  TypedValue* copyStringWhereRead(TypedValue* text);
+  // One target of an assignment takes its value (op: = or a compound one).
+  void assignValue(TypedValue* address, TypedValue* value, int32_t op);
   // `op` is kOpAdd for ++ and kOpSub for --.
   virtual void emitIncrement(void* node, int32_t op);
   virtual void emitProperty(void* node);

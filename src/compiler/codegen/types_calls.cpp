@@ -229,10 +229,21 @@ TypedValue* Types::emitCall(TypedValue* function, const std::vector<TypedValue*>
     if (argument == nullptr) return nullptr;
     TypedValue* converted = param == kTypeNone ? argument : convertValue(argument, param);
     if (converted == nullptr || converted->value == nullptr) return nullptr;
+    // A script function gets its own copy of a string read from a global
+    // or a member: code it runs may change that variable while the
+    // parameter is in use. A local of the caller is out of its reach.
+    if (functor->nativeAddress == nullptr && converted->code == kTypeString) {
+      auto* read = llvm::dyn_cast<llvm::LoadInst>(converted->value);
+      if (read != nullptr && !llvm::isa<llvm::AllocaInst>(read->getPointerOperand())) {
+        converted = copyStringWhereRead(converted);
+        if (converted == nullptr || converted->value == nullptr) return nullptr;
+      }
+    }
     values.push_back(converted->value);
   }
   llvm::Function* callee = calleeInCurrentModule(functor);
   if (callee == nullptr || callee->getFunctionType()->getNumParams() > values.size()) return nullptr;
+  if (functor->nativeAddress == nullptr || functor->name == "eval") ++scriptCallsEmitted_;
   llvm::CallInst* call = builder.CreateCall(callee->getFunctionType(), callee, values);
   call->setDoesNotThrow();
   if (functor->returnZeroExtended) call->addRetAttr(llvm::Attribute::ZExt);

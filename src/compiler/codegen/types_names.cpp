@@ -385,7 +385,10 @@ TypedValue* Types::resolveEventOverload(TypeDescriptor* owner, int32_t nameId, b
     values.push_back(converted->value);
   }
   const bool complete = values.size() == arguments.size() + (best->variadic ? 1 : 0);
-  if (complete) b.CreateCall(llvm::cast<llvm::FunctionType>(best->llvmType), handler, values);
+  if (complete) {
+    ++scriptCallsEmitted_;
+    b.CreateCall(llvm::cast<llvm::FunctionType>(best->llvmType), handler, values);
+  }
   destroyTemporaries();
   b.CreateBr(continueBlock);
   b.SetInsertPoint(continueBlock);

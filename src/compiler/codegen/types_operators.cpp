@@ -200,7 +200,15 @@ TypedValue* Types::emitOperand(void* node) {
 
 TypedValue* Types::emitBinary(void* node, int32_t op) {
   TypedValue* left = emitOperand(nodeChild(node, 0));
+  const uint64_t scriptCallsBefore = scriptCallsEmitted_;
   TypedValue* right = emitOperand(nodeChild(node, 1));
+  // Script code run for the right operand may change the variable a string
+  // on the left was read from, or hand that string back to the pool.
+  if (left != nullptr && scriptCallsEmitted_ != scriptCallsBefore) left = copyStringWhereRead(left);
+  return combineOperands(left, right, op);
+}
+
+TypedValue* Types::combineOperands(TypedValue* left, TypedValue* right, int32_t op) {
   if (left == nullptr || right == nullptr) return nullptr;
   if (op == kOpSub) right = convertValue(right, signedCounterpart(right->code));
   if (right == nullptr) return nullptr;

@@ -185,6 +185,10 @@ void Types::emitConstantStatement(void* node) {
 
 void Types::emitAssignment(void* node, int32_t op) {
   pendingOnSetCalls.clear();
+  if (op == kOpAssign && emitSelfAppend(node)) {
+    emitPendingOnSetCalls();
+    return;
+  }
   void* targetList = nodeChild(node, 0);
   std::vector<TypedValue*> values;
   collectValues(nodeChild(node, 1), values, false);
@@ -195,56 +199,119 @@ void Types::emitAssignment(void* node, int32_t op) {
     addresses.push_back(emitNameExpression(nodeChild(targetList, static_cast<int32_t>(i)), nullptr, true));
   }
   completeValueList(values, targetCount, false);
-  for (size_t i = 0; i < targetCount; ++i) {
-    TypedValue* address = addresses[i];
-    TypedValue* value = values[i];
-    if (address == nullptr || value == nullptr || address->value == nullptr) continue;
-    if (!isPlace(address)) {
-      // A call's result or a type name: nothing to store into.
-      report(1, "invalid value for %s.", "assignment");
-      continue;
-    }
-    if (op == kOpSubAssign && isUnsignedInteger(value->code)) {
-      value = convertValue(value, signedCounterpart(value->code));
-      if (value == nullptr) continue;
-    }
-    TypedValue* current = localizeArgument(address);
-    const TypeCode target = componentType(address->code, 0);
-    if (isAggregate(target)) {
-      if (op == kOpAssign && moveTemporaryString(address, value)) continue;
-      callByName(std::string(operatorName(op)), false, kTypeVoid, {address, value});
-      continue;
-    }
-    TypedValue* converted = convertValue(value, target);
-    if (converted == nullptr || converted->value == nullptr) continue;
-    llvm::Value* result = converted->value;
-    if (op != kOpAssign) {
-      llvm::Type* type = llvmType(target);
-      llvm::Value* old = current ? current->value : builder().CreateLoad(type, address->value);
-      const bool real = isReal(target);
-      llvm::IRBuilder<>& b = builder();
-      switch (op) {
-        case kOpAddAssign: result = real ? b.CreateFAdd(old, result) : b.CreateAdd(old, result); break;
-        case kOpSubAssign: result = real ? b.CreateFSub(old, result) : b.CreateSub(old, result); break;
-        case kOpMulAssign: result = real ? b.CreateFMul(old, result) : b.CreateMul(old, result); break;
-        case kOpDivAssign:
-          result = real ? b.CreateFDiv(old, result)
-                        : emitIntegerDivision(old, result, true, isUnsignedInteger(target));
-          break;
-        case kOpAndAssign:
-        case kOpOrAssign:
-          if (real || !type->isIntegerTy()) {
-            report(1, "illegal operation.");
-            continue;
-          }
-          result = op == kOpAndAssign ? b.CreateAnd(old, result) : b.CreateOr(old, result);
-          break;
-        default: continue;
-      }
-    }
-    builder().CreateStore(result, address->value);
-  }
+  for (size_t i = 0; i < targetCount; ++i) assignValue(addresses[i], values[i], op);
   emitPendingOnSetCalls();
+}
+
+// Whether two targets are the same variable or member path: names, SELF
+// and dots only, whose evaluation does nothing but find the place.
+bool Types::sameNamePath(void* a, void* b) {
+  if (a == nullptr || b == nullptr) return false;
+  const int32_t token = nodeType(a);
+  if (token != nodeType(b)) return false;
+  switch (token) {
+    case IDENTIFIER: return nodeTextLower(a) == nodeTextLower(b);
+    case TOK_SELF: return true;
+    case TOK_DOT: return sameNamePath(nodeChild(a, 0), nodeChild(b, 0)) && sameNamePath(nodeChild(a, 1), nodeChild(b, 1));
+    default: return false;
+  }
+}
+
+bool Types::emitSelfAppend(void* node) {
+  void* targetList = nodeChild(node, 0);
+  void* valueList = nodeChild(node, 1);
+  if (nodeChildCount(targetList) != 1 || valueList == nullptr || nodeType(valueList) == TOK_PREFIX_POSTFIX ||
+      nodeChildCount(valueList) != 1) {
+    return false;
+  }
+  void* sum = nodeChild(valueList, 0);
+  void* target = nodeChild(targetList, 0);
+  if (nodeType(sum) != TOK_PLUS || !sameNamePath(target, nodeChild(sum, 0))) return false;
+  // The same order as the general path: the left operand, the right one,
+  // then the target.
+  TypedValue* left = emitOperand(nodeChild(sum, 0));
+  const uint64_t scriptCallsBefore = scriptCallsEmitted_;
+  TypedValue* right = emitOperand(nodeChild(sum, 1));
+  if (left == nullptr || right == nullptr) return true;
+  // Script code run for the right side may change the target or hand its
+  // string back to the pool: the left side is then a copy taken when it
+  // was read.
+  if (scriptCallsEmitted_ != scriptCallsBefore) left = copyStringWhereRead(left);
+  if (left == nullptr) return true;
+  TypedValue* address = emitNameExpression(target, nullptr, true);
+  if (address == nullptr || address->value == nullptr) return true;
+  // A parameter's string is the caller's: it takes the general path, which
+  // gives the method a copy of its own first.
+  const bool stringPlace = isPointer(address->code) && componentType(address->code, 0) == kTypeString &&
+                           !llvm::isa<llvm::Argument>(address->value);
+  if (stringPlace && left->code == kTypeString && commonType(kTypeString, right->code) == kTypeString) {
+    if (TypedValue* text = convertValue(right, kTypeString); text != nullptr && text->value != nullptr) {
+      // `left` is what the + read: the runtime appends in place when the
+      // variable still holds it.
+      callByName("pS", false, kTypeVoid, {address, left, text});
+      return true;
+    }
+  }
+  assignValue(address, combineOperands(left, right, kOpAdd), kOpAssign);
+  return true;
+}
+
+TypedValue* Types::copyStringWhereRead(TypedValue* text) {
+  auto* read = llvm::dyn_cast_or_null<llvm::LoadInst>(text->value);
+  if (text->code != kTypeString || read == nullptr) return text;
+  llvm::IRBuilder<>& b = builder();
+  llvm::IRBuilderBase::InsertPointGuard keep(b);
+  b.SetInsertPoint(read->getParent(), std::next(read->getIterator()));
+  // text + "" is a new string with the same text.
+  return callByName(std::string(operatorName(kOpAdd)), false, kTypeString,
+                    {text, makeValue(kTypeString, llvm::Constant::getNullValue(llvmType(kTypeString)))});
+}
+
+void Types::assignValue(TypedValue* address, TypedValue* value, int32_t op) {
+  if (address == nullptr || value == nullptr || address->value == nullptr) return;
+  if (!isPlace(address)) {
+    // A call's result or a type name: nothing to store into.
+    report(1, "invalid value for %s.", "assignment");
+    return;
+  }
+  if (op == kOpSubAssign && isUnsignedInteger(value->code)) {
+    value = convertValue(value, signedCounterpart(value->code));
+    if (value == nullptr) return;
+  }
+  TypedValue* current = localizeArgument(address);
+  const TypeCode target = componentType(address->code, 0);
+  if (isAggregate(target)) {
+    if (op == kOpAssign && moveTemporaryString(address, value)) return;
+    callByName(std::string(operatorName(op)), false, kTypeVoid, {address, value});
+    return;
+  }
+  TypedValue* converted = convertValue(value, target);
+  if (converted == nullptr || converted->value == nullptr) return;
+  llvm::Value* result = converted->value;
+  if (op != kOpAssign) {
+    llvm::Type* type = llvmType(target);
+    llvm::Value* old = current ? current->value : builder().CreateLoad(type, address->value);
+    const bool real = isReal(target);
+    llvm::IRBuilder<>& b = builder();
+    switch (op) {
+      case kOpAddAssign: result = real ? b.CreateFAdd(old, result) : b.CreateAdd(old, result); break;
+      case kOpSubAssign: result = real ? b.CreateFSub(old, result) : b.CreateSub(old, result); break;
+      case kOpMulAssign: result = real ? b.CreateFMul(old, result) : b.CreateMul(old, result); break;
+      case kOpDivAssign:
+        result = real ? b.CreateFDiv(old, result) : emitIntegerDivision(old, result, true, isUnsignedInteger(target));
+        break;
+      case kOpAndAssign:
+      case kOpOrAssign:
+        if (real || !type->isIntegerTy()) {
+          report(1, "illegal operation.");
+          return;
+        }
+        result = op == kOpAndAssign ? b.CreateAnd(old, result) : b.CreateOr(old, result);
+        break;
+      default: return;
+    }
+  }
+  builder().CreateStore(result, address->value);
 }
 
 void Types::emitIncrement(void* node, int32_t op) {

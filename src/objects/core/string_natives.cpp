@@ -230,6 +230,25 @@ void stringAppendAssign(ScriptString** variable, const ScriptString* value) {
   *variable = copyScriptString(value);
 }
 
+// Strings are never shared: a variable's string is its own, so growing it
+// in place (geometrically, as the string's append does) changes no other
+// holder. `left` is not s's string when working out `value` gave s another
+// one; the sum is made as a new string then, as + makes it.
+void stringAppendTo(ScriptString** variable, const ScriptString* left, const ScriptString* value) {
+  if (variable == nullptr) return;
+  if (*variable == left) {
+    stringAppendAssign(variable, value);
+    return;
+  }
+  ScriptString* sum = stringConcat(left, value);
+  if (isEmptyString(sum)) {
+    releaseScriptString(sum);
+    sum = nullptr;
+  }
+  releaseScriptString(*variable);
+  *variable = sum;
+}
+
 char16_t* stringIndex(ScriptString* text, int32_t index) {
   if (text != nullptr && index >= 0 && static_cast<size_t>(index) < text->size()) return &(*text)[index];
   logPrintf(kLogWarning, "string index out of bounds.");

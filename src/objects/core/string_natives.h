@@ -34,6 +34,9 @@ bool stringNot(const ScriptString* a);                                          
 void stringAssign(ScriptString** variable, const ScriptString* value);           // aS
 void stringAssignCstr(ScriptString** variable, const char* value);               // aS (cstr)
 void stringAppendAssign(ScriptString** variable, const ScriptString* value);     // pL
+// `s = s + value`, where `left` is what s held when the + read it: the text
+// grows in place when s still holds that string, else s takes left + value.
+void stringAppendTo(ScriptString** variable, const ScriptString* left, const ScriptString* value);  // pS
 char16_t* stringIndex(ScriptString* text, int32_t index);                        // ix
 void stringDestroy(ScriptString* text);                                          // D1
 

@@ -229,6 +229,60 @@ TEST_F(StringNativesTest, AssignmentAndIndexing) {
   EXPECT_EQ(utf8(text), "aZc");
 }
 
+// Both appending natives grow the variable's own string: a long run of
+// appends moves the text a few dozen times at most, not once per append.
+TEST_F(StringNativesTest, AppendsGrowTheStringGeometrically) {
+  struct Row {
+    const char* name;
+    void (*append)(ScriptString** variable, const ScriptString* piece);
+  } rows[] = {
+      {"+=", [](ScriptString** variable, const ScriptString* piece) { stringAppendAssign(variable, piece); }},
+      {"s = s + e", [](ScriptString** variable, const ScriptString* piece) { stringAppendTo(variable, *variable, piece); }},
+  };
+  constexpr int kAppends = 200000;
+  for (const Row& row : rows) {
+    ScriptString* variable = nullptr;
+    const ScriptString* piece = str("xy");
+    const char16_t* text = nullptr;
+    int moves = 0;
+    for (int i = 0; i < kAppends; ++i) {
+      row.append(&variable, piece);
+      if (variable->data() != text) ++moves;
+      text = variable->data();
+    }
+    ASSERT_NE(variable, nullptr) << row.name;
+    EXPECT_EQ(variable->size(), 2u * kAppends) << row.name;
+    EXPECT_EQ(utf8(variable).substr(2 * kAppends - 4), "xyxy") << row.name;
+    EXPECT_LE(moves, 40) << row.name;
+  }
+}
+
+// `left` is what the + read; the variable may hold another string by the
+// time the right side is worked out.
+TEST_F(StringNativesTest, AppendToTakesTheSumWhenTheVariableChanged) {
+  ScriptString* variable = str("old");
+  ScriptString* left = variable;
+  stringAppendTo(&variable, left, str("+x"));
+  EXPECT_EQ(variable, left) << "the variable's own string grows";
+  EXPECT_EQ(utf8(variable), "old+x");
+
+  ScriptString* before = str("before");
+  variable = str("replaced");
+  stringAppendTo(&variable, before, str("!"));
+  EXPECT_EQ(utf8(variable), "before!");
+  EXPECT_EQ(utf8(before), "before") << "the left side is not changed";
+  EXPECT_NE(variable, before);
+
+  variable = str("x");
+  stringAppendTo(&variable, nullptr, nullptr);
+  EXPECT_EQ(variable, nullptr) << "an empty sum is stored as null";
+  stringAppendTo(&variable, variable, str("a"));
+  EXPECT_EQ(utf8(variable), "a");
+  stringAppendTo(&variable, variable, variable);
+  EXPECT_EQ(utf8(variable), "aa") << "a string appended to itself";
+  stringAppendTo(nullptr, str("a"), str("b"));
+}
+
 TEST_F(StringNativesTest, CodesAndDistances) {
   EXPECT_EQ(stringOrd(nullptr), 0);
   EXPECT_EQ(stringOrd(str("é")), 0xE9);

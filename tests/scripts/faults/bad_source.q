@@ -45,8 +45,8 @@ many[199999] = 5
 RETURN many[199999] + many[0]
 END
 PRINTLN "large local array: ", large()
-// A chain of tens of thousands of terms is refused, not a stack overflow.
+// A chain of over a hundred thousand terms is refused, not a stack overflow.
 INT total = 0
-STRING chain = "total = 1" + repeat(" + 1", 70000)
+STRING chain = "total = 1" + repeat(" + 1", 140000)
 eval(chain)
 PRINTLN "deep chain: ", total
