@@ -16,7 +16,7 @@ TypeDescriptor* declareRuntimeSupport(Declarations& types);    // "globals:runti
 
 // The number of native declarations declareRuntimeSupport makes, and the
 // number its last run made.
-inline constexpr size_t kRuntimeNativeCount = 229;
+inline constexpr size_t kRuntimeNativeCount = 230;
 size_t lastRuntimeNativeCount();
 
 }  // namespace quarix
