@@ -14,6 +14,7 @@ import re
 import sys
 
 NOISE = ("_XSERVTrans",)
+REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:")
 
 
 def failed_names(temporary):
@@ -53,8 +54,15 @@ def main():
         return
     texts = outputs(temporary)
     for name in names:
+        lines = texts.get(name, ["(no output recorded)"])
+        # A sanitizer's report ends in its legend: its head says what and where.
+        report = next((i for i, line in enumerate(lines) if REPORT.search(line)), None)
+        if report is not None:
+            print("--- %s: the sanitizer's report" % name)
+            for line in lines[report:report + 2 * keep]:
+                print(line[:200])
         print("--- the end of %s's output" % name)
-        for line in texts.get(name, ["(no output recorded)"])[-keep:]:
+        for line in lines[-keep:]:
             print(line[:200])
     print("failed: " + " ".join(names))
 

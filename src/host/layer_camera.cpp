@@ -3,6 +3,7 @@
 // pointer.
 #include <map>
 
+#include "host/depth_use_scope.h"
 #include "host/quarix_layer.h"
 #include "host/render_target.h"
 #include "objects/values/matrix_ops.h"
@@ -77,6 +78,7 @@ void Layer::renderCamera(VisobjCameraRecord* camera, bool draw) {
   if (auto* cache = dynamic_cast<NullRenderer*>(renderer); cache != nullptr && cache->colorMask >= 0) {
     maskBefore = cache->colorMask;
   }
+  const DepthUseScope scene(renderer, true);
   if (renderer != nullptr) {
     renderer->setColorMask(camera->colorMask);
     renderer->clearLights();

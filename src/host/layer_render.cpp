@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/depth_use_scope.h"
 #include "host/quarix_layer.h"
 #include "objects/values/matrix_ops.h"
 #include "host/render_target.h"
@@ -92,6 +93,7 @@ void Layer::renderTreeIntoTexture(const ScriptObject* root) {
 
 void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
   const RenderTarget target = currentRenderTarget();
+  const DepthUseScope flat(draw ? target.renderer : nullptr, false);
   const Mat4 projection = projection2d(target.frame);
   const ObjectTree::Node* rootNode = root != nullptr ? tree_.nodeOf(root) : nullptr;
   const bool placeAtOrigin = root != nullptr && rootAtOrigin;

@@ -71,6 +71,10 @@ public:
   virtual int clearLights() { return -1; }
   virtual int addLight(const Light* /*light*/) { return -1; }
   virtual int clearZBuffer() { return -1; }
+  // The 2-D walk draws in its own order, every draw at depth 0: there the
+  // depth test and depth writes are off whatever a material asks. A
+  // camera's scene turns them back on. On until told.
+  virtual int setDepthInUse(bool /*inUse*/) { return -1; }
   // A texture, or null for the window.
   virtual int setRenderTarget(Texture* /*target*/) { return -1; }
   // Rows bottom first, width × height × the texture's bytes per pixel.

@@ -245,10 +245,12 @@ TEST_F(OpenGLBatching, EachDrawMultipliesItsColoursOnceWhateverCameBefore) {
   renderer_->setClearColor(0x000000FF);
   renderer_->beginFrame();
   std::vector<uint32_t> buffers(std::size(rows), 0);
+  std::vector<MeshComponent*> strips;
   for (size_t i = 0; i < std::size(rows); ++i) {
     const auto& row = rows[i];
     const float x0 = static_cast<float>(i * kStrip);
     MeshComponent* strip = pictured(row.page, x0, 0, x0 + kStrip, kHeight);
+    strips.push_back(strip);
     for (int v = 0; v < 4; ++v) strip->vertices[v].diffuse = row.vertexColour;
     strip->material.additiveColor = row.additive;
     if (row.alone) strip->vbo = &buffers[i];
@@ -265,7 +267,13 @@ TEST_F(OpenGLBatching, EachDrawMultipliesItsColoursOnceWhateverCameBefore) {
       expected[c] = static_cast<int>(std::lround(texel[c] * tint[c] / 255.0 * vertex[c] / 255.0));
     EXPECT_TRUE(near(pixel(static_cast<int32_t>(i) * kStrip + kStrip / 2, kHeight / 2), expected)) << row.reason;
   }
-  glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+  // The holders live in this test; the components outlive it (the fixture
+  // destroys them): they let go of the holders first.
+  for (MeshComponent* strip : strips) {
+    if (strip->vbo == nullptr) continue;
+    renderer_->releaseMeshBuffers(strip);
+    strip->vbo = nullptr;
+  }
 }
 
 }  // namespace

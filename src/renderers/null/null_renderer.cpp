@@ -169,6 +169,15 @@ int NullRenderer::setTint(uint32_t color) {
   return 0;
 }
 
+int NullRenderer::setDepthInUse(bool inUse) {
+  if (cacheField(*this, depthInUse, inUse)) {
+    setDirty(kDirtyZBuffer);
+    setDirty(kDirtyZWriteEnable);
+    setDirty(kDirtyMaterial);
+  }
+  return 0;
+}
+
 int NullRenderer::setBlendMode(int32_t mode) {
   if (cacheField(*this, blendMode, mode)) setDirty(kDirtyBlendMode);
   return 0;

@@ -66,6 +66,7 @@ public:
   int clearLights() override { return 0; }
   int addLight(const Light* /*light*/) override { return 0; }
   int clearZBuffer() override { return 0; }
+  int setDepthInUse(bool inUse) override;
   // Draws the open batch, if any, with the state it was gathered under.
   void flush() override;
   void forgetTexture(const Texture* texture) override;
@@ -102,6 +103,7 @@ public:
   std::vector<Light> lights;
   int32_t lightsAdded = 0;
   uint32_t tint = 0xFFFFFFFF;
+  bool depthInUse = true;  // materials' depth switches apply (off in the 2-D walk)
   int32_t blendMode = 1;
   Mat4 projection{};
   Mat4 view{};

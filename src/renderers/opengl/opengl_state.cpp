@@ -282,10 +282,10 @@ void OpenGLRenderer::applySwitches() {
     setSwitch(GL_LIGHTING, material.lighting);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, material.lighting ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
   }
-  if (isDirty(kDirtyZBuffer)) setSwitch(GL_DEPTH_TEST, material.zbuffer);
+  if (isDirty(kDirtyZBuffer)) setSwitch(GL_DEPTH_TEST, material.zbuffer && depthInUse);
   if (isDirty(kDirtyZWriteEnable)) {
-    glDepthMask(material.zwriteEnable ? GL_TRUE : GL_FALSE);
-    depthWrite = material.zwriteEnable;
+    depthWrite = material.zwriteEnable && depthInUse;
+    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
   }
   if (isDirty(kDirtyBackfaceCulling)) setSwitch(GL_CULL_FACE, material.backfaceCulling);
   if (isDirty(kDirtyNormalizeNormals)) setSwitch(GL_NORMALIZE, material.normalizeNormals);
