@@ -67,8 +67,12 @@ int sendAll(int socket, std::string_view bytes) {
   // acknowledged (the kernel may still take bytes into a send buffer it
   // grows, which would otherwise hold a deaf peer's send up for good).
   auto deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
+  // Bytes of earlier sends may still wait in the queue: what the peer takes
+  // of them counts as well.
+  const long long queuedBefore = unacknowledgedBytes(socket);
+  const bool counted = queuedBefore >= 0;
   long long pushed = 0;
-  long long acknowledged = unacknowledgedBytes(socket) < 0 ? -1 : 0;
+  long long acknowledged = counted ? -queuedBefore : 0;
   const auto tookMore = [&] {
     const long long queued = unacknowledgedBytes(socket);
     if (queued < 0) return false;
@@ -85,12 +89,12 @@ int sendAll(int socket, std::string_view bytes) {
       bytes.remove_prefix(static_cast<size_t>(sent));
       pushed += sent;
       // Without the kernel's count, a byte taken counts as the peer's.
-      if (acknowledged < 0 ? sent > 0 : tookMore()) deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
+      if (counted ? tookMore() : sent > 0) deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
       continue;
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-    if (acknowledged >= 0 && tookMore()) deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
+    if (counted && tookMore()) deadline = std::chrono::steady_clock::now() + kSendTimeLimit;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return ETIMEDOUT;
     // The socket says it is writable only once a third of its buffer is
