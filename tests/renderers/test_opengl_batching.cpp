@@ -136,6 +136,52 @@ TEST_F(OpenGLBatching, ARenderTargetBetweenQuadsOfTheWindow) {
       << "the window's blue went to the window";
 }
 
+// A mipmapped picture whose levels differ: drawn one to one it shows its
+// own texels, drawn at half and a quarter of its size it shows levels 1
+// and 2, also when both sizes share one batch (the filter that skips the
+// levels serves only a batch that shrinks nothing).
+TEST_F(OpenGLBatching, MipmapLevelsFollowEachQuadsSizeInABatch) {
+  Texture* page = renderer_->textureCreate(kImageRgba, kTextureMipmaps, 8, 8);
+  ASSERT_NE(page, nullptr);
+  textures_.push_back(page);
+  const Rgba first{0x00, 0xFF, 0x00, 0xFF}, second{0x80, 0xFF, 0x40, 0xFF};
+  std::vector<uint8_t> checker;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const Rgba& c = (x + y) % 2 == 0 ? first : second;
+      checker.insert(checker.end(), {static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1]),
+                                     static_cast<uint8_t>(c[2]), static_cast<uint8_t>(c[3])});
+    }
+  ASSERT_EQ(renderer_->textureUpdateLevel(page, 0, 0, 0, 8, 8, checker.data()), 0);
+  const Rgba levels[4] = {{}, {0x20, 0x40, 0xC0, 0xFF}, {0xC0, 0x30, 0x60, 0xFF}, {0x10, 0x90, 0x50, 0xFF}};
+  for (int32_t level = 1; level <= 3; ++level) {
+    const int32_t side = 8 >> level;
+    std::vector<uint8_t> solid;
+    for (int i = 0; i < side * side; ++i)
+      solid.insert(solid.end(), {static_cast<uint8_t>(levels[level][0]), static_cast<uint8_t>(levels[level][1]),
+                                 static_cast<uint8_t>(levels[level][2]), static_cast<uint8_t>(levels[level][3])});
+    ASSERT_EQ(renderer_->textureUpdateLevel(page, level, 0, 0, side, side, solid.data()), 0);
+  }
+  const auto mipmapped = [&](float x0, float y0, float side) {
+    MeshComponent* made = pictured(page, x0, y0, x0 + side, y0 + side);
+    made->material.texture[0].hasMipmaps = true;
+    return made;
+  };
+  for (bool together : {false, true}) {
+    renderer_->beginFrame();
+    draw(mipmapped(8, 8, 8), 0xFFFFFFFF, 1);
+    if (!together) renderer_->flush();
+    draw(mipmapped(32, 8, 4), 0xFFFFFFFF, 1);
+    draw(mipmapped(48, 8, 2), 0xFFFFFFFF, 1);
+    const char* how = together ? "in one batch" : "each alone";
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        ASSERT_TRUE(near(pixel(8 + x, 8 + y), (x + y) % 2 == 0 ? first : second)) << how << " at " << x << "," << y;
+    EXPECT_TRUE(near(pixel(33, 9), levels[1])) << how << ": half the size";
+    EXPECT_TRUE(near(pixel(48, 8), levels[2])) << how << ": a quarter of the size";
+  }
+}
+
 // More quads than one batch holds: every one is drawn, the last included.
 TEST_F(OpenGLBatching, QuadsBeyondAFullBatch) {
   Texture* white = solid(255, 255, 255);

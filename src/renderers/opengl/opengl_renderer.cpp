@@ -6,10 +6,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "renderers/null/texel_footprint.h"
 #include "renderers/opengl/gl_api.h"
 #include "renderers/opengl/gl_colour.h"
 #include "renderers/opengl/glx_surface.h"
+#include "renderers/opengl/texture_filters.h"
 #include "renderers/renderer_environment.h"
+#include "renderers/texture.h"
 #include "scene3d/records/mesh_component.h"
 #include "support/log.h"
 #include "window/window_manager.h"
@@ -463,10 +466,34 @@ void OpenGLRenderer::drawBatch(const QuadBatch& batch) {
   disableClientArray(kNormalArray);
   setClientArray(kColorArray, kBatchStride, at(offsetof(BatchVertex, colour)));
   applyState();
+  const bool plainFilter = samplesBaseLevelOnly(batch);
+  if (plainFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   // The batch's indices are client memory, not a mesh's index buffer.
   bindElementBuffer(0);
   glDrawElements(GL_TRIANGLES, batch.indexCount(), GL_UNSIGNED_SHORT, batch.indices());
+  if (plainFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kBaseUnitMipmapFilter);
   if (depthWrite) depthDirty = true;
+}
+
+// A mipmapped texture on unit 0 that no triangle of the batch shrinks, with
+// no level-of-detail bias and no texture transform: the filter named for
+// mipmaps would sample the base level linearly all the same. Leaves unit 0
+// active.
+bool OpenGLRenderer::samplesBaseLevelOnly(const QuadBatch& batch) {
+  const TextureRecord& slot = material.texture[0];
+  if (slot.texture == nullptr || !slot.hasMipmaps || slot.lodBias > 0.0f) return false;
+  const bool plainTransform = slot.translate.x == 0.0f && slot.translate.y == 0.0f && slot.rotate.z == 0.0f &&
+                              slot.rotate.x == 0.0f && slot.rotate.y == 0.0f && slot.scale.x == 1.0f &&
+                              slot.scale.y == 1.0f;
+  if (!plainTransform) return false;
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (batchShrinksTexels(batch, projection, static_cast<float>(viewport[2]), static_cast<float>(viewport[3]),
+                         static_cast<float>(slot.texture->width), static_cast<float>(slot.texture->height))) {
+    return false;
+  }
+  activeUnit(0);
+  return true;
 }
 
 }  // namespace quarix

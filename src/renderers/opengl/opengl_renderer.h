@@ -105,6 +105,7 @@ private:
   void applyUnit(int32_t unit);
   void applyTextureStages();
   void applyEffect();
+  bool samplesBaseLevelOnly(const QuadBatch& batch);
   void applyMaterialColours();
   void applySwitches();
   void feedShader();

@@ -8,6 +8,7 @@
 #include "renderers/opengl/glsl_shader.h"
 #include "renderers/opengl/opengl_renderer.h"
 #include "renderers/opengl/opengl_texture.h"
+#include "renderers/opengl/texture_filters.h"
 #include "renderers/opengl/texture_matrix.h"
 #include "renderers/shader.h"
 
@@ -208,7 +209,7 @@ void OpenGLRenderer::applyUnit(int32_t unit) {
       matrixMode(GL_TEXTURE);
       glLoadMatrixf(transform.m);
     }
-    const GLint mipmapFilter = unit == 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR;
+    const GLint mipmapFilter = unit == 0 ? kBaseUnitMipmapFilter : kOtherUnitMipmapFilter;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, slot.hasMipmaps ? mipmapFilter : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, slot.wrapS ? GL_REPEAT : GL_CLAMP_TO_EDGE);

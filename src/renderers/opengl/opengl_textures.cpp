@@ -9,6 +9,7 @@
 #include "renderers/opengl/gl_api.h"
 #include "renderers/opengl/opengl_renderer.h"
 #include "renderers/opengl/opengl_texture.h"
+#include "renderers/opengl/texture_filters.h"
 #include "support/log.h"
 
 namespace quarix {
@@ -120,7 +121,7 @@ int OpenGLRenderer::textureRecreate(Texture* base) {
   // The filters come first: drivers size the storage by whether the
   // minification filter reads mipmaps.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? kBaseUnitMipmapFilter : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, 3);
   specifyEmptyLevels(texture);
   if (texture.hardwareMipmaps) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
