@@ -111,7 +111,8 @@ void gcPrepareForManyFinalizers() {
 }
 
 namespace {
-constexpr size_t kInitialHeapBytes = size_t{4} << 20;
+// One huge page: the part of start-up's records that every program makes.
+constexpr size_t kInitialHeapBytes = size_t{2} << 20;
 
 // One thread marks. The heaps scripts make are a few tens of megabytes,
 // which helper threads (one per core by default) mark no faster on a busy
@@ -125,15 +126,17 @@ constexpr size_t kInitialHeapBytes = size_t{4} << 20;
 // (its static data, and zeroed data the constructors had not written yet,
 // each such page faulted in twice) while no record existed. The heap starts
 // big enough for start-up instead (the compiler's and the runtime library's
-// records); pages of it that nothing uses are never touched, and the ones
-// start-up does touch come as two huge pages where the kernel allows.
+// records), as one huge page where the kernel allows; what start-up needs
+// past it (some 0.8 MB for the empty program) comes as the heap grows.
 __attribute__((constructor(101))) void startTheCollector() {
   GC_set_markers_count(1);
   GC_set_dont_precollect(1);
   GC_register_has_static_roots_callback(scanLibraryData);
   GC_init();
-  // Start-up uses a little over 2 MB: only the first 2 MB fill.
-  expandHeapOnHugePages(kInitialHeapBytes, size_t{2} << 20);
+  // Timed side by side, a 4 MB section with only its first 2 MB advised
+  // started a few per cent slower than this, and one without the advice
+  // slower still.
+  expandHeapOnHugePages(kInitialHeapBytes, kInitialHeapBytes);
 }
 }  // namespace
 

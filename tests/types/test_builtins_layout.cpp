@@ -1,5 +1,9 @@
 // Built-in classes, typed maps and arrays, class layout and type queries.
+#include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <llvm/IR/DataLayout.h>
 #include <llvm/IR/DerivedTypes.h>
@@ -238,8 +242,25 @@ TEST_F(BuiltinTypesTest, PendingMethodAndEventMembersTakeTheirDeclaredFunctions)
 TEST_F(BuiltinTypesTest, KindOfQuestionsAreMemoisedInTheBase) {
   EXPECT_TRUE(types.isKindOf(kClassVisobj2d, kClassLayer));
   EXPECT_FALSE(types.isKindOf(kClassLayer, kClassVisobj2d));
-  EXPECT_EQ(types.typeDescriptor(kClassVisobj2d)->kindOfMemo.at(kClassLayer), true);
-  EXPECT_EQ(types.typeDescriptor(kClassLayer)->kindOfMemo.at(kClassVisobj2d), false);
+  using Memo = std::vector<std::pair<TypeCode, bool>>;
+  EXPECT_EQ(types.typeDescriptor(kClassVisobj2d)->kindOfMemo, (Memo{{kClassLayer, true}}));
+  EXPECT_EQ(types.typeDescriptor(kClassLayer)->kindOfMemo, (Memo{{kClassVisobj2d, false}}));
+  // Answers stay sorted by code and are found again whatever order they came in.
+  // Asked from the highest code down, so that appending would unsort them.
+  std::vector<TypeCode> asked = {kClassVisobj3d, kClassBrowser, kClassLayer};
+  std::sort(asked.begin(), asked.end(), std::greater<>());
+  for (TypeCode code : asked) types.isKindOf(kClassLayer, code);
+  const bool visobj3d = types.isKindOf(kClassLayer, kClassVisobj3d);
+  const bool browser = types.isKindOf(kClassLayer, kClassBrowser);
+  EXPECT_TRUE(types.isKindOf(kClassLayer, kClassLayer));
+  const Memo& layerMemo = types.typeDescriptor(kClassLayer)->kindOfMemo;
+  EXPECT_EQ(layerMemo.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(layerMemo.begin(), layerMemo.end()));
+  EXPECT_TRUE(types.isKindOf(kClassLayer, kClassLayer));
+  EXPECT_EQ(types.isKindOf(kClassLayer, kClassBrowser), browser);
+  EXPECT_EQ(types.isKindOf(kClassLayer, kClassVisobj3d), visobj3d);
+  EXPECT_FALSE(types.isKindOf(kClassLayer, kClassVisobj2d));
+  EXPECT_EQ(layerMemo.size(), 4u) << "a known answer is not added again";
   EXPECT_FALSE(types.isKindOf(kClassObject, kClassObjectPointer)) << "a pointer is no class";
   EXPECT_FALSE(types.isDerivedFrom(kTypeNone, kClassObject));
   EXPECT_TRUE(types.isDerivedFrom(kClassVisobjCameraAnd3d, kClassVisobj));

@@ -3,8 +3,8 @@
 // the typed values that code generation passes around.
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/type_code.h"
@@ -65,31 +65,33 @@ struct ConstantRecord {
 struct TypeDescriptor {
   std::string name;
   std::string mangledName;
+  // Small fields go in pairs: a few thousand descriptors are made at every
+  // start, and the padding between lone ones was 24 of their 440 bytes.
   int32_t nameId = -1;
+  TypeCode code = kTypeNone;
   std::vector<ConstantRecord*> constants;
   std::vector<MemberRecord*> members;
   std::vector<MemberRecord*> fields;
-  TypeCode code = kTypeNone;
   TypeDescriptor* pointerType = nullptr;
   TypeDescriptor* mapType = nullptr;
   std::vector<TypeDescriptor*> arrayTypes;
   std::vector<TypeDescriptor*> components;
   llvm::Type* llvmType = nullptr;  // class types: an identified struct, opaque until laid out
   TypeKind kind = TypeKind::basic;
+  int32_t size = 0;  // array
   void* definition = nullptr;
-  std::map<TypeCode, bool> kindOfMemo;
+  // Whether a class code is this class or derives from it, by code, sorted;
+  // a list, since most descriptors never answer and an empty one is small.
+  std::vector<std::pair<TypeCode, bool>> kindOfMemo;
   Types* owner = nullptr;
   uint64_t ownerSerial = 0;  // the owner's serial: unlike its address, never reused
 
-  // array
-  int32_t size = 0;
-
   // functor
-  bool variadic = false;
   TypeCode returnCode = kTypeNone;
+  bool variadic = false;
+  bool returnZeroExtended = false;  // the attribute list: zeroext on the result
   std::vector<TypeCode> paramCodes;
   llvm::Function* function = nullptr;
-  bool returnZeroExtended = false;  // the attribute list: zeroext on the result
   void* nativeAddress = nullptr;
   MethodEmitter inlineEmitter = nullptr;
 

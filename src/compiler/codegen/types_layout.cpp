@@ -1,4 +1,5 @@
 // Types: class layout and the queries on type codes.
+#include <algorithm>
 #include <array>
 
 #include <llvm/IR/DataLayout.h>
@@ -131,7 +132,11 @@ TypeCode Types::componentType(TypeCode code, int32_t n) const {
 bool Types::isKindOf(TypeCode baseClass, TypeCode code) {
   TypeDescriptor* base = typeDescriptor(baseClass);
   if (base == nullptr) return false;
-  if (auto memo = base->kindOfMemo.find(code); memo != base->kindOfMemo.end()) return memo->second;
+  auto& memo = base->kindOfMemo;
+  auto known = std::lower_bound(memo.begin(), memo.end(), code,
+                                [](const std::pair<TypeCode, bool>& entry, TypeCode wanted) { return entry.first < wanted; });
+  if (known != memo.end() && known->first == code) return known->second;
+  const auto at = known - memo.begin();
   bool answer = false;
   const TypeDescriptor* walk = typeDescriptor(code);
   if (walk != nullptr && walk->kind == TypeKind::klass) {
@@ -143,7 +148,8 @@ bool Types::isKindOf(TypeCode baseClass, TypeCode code) {
       walk = walk->bases.empty() ? nullptr : walk->bases.front();
     }
   }
-  base->kindOfMemo[code] = answer;
+  // Nothing above changed the memo, so `at` still holds.
+  memo.insert(memo.begin() + at, {code, answer});
   return answer;
 }
 
