@@ -17,7 +17,10 @@ void Layer::fireTimers() { timers_.fire(*this); }
 // Visible or not, every one is stepped; a class without the two members
 // does not move.
 void Layer::update3dObjects(const ScriptObject* root) {
+  const bool wholeTree = root == nullptr;
+  if (wholeTree && tree_.joinCount() == no3dObjectsAtJoin_) return;
   const double step = frameClock_.frameDelta();
+  bool found = false;
   // Asked once for a run of objects of one class, not for each.
   bool knownType = false;
   TypeCode lastType = 0;
@@ -30,6 +33,7 @@ void Layer::update3dObjects(const ScriptObject* root) {
       lastIs3d = isKindOf(kClassVisobj3d, lastType);
     }
     if (!lastIs3d) return ObjectTree::Visit::Continue;
+    found = true;
     void* record = const_cast<ScriptObject*>(object);
     auto* position = static_cast<Vec3*>(typedMemberAddress(*this, record, object->type, "position", kTypeVec3));
     auto* velocity = static_cast<Vec3*>(typedMemberAddress(*this, record, object->type, "velocity", kTypeVec3));
@@ -40,6 +44,7 @@ void Layer::update3dObjects(const ScriptObject* root) {
     }
     return ObjectTree::Visit::Continue;
   });
+  if (wholeTree && !found) no3dObjectsAtJoin_ = tree_.joinCount();
 }
 
 }  // namespace quarix

@@ -171,7 +171,7 @@ void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
     }
     if (!base.calculatedVisibility) return ObjectTree::Visit::SkipChildren;
 
-    computeBounds2d(w);
+    computeBounds2dInWorld(w);
     if (a != nullptr && boundsFinite(w)) widenBounds(*a, w);
     base.culled = culledByViewport(w, target.frame.scaleX, target.frame.scaleY, target.frame.viewport);
     if (base.culled) return ObjectTree::Visit::SkipChildren;

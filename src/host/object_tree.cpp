@@ -109,6 +109,7 @@ bool ObjectTree::setParent(const ScriptObject* parent, const ScriptObject* child
     logPrintf(kLogError, "set_parent: out of memory.");
     return false;
   }
+  if (oldNode == nullptr) ++joins_;
   return true;
 }
 

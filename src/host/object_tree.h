@@ -50,6 +50,11 @@ public:
   // of its descendants), after the removal.
   void setLeaveListener(std::function<void(const ScriptObject*)> listener) { leaveListener_ = std::move(listener); }
 
+  // How many times an object has joined the tree (a move within it is not a
+  // join): a pass that found no object of some kind need not look again
+  // until this changes.
+  uint64_t joinCount() const { return joins_; }
+
   // Puts child under parent as its last child; with a null parent, or one
   // not in the tree, child becomes the last top-level object. A child that
   // is in the tree moves with its subtree. Refused (false, logged at level 2)
@@ -152,6 +157,7 @@ private:
   Node end_;
   ObjectIndex index_;  // object to node
   std::function<void(const ScriptObject*)> leaveListener_;
+  uint64_t joins_ = 0;
 };
 
 }  // namespace quarix

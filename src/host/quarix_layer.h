@@ -254,6 +254,9 @@ private:
   std::string name_;
   FrameClock frameClock_;
   ObjectTree tree_;
+  // The tree's join count when the step of 3-D objects last found none in
+  // the whole tree: until another object joins, there is none to step.
+  uint64_t no3dObjectsAtJoin_ = ~uint64_t{0};
   FocusCapture focus_;
   EventQueue events_;
   EventPosters posters_{events_, focus_, this};

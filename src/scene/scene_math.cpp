@@ -92,24 +92,16 @@ uint32_t multiplyTint(uint32_t ancestor, uint32_t own) {
   return result;
 }
 
-void computeBounds2d(Visobj2dRecord& object) {
+namespace {
+
+// The extent of the object's margin-grown rectangle through modelView.
+void boundsThrough(Visobj2dRecord& object, const Mat4& modelView) {
   const float m = object.margin;
   const float corners[4][2] = {{-m, -m}, {object.size.x + m, -m}, {-m, object.size.y + m},
                                {object.size.x + m, object.size.y + m}};
-  // mat4::product's shortcuts, reading the operand it would copy in place.
-  VisobjRecord& base = object.base;
-  const Mat4* modelView = &base.worldMatrix;
-  Mat4 product{};
-  if (!mat4::isIdentity(base.viewMatrix)) {
-    modelView = &base.viewMatrix;
-    if (!mat4::isIdentity(base.worldMatrix)) {
-      mat4::multiplyElements(base.viewMatrix, base.worldMatrix, product);
-      modelView = &product;
-    }
-  }
   for (int i = 0; i < 4; ++i) {
     Vec3 point{corners[i][0], corners[i][1], 0.0f};
-    mat4::transformPoint(*modelView, point);
+    mat4::transformPoint(modelView, point);
     if (i == 0) {
       object.minX = object.maxX = point.x;
       object.minY = object.maxY = point.y;
@@ -121,6 +113,25 @@ void computeBounds2d(Visobj2dRecord& object) {
     object.maxY = std::max(object.maxY, point.y);
   }
 }
+
+}  // namespace
+
+void computeBounds2d(Visobj2dRecord& object) {
+  // mat4::product's shortcuts, reading the operand it would copy in place.
+  VisobjRecord& base = object.base;
+  const Mat4* modelView = &base.worldMatrix;
+  Mat4 product{};
+  if (!mat4::isIdentity(base.viewMatrix)) {
+    modelView = &base.viewMatrix;
+    if (!mat4::isIdentity(base.worldMatrix)) {
+      mat4::multiplyElements(base.viewMatrix, base.worldMatrix, product);
+      modelView = &product;
+    }
+  }
+  boundsThrough(object, *modelView);
+}
+
+void computeBounds2dInWorld(Visobj2dRecord& object) { boundsThrough(object, object.base.worldMatrix); }
 
 bool boundsFinite(const Visobj2dRecord& object) {
   return std::isfinite(object.minX) && std::isfinite(object.maxX) && std::isfinite(object.minY) &&

@@ -23,6 +23,9 @@ uint32_t multiplyTint(uint32_t ancestor, uint32_t own);
 // The extent of the four corners of the object's rectangle grown by its
 // margin, through view · world; written into the object's bounds.
 void computeBounds2d(Visobj2dRecord& object);
+// The same for an object whose view matrix is exactly the identity (the 2-D
+// walk sets it so just before): through the world matrix alone.
+void computeBounds2dInWorld(Visobj2dRecord& object);
 bool boundsFinite(const Visobj2dRecord& object);
 // Widens parent's bounds to include child's.
 void widenBounds(Visobj2dRecord& parent, const Visobj2dRecord& child);

@@ -101,5 +101,42 @@ TEST_F(LayerSpace, ThreeDimensionalObjectsMoveByTheirVelocityOverTheFrameTime) {
   EXPECT_FLOAT_EQ(member<Vec3>(ball, "position", kTypeVec3)->x, 1) << "a paused layer does not step";
 }
 
+// A tree that starts with no 3-D object skips their step; one made later,
+// inside a 2-D object, must still move, and so must one that left the tree
+// and came back.
+TEST(LayerSpaceLate, ThreeDimensionalObjectsThatJoinLaterAreStepped) {
+  test::FramePump pump;
+  ASSERT_TRUE(pump.load("DEFINE visobj_3d Ball\nPROPERTY vec3 position\nEND\nPROPERTY vec3 velocity\nEND\nEND\n"
+                        "INSTANCE visobj_2d holder\nEND\n"
+                        "INT frames = 0\n"
+                        "METHOD on_tick()\nframes += 1\nIF frames == 2\n"
+                        "INSTANCE Ball ball\nEND\nball.velocity.x = 2\nball.set_parent(holder)\n"
+                        "END IF\nEND\n"))
+      << pump.printed();
+  pump.start();
+  for (int i = 0; i < 3; ++i) {
+    pump.layer().postTick();  // as the main loop does after drawing
+    pump.turn();
+  }
+  const ScriptObject* ball = pump.object("ball");
+  ASSERT_NE(ball, nullptr) << pump.printed();
+  ASSERT_NE(pump.layer().objectTree().parentOf(ball), nullptr) << "made inside the 2-D object";
+  auto* position = static_cast<Vec3*>(
+      typedMemberAddress(pump.layer(), const_cast<ScriptObject*>(ball), ball->type, "position", kTypeVec3));
+  ASSERT_NE(position, nullptr);
+  *position = {};
+  pump.turn(500);
+  EXPECT_FLOAT_EQ(position->x, 1) << "joined after the load";
+
+  ObjectTree& tree = pump.layer().objectTree();
+  const ScriptObject* holder = tree.parentOf(ball);
+  tree.removeObject(holder);
+  pump.turn(500);
+  EXPECT_FLOAT_EQ(position->x, 1) << "out of the tree with its parent: not stepped";
+  tree.setParent(nullptr, ball);
+  pump.turn(500);
+  EXPECT_FLOAT_EQ(position->x, 2) << "back in the tree";
+}
+
 }  // namespace
 }  // namespace quarix

@@ -125,6 +125,7 @@ TEST(ObjectTree, AgreesWithAPlainModelUnderRandomOperations) {
   ScriptObject outsider = test::labelledObject('z');
   Scanned<ObjectTree> tree;
   TreeModel model;
+  uint64_t joins = 0;
   std::mt19937 random(20261218);
   const auto pick = [&]() -> const ScriptObject* {
     const auto n = random() % (objects.size() + 2);
@@ -141,6 +142,7 @@ TEST(ObjectTree, AgreesWithAPlainModelUnderRandomOperations) {
       case 1:
       case 2:
         if (b == nullptr || b == &outsider) break;
+        joins += model.contains(b) ? 0 : 1;  // a move is not a join
         tree->setParent(a, b);
         model.setParent(a, b);
         what = "setParent";
@@ -163,6 +165,7 @@ TEST(ObjectTree, AgreesWithAPlainModelUnderRandomOperations) {
     }
     expectSame(*tree, model, objects, "step " + std::to_string(step) + " " + what);
     if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(tree->joinCount(), joins) << "step " << step << " " << what;
   }
 }
 
