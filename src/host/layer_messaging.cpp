@@ -51,8 +51,10 @@ public:
 }  // namespace
 
 void installLayerMessaging() {
-  static LayerMessaging messaging;
-  services().install<MessagingHost>(&messaging);
+  // Lives to the end of the process: a receive thread may still post while
+  // the process ends (the static objects' teardown closes connections).
+  static LayerMessaging* messaging = new LayerMessaging;
+  services().install<MessagingHost>(messaging);
 }
 
 }  // namespace quarix
