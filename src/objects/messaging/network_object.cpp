@@ -107,25 +107,16 @@ private:
 };
 
 // The connections by record; only the window thread changes it, the lock
-// keeps finalisers and tests honest. Both live to the end of the process:
-// closing a connection while the process's static objects go would have its
-// receive thread post to a messaging host already gone.
-std::mutex& connectionsLock() {
-  static auto* lock = new std::mutex;
-  return *lock;
-}
-
-std::unordered_map<const NetworkRecord*, std::unique_ptr<Connection>>& connections() {
-  static auto* open = new std::unordered_map<const NetworkRecord*, std::unique_ptr<Connection>>;
-  return *open;
-}
+// keeps finalisers and tests honest.
+std::mutex connectionsLock;
+std::unordered_map<const NetworkRecord*, std::unique_ptr<Connection>> connections;
 
 std::unique_ptr<Connection> takeConnection(const NetworkRecord* record) {
-  std::lock_guard<std::mutex> guard(connectionsLock());
-  auto found = connections().find(record);
-  if (found == connections().end()) return nullptr;
+  std::lock_guard<std::mutex> guard(connectionsLock);
+  auto found = connections.find(record);
+  if (found == connections.end()) return nullptr;
   std::unique_ptr<Connection> connection = std::move(found->second);
-  connections().erase(found);
+  connections.erase(found);
   return connection;
 }
 
@@ -177,8 +168,8 @@ void networkConnect(NetworkRecord* record) {
   record->state = kNetworkConnected;
   Connection* started = connection.get();
   {
-    std::lock_guard<std::mutex> guard(connectionsLock());
-    connections()[record] = std::move(connection);
+    std::lock_guard<std::mutex> guard(connectionsLock);
+    connections[record] = std::move(connection);
   }
   if (!started->start()) logPrintf(kLogError, "%s", "network: the receive thread could not start");
 }
