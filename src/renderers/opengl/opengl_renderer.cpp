@@ -6,11 +6,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "objects/values/matrix_ops.h"
 #include "renderers/null/texel_footprint.h"
 #include "renderers/opengl/gl_api.h"
 #include "renderers/opengl/gl_colour.h"
 #include "renderers/opengl/glx_surface.h"
 #include "renderers/opengl/texture_filters.h"
+#include "renderers/opengl/texture_matrix.h"
 #include "renderers/renderer_environment.h"
 #include "renderers/texture.h"
 #include "scene3d/records/mesh_component.h"
@@ -482,10 +484,9 @@ void OpenGLRenderer::drawBatch(const QuadBatch& batch) {
 bool OpenGLRenderer::samplesBaseLevelOnly(const QuadBatch& batch) {
   const TextureRecord& slot = material.texture[0];
   if (slot.texture == nullptr || !slot.hasMipmaps || slot.lodBias > 0.0f) return false;
-  const bool plainTransform = slot.translate.x == 0.0f && slot.translate.y == 0.0f && slot.rotate.z == 0.0f &&
-                              slot.rotate.x == 0.0f && slot.rotate.y == 0.0f && slot.scale.x == 1.0f &&
-                              slot.scale.y == 1.0f;
-  if (!plainTransform) return false;
+  Mat4 transform{};
+  buildTextureMatrix(slot.translate, slot.rotate, slot.scale, transform);
+  if (!mat4::isIdentity(transform)) return false;
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
   if (batchShrinksTexels(batch, projection, static_cast<float>(viewport[2]), static_cast<float>(viewport[3]),
