@@ -12,73 +12,75 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-Mat4 translation(float x, float y) {
-  Mat4 m{};
+void setTranslation(Mat4& m, float x, float y) {
   mat4::setIdentity(m);
   m.m[12] = x;
   m.m[13] = y;
   m.identity = x == 0.0f && y == 0.0f;
-  return m;
 }
 
 bool near(float value, float target) { return std::fabs(value - target) <= mat4::kIdentityTolerance; }
 
 // A factor of the local transform with its identity test already answered:
 // the factors differ from the identity only in the elements the test reads
-// here, so the answer is the one mat4::isIdentity would give.
+// here, so the answer is the one mat4::isIdentity would give. A factor
+// points at its elements; flag is what the elements' identity flag holds.
 struct Factor {
-  Mat4 m;
+  const Mat4* m;
+  bool flag;
   bool nearIdentity;
 };
 
 // mat4::product(a, b) for factors whose test is known, with the same
-// shortcuts and flags; only a full product has to be tested again.
-Factor productOf(Factor& a, Factor& b) {
-  Factor out{};
-  a.m.identity = a.nearIdentity;
-  if (a.nearIdentity) {
-    mat4::assign(out.m, b.m);
-    out.nearIdentity = b.nearIdentity;
-    return out;
-  }
-  b.m.identity = b.nearIdentity;
-  if (b.nearIdentity) {
-    mat4::assign(out.m, a.m);
-    out.nearIdentity = false;
-    return out;
-  }
-  mat4::multiplyElements(a.m, b.m, out.m);
-  out.nearIdentity = mat4::nearIdentity(out.m);
-  return out;
+// shortcuts and flags: the operand a near-identity factor leaves is taken
+// as it is, and only a full product, made in scratch, is tested again.
+Factor productOf(const Factor& a, const Factor& b, Mat4& scratch) {
+  if (a.nearIdentity) return b;
+  if (b.nearIdentity) return {a.m, false, false};
+  mat4::multiplyElements(*a.m, *b.m, scratch);
+  return {&scratch, false, mat4::nearIdentity(scratch)};
 }
-
-Factor translationFactor(float x, float y) { return {translation(x, y), near(x, 0.0f) && near(y, 0.0f)}; }
 
 }  // namespace
 
 Mat4 localTransform2d(const Visobj2dRecord& object) {
-  Factor scaleSkew{};
-  mat4::setIdentity(scaleSkew.m);
-  scaleSkew.m.m[0] = object.scale.x;
-  scaleSkew.m.m[1] = object.skew.y;
-  scaleSkew.m.m[4] = object.skew.x;
-  scaleSkew.m.m[5] = object.scale.y;
-  scaleSkew.m.identity = object.scale.x == 1.0f && object.scale.y == 1.0f && object.skew.x == 0.0f &&
-                         object.skew.y == 0.0f;
-  scaleSkew.nearIdentity = near(object.scale.x, 1.0f) && near(object.scale.y, 1.0f) && near(object.skew.x, 0.0f) &&
-                           near(object.skew.y, 0.0f);
-  Factor rotation{};
-  mat4::setIdentity(rotation.m);
-  rotation.nearIdentity = true;
+  // Position · rotation · scale and skew · the origin moved to 0. Most 2-D
+  // objects are only moved: then three of the four factors are passed over
+  // and the product is the position's translation itself.
+  Mat4 scaleSkew;
+  mat4::setIdentity(scaleSkew);
+  scaleSkew.m[0] = object.scale.x;
+  scaleSkew.m[1] = object.skew.y;
+  scaleSkew.m[4] = object.skew.x;
+  scaleSkew.m[5] = object.scale.y;
+  const Factor scaled{&scaleSkew,
+                      object.scale.x == 1.0f && object.scale.y == 1.0f && object.skew.x == 0.0f && object.skew.y == 0.0f,
+                      near(object.scale.x, 1.0f) && near(object.scale.y, 1.0f) && near(object.skew.x, 0.0f) &&
+                          near(object.skew.y, 0.0f)};
+  Mat4 rotationMatrix;
+  mat4::setIdentity(rotationMatrix);
+  Factor rotation{&rotationMatrix, true, true};
   if (object.angle != 0.0f) {
-    mat4::setRotation(rotation.m, 0.0f, 0.0f, object.angle * kPi / 180.0f);
-    rotation.nearIdentity = mat4::nearIdentity(rotation.m);
+    mat4::setRotation(rotationMatrix, 0.0f, 0.0f, object.angle * kPi / 180.0f);
+    rotation = {&rotationMatrix, false, mat4::nearIdentity(rotationMatrix)};
   }
-  Factor toPosition = translationFactor(object.position.x, object.position.y);
-  Factor fromOrigin = translationFactor(-object.origin.x, -object.origin.y);
-  Factor rotated = productOf(toPosition, rotation);
-  Factor scaled = productOf(rotated, scaleSkew);
-  return productOf(scaled, fromOrigin).m;
+  Mat4 toPositionMatrix;
+  setTranslation(toPositionMatrix, object.position.x, object.position.y);
+  const Factor toPosition{&toPositionMatrix, toPositionMatrix.identity,
+                          near(object.position.x, 0.0f) && near(object.position.y, 0.0f)};
+  Mat4 fromOriginMatrix;
+  setTranslation(fromOriginMatrix, -object.origin.x, -object.origin.y);
+  const Factor fromOrigin{&fromOriginMatrix, fromOriginMatrix.identity,
+                          near(-object.origin.x, 0.0f) && near(-object.origin.y, 0.0f)};
+  Mat4 first;
+  Mat4 second;
+  Mat4 third;
+  const Factor rotated = productOf(toPosition, rotation, first);
+  const Factor scaledAndRotated = productOf(rotated, scaled, second);
+  const Factor local = productOf(scaledAndRotated, fromOrigin, third);
+  Mat4 out = *local.m;
+  out.identity = local.flag;
+  return out;
 }
 
 uint32_t multiplyTint(uint32_t ancestor, uint32_t own) {

@@ -16,34 +16,7 @@ float dot4(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * 
 
 namespace mat4 {
 
-void setIdentity(Mat4& m) {
-  std::memset(m.m, 0, sizeof m.m);
-  m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
-  m.identity = true;
-}
-
-bool nearIdentity(const Mat4& m) {
-  // No early exit: the walks test every object's matrices each frame, and
-  // sixteen tests side by side cost less than the branches between them.
-  constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  bool near = true;
-  for (int i = 0; i < 16; ++i) near &= std::fabs(m.m[i] - kIdentity[i]) <= kIdentityTolerance;  // NaN fails too
-  return near;
-}
-
-bool isIdentity(Mat4& m) {
-  // The flag is only a hint: compiled stores into "m0".."m15" write the
-  // elements and leave it as it was, so a set flag is checked again.
-  m.identity = nearIdentity(m);
-  return m.identity;
-}
-
 bool flaggedIdentity(const Mat4& m) { return m.identity && nearIdentity(m); }
-
-void assign(Mat4& destination, const Mat4& source) {
-  if (&destination == &source) return;
-  std::memcpy(&destination, &source, sizeof(Mat4));
-}
 
 void multiplyElements(const Mat4& a, const Mat4& b, Mat4& out) {
   float result[16];
@@ -85,20 +58,6 @@ void setRotation(Mat4& m, float x, float y, float z) {
   m.m[at(2, 1)] = cy * sx;
   m.m[at(2, 2)] = cy * cx;
   m.identity = false;
-}
-
-void transformVector(const Mat4& m, Vec3& v) {
-  const Vec3 in = v;
-  v.x = m.m[at(0, 0)] * in.x + m.m[at(0, 1)] * in.y + m.m[at(0, 2)] * in.z;
-  v.y = m.m[at(1, 0)] * in.x + m.m[at(1, 1)] * in.y + m.m[at(1, 2)] * in.z;
-  v.z = m.m[at(2, 0)] * in.x + m.m[at(2, 1)] * in.y + m.m[at(2, 2)] * in.z;
-}
-
-void transformPoint(const Mat4& m, Vec3& v) {
-  transformVector(m, v);
-  v.x += m.m[12];
-  v.y += m.m[13];
-  v.z += m.m[14];
 }
 
 void inverseAffine(const Mat4& m, Mat4& out) {
