@@ -147,10 +147,24 @@ void widenBounds(Visobj2dRecord& parent, const Visobj2dRecord& child) {
   parent.maxY = std::max(parent.maxY, child.maxY);
 }
 
+namespace {
+
+// std::trunc of a finite value, written out: the library's form takes a
+// dozen instructions on the baseline processor, and the walk culls every
+// object each frame. From 2^23 on every float is whole already. The sign of
+// a zero may differ, which no product with the scale carries into a whole
+// number of pixels.
+float truncatedFinite(float value) {
+  return std::fabs(value) < 8388608.0f ? static_cast<float>(static_cast<int32_t>(value)) : value;
+}
+
+}  // namespace
+
 bool culledByViewport(const Visobj2dRecord& object, float scaleX, float scaleY, const PixelRect& viewport) {
   if (!(object.size.x > 0.0f && object.size.y > 0.0f) || !boundsFinite(object)) return false;
+  // The conversion to a whole number of pixels truncates as well.
   const auto pixels = [](float value, float scale) {
-    return static_cast<int64_t>(std::trunc(std::trunc(value) * scale));
+    return static_cast<int64_t>(truncatedFinite(value) * scale);
   };
   const int64_t x0 = pixels(object.minX, scaleX), x1 = pixels(object.maxX, scaleX);
   const int64_t y0 = pixels(object.minY, scaleY), y1 = pixels(object.maxY, scaleY);

@@ -151,6 +151,12 @@ TEST(SceneMath, CullingAgainstTheViewport) {
       {-50, 10, 50, 50, 1, false},    // touching the left edge
       {800, 10, 50, 50, 1, false},    // touching the right edge
       {500, 10, 50, 50, 2, true},     // in logical units, past it in pixels
+      {-50.5f, 10, 50, 50, 1, false}, // ends half a unit left: whole units touch
+      {-51.5f, 10, 50, 50, 1, true},  // ends one and a half units left
+      {800.75f, 10, 50, 50, 1, false},// starts within the last whole unit
+      {300.5f, 10, 50, 50, 2.5f, false},
+      {1e30f, 10, 50, 50, 1, true},   // far past the right
+      {-1e30f, 10, 50, 50, 1, true},  // far past the left
       {5000, 5000, 0, 0, 1, false},   // no size: never culled
   };
   for (const Case& c : cases) {
