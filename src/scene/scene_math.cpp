@@ -44,9 +44,20 @@ Factor productOf(const Factor& a, const Factor& b, Mat4& scratch) {
 }  // namespace
 
 Mat4 localTransform2d(const Visobj2dRecord& object) {
-  // Position · rotation · scale and skew · the origin moved to 0. Most 2-D
-  // objects are only moved: then three of the four factors are passed over
-  // and the product is the position's translation itself.
+  // Position · rotation · scale and skew · the origin moved to 0.
+  const bool scaleNearIdentity = near(object.scale.x, 1.0f) && near(object.scale.y, 1.0f) &&
+                                 near(object.skew.x, 0.0f) && near(object.skew.y, 0.0f);
+  const bool originNearZero = near(-object.origin.x, 0.0f) && near(-object.origin.y, 0.0f);
+  const bool positionNearZero = near(object.position.x, 0.0f) && near(object.position.y, 0.0f);
+  if (object.angle == 0.0f && scaleNearIdentity && originNearZero && !positionNearZero) {
+    // Most 2-D objects are only moved: the products below then pass over
+    // the other three factors and leave the position's translation, its
+    // flag cleared as the first product clears it.
+    Mat4 moved;
+    setTranslation(moved, object.position.x, object.position.y);
+    moved.identity = false;
+    return moved;
+  }
   Mat4 scaleSkew;
   mat4::setIdentity(scaleSkew);
   scaleSkew.m[0] = object.scale.x;
@@ -55,8 +66,7 @@ Mat4 localTransform2d(const Visobj2dRecord& object) {
   scaleSkew.m[5] = object.scale.y;
   const Factor scaled{&scaleSkew,
                       object.scale.x == 1.0f && object.scale.y == 1.0f && object.skew.x == 0.0f && object.skew.y == 0.0f,
-                      near(object.scale.x, 1.0f) && near(object.scale.y, 1.0f) && near(object.skew.x, 0.0f) &&
-                          near(object.skew.y, 0.0f)};
+                      scaleNearIdentity};
   Mat4 rotationMatrix;
   mat4::setIdentity(rotationMatrix);
   Factor rotation{&rotationMatrix, true, true};
@@ -66,12 +76,10 @@ Mat4 localTransform2d(const Visobj2dRecord& object) {
   }
   Mat4 toPositionMatrix;
   setTranslation(toPositionMatrix, object.position.x, object.position.y);
-  const Factor toPosition{&toPositionMatrix, toPositionMatrix.identity,
-                          near(object.position.x, 0.0f) && near(object.position.y, 0.0f)};
+  const Factor toPosition{&toPositionMatrix, toPositionMatrix.identity, positionNearZero};
   Mat4 fromOriginMatrix;
   setTranslation(fromOriginMatrix, -object.origin.x, -object.origin.y);
-  const Factor fromOrigin{&fromOriginMatrix, fromOriginMatrix.identity,
-                          near(-object.origin.x, 0.0f) && near(-object.origin.y, 0.0f)};
+  const Factor fromOrigin{&fromOriginMatrix, fromOriginMatrix.identity, originNearZero};
   Mat4 first;
   Mat4 second;
   Mat4 third;

@@ -104,6 +104,13 @@ TEST(SceneMath, LocalTransformIsTheFullProductOfItsFactors) {
       {{3, 4}, {1, 1}, {0, 0}, {0, 0}, 90},
       {{nan, 0}, {1, 1}, {0, 0}, {0, 0}, 0},
       {{10, 20}, {nan, 1}, {1, 1}, {0, 0}, 45},
+      // Only moved, the others at and about the tolerance.
+      {{10, 20}, {1, 1}, {inside, 0}, {0, 0}, 0},
+      {{10, 20}, {1, 1}, {outside, 0}, {0, 0}, 0},
+      {{outside, 0}, {1 - inside, 1}, {0, -inside}, {0, inside}, 0},
+      {{inside, inside}, {1, 1}, {inside, 0}, {0, 0}, 0},
+      {{10, 20}, {1, 1}, {0, 0}, {0, 0}, 1e-9f},
+      {{10, 20}, {1, 1}, {nan, 0}, {0, 0}, 0},
   };
   int row = 0;
   for (const Case& c : cases) {
