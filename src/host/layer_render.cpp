@@ -150,21 +150,20 @@ void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
       return ObjectTree::Visit::SkipChildren;
     }
 
-    Mat4 local{};
-    if (placeAtOrigin && a == nullptr) {
-      mat4::setIdentity(local);
-    } else {
-      local = localTransform2d(w);
-    }
     base.projectionMatrix = projection;
     mat4::setIdentity(base.viewMatrix);
     if (a != nullptr) {
+      Mat4 local = localTransform2d(w);
       mat4::product(a->base.worldMatrix, local, base.worldMatrix);
       base.calculatedTint = multiplyTint(a->base.calculatedTint, base.tint);
       base.calculatedVisibility = a->base.calculatedVisibility && base.visible;
       base.calculatedEffect = base.effect != nullptr ? base.effect : a->base.calculatedEffect;
     } else {
-      base.worldMatrix = local;
+      if (placeAtOrigin) {
+        mat4::setIdentity(base.worldMatrix);
+      } else {
+        base.worldMatrix = localTransform2d(w);
+      }
       base.calculatedTint = base.tint;
       base.calculatedVisibility = base.visible;
       base.calculatedEffect = base.effect;

@@ -104,24 +104,22 @@ uint32_t multiplyTint(uint32_t ancestor, uint32_t own) {
 
 namespace {
 
-// The extent of the object's margin-grown rectangle through modelView.
+// The extent of the object's margin-grown rectangle through modelView: the
+// corners go through mat4::transformPoint's sums (z is 0, its products
+// kept), written out for the four of them, and the extent folds them in
+// order as std::min and std::max would.
 void boundsThrough(Visobj2dRecord& object, const Mat4& modelView) {
+  const float* e = modelView.m;
   const float m = object.margin;
-  const float corners[4][2] = {{-m, -m}, {object.size.x + m, -m}, {-m, object.size.y + m},
-                               {object.size.x + m, object.size.y + m}};
-  for (int i = 0; i < 4; ++i) {
-    Vec3 point{corners[i][0], corners[i][1], 0.0f};
-    mat4::transformPoint(modelView, point);
-    if (i == 0) {
-      object.minX = object.maxX = point.x;
-      object.minY = object.maxY = point.y;
-      continue;
-    }
-    object.minX = std::min(object.minX, point.x);
-    object.maxX = std::max(object.maxX, point.x);
-    object.minY = std::min(object.minY, point.y);
-    object.maxY = std::max(object.maxY, point.y);
-  }
+  const float left = -m, top = -m, right = object.size.x + m, bottom = object.size.y + m;
+  const auto x = [e](float u, float v) { return e[0] * u + e[4] * v + e[8] * 0.0f + e[12]; };
+  const auto y = [e](float u, float v) { return e[1] * u + e[5] * v + e[9] * 0.0f + e[13]; };
+  const float x0 = x(left, top), x1 = x(right, top), x2 = x(left, bottom), x3 = x(right, bottom);
+  const float y0 = y(left, top), y1 = y(right, top), y2 = y(left, bottom), y3 = y(right, bottom);
+  object.minX = std::min(std::min(std::min(x0, x1), x2), x3);
+  object.maxX = std::max(std::max(std::max(x0, x1), x2), x3);
+  object.minY = std::min(std::min(std::min(y0, y1), y2), y3);
+  object.maxY = std::max(std::max(std::max(y0, y1), y2), y3);
 }
 
 }  // namespace
