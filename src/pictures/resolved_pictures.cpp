@@ -38,7 +38,7 @@ struct Memo {
 
 // Per thread, so a draw takes no lock; never destroyed, since releasing a
 // texture entry frees its atlas slot, which must not happen at exit.
-Memo& memo() {
+[[gnu::always_inline]] inline Memo& memo() {
   thread_local Memo* made = nullptr;
   if (made == nullptr) made = new Memo();
   return *made;
