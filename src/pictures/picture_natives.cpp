@@ -142,7 +142,8 @@ void initAlignment(PictureAlignment& alignment) {
 
 // The plain quad or its reflection over a (possibly cropped) rectangle.
 // Inlined into each class's draw, which leaves out the steps it has none of.
-[[gnu::always_inline]] inline int32_t drawQuad(ImageRecord* object, const PictureReflection* reflection, const PictureAlignment* alignment) {
+[[gnu::always_inline]] inline int32_t drawQuad(ImageRecord* object, const PictureReflection* reflection,
+                                               const PictureAlignment* alignment) {
   const AtlasSlot* slot = preparePicture(object);
   if (slot == nullptr) return -1;
   const int32_t vertices = reflection != nullptr ? kReflectedVertices : kQuadVertices;
