@@ -73,13 +73,8 @@ const AtlasSlot* waitForLoad(ImageRecord* object) {
   return nullptr;
 }
 
-// Steps before any geometry: loading, its events and the texture. Entries
-// resolved before are kept only while neither cache has dropped one, so an
-// entry the cache has dropped is never drawn from a freed slot.
-const AtlasSlot* preparePicture(ImageRecord* object) {
-  object->deferLoading = false;
-  const ResolvedPicture resolved = findResolvedPicture(*object);
-  if (resolved.texture != nullptr) return prepareResolved(object, resolved);
+// The look-ups in the caches, for a picture whose entries are not kept.
+[[gnu::noinline]] const AtlasSlot* prepareLookedUp(ImageRecord* object, CacheGenerations before) {
   ImageCachePointer entry = loadImageForObject(object);
   if (entry == nullptr) return nullptr;
   if (entry->state() == kEntryQueued) return waitForLoad(object);
@@ -92,8 +87,19 @@ const AtlasSlot* preparePicture(ImageRecord* object) {
   if (object->async && !texture->loadStep() && texture->state() <= kEntryLoaded) return waitForLoad(object);
   showLoaded(object);
   if (!texture->load() || texture->slot() == nullptr || texture->slot()->page == nullptr) return nullptr;
-  rememberResolvedPicture(*object, entry, texture, resolved.generations);
+  rememberResolvedPicture(*object, entry, texture, before);
   return texture->slot();
+}
+
+// Steps before any geometry: loading, its events and the texture. Entries
+// resolved before are kept only while neither cache has dropped one, so an
+// entry the cache has dropped is never drawn from a freed slot. Inlined
+// into each draw, as every picture takes it every frame.
+[[gnu::always_inline]] inline const AtlasSlot* preparePicture(ImageRecord* object) {
+  object->deferLoading = false;
+  const ResolvedPicture resolved = findResolvedPicture(*object);
+  if (resolved.texture != nullptr) return prepareResolved(object, resolved);
+  return prepareLookedUp(object, resolved.generations);
 }
 
 PictureUv slotUv(const AtlasSlot& slot) {
@@ -135,7 +141,9 @@ void initAlignment(PictureAlignment& alignment) {
 }
 
 // The plain quad or its reflection over a (possibly cropped) rectangle.
-int32_t drawQuad(ImageRecord* object, const PictureReflection* reflection, const PictureAlignment* alignment) {
+// Inlined into each class's draw, which leaves out the steps it has none of.
+[[gnu::always_inline]] inline int32_t drawQuad(ImageRecord* object, const PictureReflection* reflection,
+                                               const PictureAlignment* alignment) {
   const AtlasSlot* slot = preparePicture(object);
   if (slot == nullptr) return -1;
   const int32_t vertices = reflection != nullptr ? kReflectedVertices : kQuadVertices;

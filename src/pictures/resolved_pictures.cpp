@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,11 +31,14 @@ struct Memo {
   // Where the last hit was: pictures of one file are usually drawn in
   // runs, and comparing the text costs less than hashing it.
   size_t lastHit = 0;
+  // Both caches live as long as the process: asked for once.
+  const ImageCache& images = imageCache();
+  const TextureCache& textures = textureCache();
 };
 
 // Per thread, so a draw takes no lock; never destroyed, since releasing a
 // texture entry frees its atlas slot, which must not happen at exit.
-Memo& memo() {
+[[gnu::always_inline]] inline Memo& memo() {
   thread_local Memo* made = nullptr;
   if (made == nullptr) made = new Memo();
   return *made;
@@ -49,27 +53,38 @@ size_t slotOf(const ImageRecord& object) {
   return (hash ^ (hash >> 6)) & (kSlots - 1);
 }
 
-bool sameRequest(const Slot& slot, const ImageRecord& object) {
+// Equal units are equal bytes: one memcmp instead of the character traits'
+// loop, which compares each unit twice over.
+bool sameText(std::u16string_view a, const std::u16string& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+// The helpers below run for every picture drawn: inlined, they cost less
+// than their calls.
+[[gnu::always_inline]] inline bool sameRequest(const Slot& slot, const ImageRecord& object) {
   return slot.maxWidth == object.maxWidth &&
          slot.maxHeight == object.maxHeight && slot.mipmaps == object.hasMipmaps &&
-         stringView(object.filename) == slot.name;
+         sameText(stringView(object.filename), slot.name);
+}
+
+[[gnu::noinline]] void forgetAll(Memo& kept, CacheGenerations now) {
+  for (Slot& slot : kept.slots) slot = Slot{};
+  kept.generations = now;
 }
 
 // A cache that dropped an entry may have dropped one of ours: everything
 // is resolved again, and nothing dropped stays alive here.
-Memo& currentMemo() {
+[[gnu::always_inline]] inline Memo& currentMemo() {
   Memo& kept = memo();
-  const CacheGenerations now{imageCache().generation(), textureCache().generation()};
-  if (kept.generations == now) return kept;
-  for (Slot& slot : kept.slots) slot = Slot{};
-  kept.generations = now;
+  const CacheGenerations now{kept.images.generation(), kept.textures.generation()};
+  if (kept.generations != now) forgetAll(kept, now);
   return kept;
 }
 
 // The caches' ageing only asks whether an entry was used since the last
 // frame: thousands of pictures of one file need not all write to it.
 template <typename Entry>
-void touchOncePerFrame(Entry& entry) {
+[[gnu::always_inline]] inline void touchOncePerFrame(Entry& entry) {
   if (entry.useCount() == 0 || entry.idleFrames() != 0) entry.touch();
 }
 
@@ -79,11 +94,12 @@ ResolvedPicture findResolvedPicture(const ImageRecord& object) {
   Memo& kept = currentMemo();
   const ResolvedPicture none{nullptr, nullptr, kept.generations};
   if (isEmptyString(object.filename)) return none;
-  if (kept.slots[kept.lastHit].texture == nullptr || !sameRequest(kept.slots[kept.lastHit], object)) {
+  const auto holds = [&object](const Slot& slot) { return slot.texture != nullptr && sameRequest(slot, object); };
+  if (!holds(kept.slots[kept.lastHit])) {
     kept.lastHit = slotOf(object);
+    if (!holds(kept.slots[kept.lastHit])) return none;
   }
   Slot& slot = kept.slots[kept.lastHit];
-  if (slot.texture == nullptr || !sameRequest(slot, object)) return none;
   if (!slot.image->isLoaded() || !slot.texture->isLoaded()) return none;
   touchOncePerFrame(*slot.image);
   touchOncePerFrame(*slot.texture);

@@ -18,7 +18,9 @@ const Material* materialFor(const VisobjRecord& object, int32_t index) {
 
 // What an object's material decides; the component keeps its smoothing
 // group, depth switches, filters, additive colour and alpha-channel switch.
-void copyObjectMaterial(Material& target, const Material& source) {
+// Out of line: most objects have no material, and their draws need not pay
+// for this copy's registers.
+[[gnu::noinline]] void copyObjectMaterial(Material& target, const Material& source) {
   target.ambient = source.ambient;
   target.diffuse = source.diffuse;
   target.specular = source.specular;

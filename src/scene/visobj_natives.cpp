@@ -129,19 +129,33 @@ void visobjReleaseMeshComponents(VisobjRecord* object) {
   object->ownsMeshComponents = false;
 }
 
-bool visobjOwnComponents(VisobjRecord* object, int32_t primitiveType, std::span<const MeshComponentShape> shapes) {
-  if (object == nullptr) return false;
+namespace {
+
+// Whether the object's components are its own and have exactly these shapes.
+// Inlined into the single-component case, which every picture takes at
+// every draw.
+[[gnu::always_inline]] inline bool ownComponentsFit(const VisobjRecord& object, int32_t primitiveType,
+                                                    std::span<const MeshComponentShape> shapes) {
   const auto fits = [&](size_t i) {
-    const MeshComponent* kept = object->meshComponents[i];
+    const MeshComponent* kept = object.meshComponents[i];
     return kept != nullptr && kept->primitiveType == primitiveType && kept->vertexCount == shapes[i].vertexCount &&
            kept->indexCount == shapes[i].indexCount;
   };
-  if (object->ownsMeshComponents && object->meshComponents != nullptr &&
-      static_cast<size_t>(object->meshComponentCount) == shapes.size()) {
-    bool allFit = true;
-    for (size_t i = 0; i < shapes.size() && allFit; ++i) allFit = fits(i);
-    if (allFit) return true;
+  if (!object.ownsMeshComponents || object.meshComponents == nullptr ||
+      static_cast<size_t>(object.meshComponentCount) != shapes.size()) {
+    return false;
   }
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    if (!fits(i)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool visobjOwnComponents(VisobjRecord* object, int32_t primitiveType, std::span<const MeshComponentShape> shapes) {
+  if (object == nullptr) return false;
+  if (ownComponentsFit(*object, primitiveType, shapes)) return true;
   visobjReleaseMeshComponents(object);
   if (shapes.empty()) return true;
   auto** array = static_cast<MeshComponent**>(std::calloc(shapes.size(), sizeof(MeshComponent*)));
@@ -162,6 +176,7 @@ bool visobjOwnComponents(VisobjRecord* object, int32_t primitiveType, std::span<
 MeshComponent* visobjOwnSingleComponent(VisobjRecord* object, int32_t primitiveType, int32_t vertexCount,
                                         int32_t indexCount) {
   const MeshComponentShape shape{vertexCount, indexCount};
+  if (object != nullptr && ownComponentsFit(*object, primitiveType, {&shape, 1})) return object->meshComponents[0];
   if (!visobjOwnComponents(object, primitiveType, {&shape, 1})) return nullptr;
   return object->meshComponents[0];
 }

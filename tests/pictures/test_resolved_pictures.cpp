@@ -33,6 +33,13 @@ public:
   int textureUpdateRect(Texture*, int32_t, int32_t, int32_t, int32_t, const void*) override { return 0; }
 };
 
+// A copy of the text with its last unit moved by `by`.
+ScriptString* lastUnitChanged(const ScriptString* text, char16_t by) {
+  ScriptString* changed = copyScriptString(text);
+  changed->back() = static_cast<char16_t>(changed->back() + by);
+  return changed;
+}
+
 class ResolvedPictures : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { gcInit(); }
@@ -98,9 +105,16 @@ TEST_F(ResolvedPictures, AnotherRequestIsResolvedAfresh) {
       {"max_height", [](ImageRecord& o) { o.maxHeight = 2; }},
       {"has_mipmaps", [](ImageRecord& o) { o.hasMipmaps = false; }},
       {"another file", [](ImageRecord& o) { o.filename = scriptStringFromUtf8("other.png"); }},
+      // Texts of the same length, differing only in their last unit.
+      {"same length, last unit", [](ImageRecord& o) { o.filename = lastUnitChanged(o.filename, 1); }},
+      {"same length, last unit's high byte",
+       [](ImageRecord& o) { o.filename = lastUnitChanged(o.filename, 0x100); }},
       {"no file", [](ImageRecord& o) { o.filename = nullptr; }},
   };
   for (const Case& c : cases) {
+    // Found first, so the changed request is also compared with the entry
+    // found last, not only looked up by its hash.
+    ASSERT_NE(findResolvedPicture(object_).texture, nullptr) << c.what;
     ImageRecord changed = object_;
     c.change(changed);
     EXPECT_EQ(findResolvedPicture(changed).texture, nullptr) << c.what;
