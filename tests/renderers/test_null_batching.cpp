@@ -233,6 +233,8 @@ TEST(Batching, DrawsThatNeverJoinABatch) {
       {"wireframe", [](MeshComponent& c) { c.material.renderMode = kRenderModeWireframe; }, identity(), identity()},
       {"a strip", [](MeshComponent& c) { c.primitiveType = kPrimitiveTriangleStrip; }, identity(), identity()},
       {"an index past its vertices", [](MeshComponent& c) { c.indices[4] = 4; }, identity(), identity()},
+      {"the first index past its vertices", [](MeshComponent& c) { c.indices[0] = 4; }, identity(), identity()},
+      {"the last index past its vertices", [](MeshComponent& c) { c.indices[5] = 0xFFFF; }, identity(), identity()},
       {"a projective world matrix", [](MeshComponent&) {}, projective, identity()},
       {"a camera's view", [](MeshComponent&) {}, identity(), cameraView},
   };

@@ -244,10 +244,8 @@ bool NullRenderer::materialMatches(const Material& next) const {
 
 int NullRenderer::drawMesh(const Mat4& projectionMatrix, const Mat4& viewMatrix, const Mat4& worldMatrix,
                            uint32_t tintColor, int32_t mode, MeshComponent* component) {
-  if (batches(viewMatrix, worldMatrix, component)) {
-    addToBatch(projectionMatrix, worldMatrix, tintColor, mode, *component);
-    return 0;
-  }
+  if (batches(viewMatrix, worldMatrix, component))
+    return addToBatch(projectionMatrix, worldMatrix, tintColor, mode, *component);
   flush();
   setProjectionMatrix(projectionMatrix);
   setViewMatrix(viewMatrix);
@@ -269,7 +267,7 @@ bool NullRenderer::batches(const Mat4& viewMatrix, const Mat4& worldMatrix, cons
   return !rendererEnvironment().showWireframe();
 }
 
-void NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMatrix, uint32_t tintColor, int32_t mode,
+int NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMatrix, uint32_t tintColor, int32_t mode,
                               const MeshComponent& component) {
   const Material& next = component.material;
   // The tint rides in the vertex colour only where that gives the very same
@@ -286,7 +284,7 @@ void NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMat
     const bool sameMaterial = sameBytesButExtent(batchMaterial_, next) || materialMatches(next);
     const bool sameState =
         blendMode == mode && tint == stateTint && sameElements(projection, projectionMatrix) && sameMaterial;
-    if (!sameState || !batch_.hasRoomFor(component)) flush();
+    if (!sameState || !batch_.hasRoomFor(component.vertexCount, component.indexCount)) flush();
   }
   if (batch_.empty()) {
     const Mat4& identity = identityMatrix();
@@ -300,6 +298,7 @@ void NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMat
   }
   batch_.append(component, worldMatrix, tintInVertices ? &tintColor : nullptr);
   primitiveCount += component.indexCount / 3;
+  return 0;
 }
 
 void NullRenderer::flush() {

@@ -121,7 +121,8 @@ protected:
   virtual bool vertexColoursModulate() const { return true; }
 
 private:
-  void addToBatch(const Mat4& projection, const Mat4& world, uint32_t tint, int32_t blendMode,
+  // Returns drawMesh's result, so that drawMesh ends in a jump to it.
+  int addToBatch(const Mat4& projection, const Mat4& world, uint32_t tint, int32_t blendMode,
                   const MeshComponent& component);
   std::array<bool, kDirtyFlagCount> dirty_{};
   QuadBatch batch_;

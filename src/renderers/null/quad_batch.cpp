@@ -31,24 +31,21 @@ bool QuadBatch::fits(const MeshComponent& component) {
     return false;
   // An index past the vertices reads memory the component does not own when
   // drawn alone; inside a batch it would draw another component's corner.
+  // Whole triangles by now: three indices a step.
+  const uint16_t* index = component.indices;
   uint16_t highest = 0;
-  for (int32_t i = 0; i < component.indexCount; ++i)
-    highest = component.indices[i] > highest ? component.indices[i] : highest;
+  for (int32_t i = 0; i < component.indexCount; i += 3) {
+    highest = index[i] > highest ? index[i] : highest;
+    highest = index[i + 1] > highest ? index[i + 1] : highest;
+    highest = index[i + 2] > highest ? index[i + 2] : highest;
+  }
   return highest < component.vertexCount;
-}
-
-bool QuadBatch::affine(const Mat4& world) {
-  return world.m[3] == 0.0f && world.m[7] == 0.0f && world.m[11] == 0.0f && world.m[15] == 1.0f;
 }
 
 bool QuadBatch::allVerticesWhite(const MeshComponent& component) {
   bool white = true;
   for (int32_t i = 0; i < component.vertexCount; ++i) white &= component.vertices[i].diffuse == kWhite;
   return white;
-}
-
-bool QuadBatch::hasRoomFor(const MeshComponent& component) const {
-  return vertexCount_ + component.vertexCount <= kMaxVertices && indexCount_ + component.indexCount <= kMaxIndices;
 }
 
 namespace {
