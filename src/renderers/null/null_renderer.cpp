@@ -242,24 +242,13 @@ bool NullRenderer::materialMatches(const Material& next) const {
   return same;
 }
 
-int NullRenderer::drawMesh(const Mat4& projectionMatrix, const Mat4& viewMatrix, const Mat4& worldMatrix,
-                           uint32_t tintColor, int32_t mode, MeshComponent* component) {
-  if (batches(viewMatrix, worldMatrix, component))
-    return addToBatch(projectionMatrix, worldMatrix, tintColor, mode, *component);
-  flush();
-  setProjectionMatrix(projectionMatrix);
-  setViewMatrix(viewMatrix);
-  setWorldMatrix(worldMatrix);
-  setTint(tintColor);
-  setBlendMode(mode);
-  drawMeshComponent(component);
-  return 0;
-}
-
 // Unlit, unshaded, plainly filled triangles of the 2-D pass (whose view is
 // the identity): what is drawn does not depend on being drawn alone. Camera
 // scenes and lit or shaded meshes draw one by one as before.
-bool NullRenderer::batches(const Mat4& viewMatrix, const Mat4& worldMatrix, const MeshComponent* component) const {
+// This and addToBatch are drawMesh's own steps, inlined into it: a batched
+// draw makes one call into the cache instead of three.
+inline bool NullRenderer::batches(const Mat4& viewMatrix, const Mat4& worldMatrix,
+                                  const MeshComponent* component) const {
   if (component == nullptr || component->vbo != nullptr) return false;
   const Material& next = component->material;
   if (next.effect != nullptr || next.lighting || next.renderMode != kRenderModeNormal) return false;
@@ -267,8 +256,9 @@ bool NullRenderer::batches(const Mat4& viewMatrix, const Mat4& worldMatrix, cons
   return !rendererEnvironment().showWireframe();
 }
 
-int NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMatrix, uint32_t tintColor, int32_t mode,
-                              const MeshComponent& component) {
+[[gnu::always_inline]] inline int NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMatrix,
+                                                           uint32_t tintColor, int32_t mode,
+                                                           const MeshComponent& component) {
   const Material& next = component.material;
   // The tint rides in the vertex colour only where that gives the very same
   // product: white vertices and diffuse, and a texture stage that multiplies
@@ -298,6 +288,25 @@ int NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMatr
   }
   batch_.append(component, worldMatrix, tintInVertices ? &tintColor : nullptr);
   primitiveCount += component.indexCount / 3;
+  return 0;
+}
+
+int NullRenderer::drawMesh(const Mat4& projectionMatrix, const Mat4& viewMatrix, const Mat4& worldMatrix,
+                           uint32_t tintColor, int32_t mode, MeshComponent* component) {
+  if (batches(viewMatrix, worldMatrix, component))
+    return addToBatch(projectionMatrix, worldMatrix, tintColor, mode, *component);
+  return drawAlone(projectionMatrix, viewMatrix, worldMatrix, tintColor, mode, component);
+}
+
+int NullRenderer::drawAlone(const Mat4& projectionMatrix, const Mat4& viewMatrix, const Mat4& worldMatrix,
+                            uint32_t tintColor, int32_t mode, MeshComponent* component) {
+  flush();
+  setProjectionMatrix(projectionMatrix);
+  setViewMatrix(viewMatrix);
+  setWorldMatrix(worldMatrix);
+  setTint(tintColor);
+  setBlendMode(mode);
+  drawMeshComponent(component);
   return 0;
 }
 
