@@ -2,6 +2,7 @@
 // and that each batch is handed over with the state it was gathered under.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -174,6 +175,38 @@ TEST(Batching, WhatSharesABatchAndWhatEndsOne) {
          t.draw(tested);
        },
        {"batch 1", "batch 1"}},
+      {"settings of an empty texture slot do not matter",
+       [](Frame& t) {
+         t.draw(t.picture(0));
+         MeshComponent* other = t.picture(0);
+         other->material.texture[1].lodBias = 2.0f;
+         other->material.texture[0].header.type = 7;
+         t.draw(other);
+       },
+       {"batch 2"}},
+      {"settings of a slot with a texture do",
+       [](Frame& t) {
+         MeshComponent* first = t.picture(0);
+         first->material.texture[2].texture = fakeTexture(3);
+         t.draw(first);
+         MeshComponent* other = t.picture(0);
+         other->material.texture[2].texture = fakeTexture(3);
+         other->material.texture[2].wrapT = true;
+         t.draw(other);
+       },
+       {"batch 1", "batch 1"}},
+      {"a NaN factor never equals itself, unless every byte is the same",
+       [](Frame& t) {
+         MeshComponent* odd = t.picture(0);
+         odd->material.shininess = std::nanf("");
+         t.draw(odd);
+         t.draw(odd);
+         MeshComponent* copy = t.picture(0);
+         copy->material.shininess = odd->material.shininess;
+         copy->material.texture[1].lodBias = 2.0f;
+         t.draw(copy);
+       },
+       {"batch 2", "batch 1"}},
       {"a lit mesh draws alone, in its place",
        [](Frame& t) {
          t.draw(t.picture(0));

@@ -100,6 +100,38 @@ bool sameBytesButExtent(const Material& a, const Material& b) {
          std::memcmp(x + kExtentEnd, y + kExtentEnd, sizeof(Material) - kExtentEnd) == 0;
 }
 
+// The bytes of every field materialMatches(b) compares, a part of those
+// sameBytesButExtent compares (so that unequal here is unequal there): the
+// colours and factors, each slot's texture, the settings of the slots that
+// have one (not their headers or extents), and everything from the effect on.
+// For a picture that is about a quarter of the material.
+constexpr size_t kFactorsEnd = offsetof(Material, texture);
+constexpr size_t kSlotSettings = offsetof(TextureRecord, lodBias);
+constexpr size_t kSlotExtent = offsetof(TextureRecord, extent);
+constexpr size_t kSlotAfterExtent = kSlotExtent + sizeof(Vec4);
+constexpr size_t kAfterSlots = offsetof(Material, effect);
+static_assert(offsetof(TextureRecord, scale) + sizeof(Vec3) <= kSlotExtent &&
+              offsetof(TextureRecord, texture) >= kSlotAfterExtent && kAfterSlots > kExtentEnd);
+
+bool sameRange(const void* a, const void* b, size_t from, size_t to) {
+  return std::memcmp(static_cast<const unsigned char*>(a) + from, static_cast<const unsigned char*>(b) + from,
+                     to - from) == 0;
+}
+
+bool sameComparedBytes(const Material& a, const Material& b) {
+  if (!sameRange(&a, &b, offsetof(Material, ambient), kFactorsEnd) || !sameRange(&a, &b, kAfterSlots, sizeof(Material)))
+    return false;
+  for (int32_t unit = 0; unit < kMaterialTextureUnits; ++unit) {
+    const TextureRecord& x = a.texture[unit];
+    const TextureRecord& y = b.texture[unit];
+    if (x.texture != y.texture) return false;
+    if (y.texture == nullptr) continue;
+    if (!sameRange(&x, &y, kSlotSettings, kSlotExtent) || !sameRange(&x, &y, kSlotAfterExtent, sizeof(TextureRecord)))
+      return false;
+  }
+  return true;
+}
+
 // Compares one field; when it changed, draws what was gathered under the old
 // value and copies the new one.
 template <typename T>
@@ -270,8 +302,14 @@ inline bool NullRenderer::batches(const Mat4& viewMatrix, const Mat4& worldMatri
   const uint32_t stateTint = tintInVertices ? kWhite : tintColor;
   if (!batch_.empty()) {
     // Pictures of one page carry copies of one material: equal bytes
-    // settle it without the field by field comparison.
-    const bool sameMaterial = sameBytesButExtent(batchMaterial_, next) || materialMatches(next);
+    // settle it without the field by field comparison. Where the compared
+    // fields' bytes equal the batch's, the field by field comparison gives
+    // what it gave for the batch's own material (the cache's material is
+    // changed only by setMaterial and forgetTexture, which draw the batch
+    // first), so the other bytes matter only when that was false (a NaN).
+    const bool sameMaterial = sameComparedBytes(batchMaterial_, next)
+                                  ? batchMatchesItself_ || sameBytesButExtent(batchMaterial_, next)
+                                  : materialMatches(next);
     const bool sameState =
         blendMode == mode && tint == stateTint && sameElements(projection, projectionMatrix) && sameMaterial;
     if (!sameState || !batch_.hasRoomFor(component.vertexCount, component.indexCount)) flush();
@@ -285,6 +323,7 @@ inline bool NullRenderer::batches(const Mat4& viewMatrix, const Mat4& worldMatri
     setBlendMode(mode);
     setMaterial(next);
     copyMaterial(batchMaterial_, next);
+    batchMatchesItself_ = materialMatches(batchMaterial_);
   }
   batch_.append(component, worldMatrix, tintInVertices ? &tintColor : nullptr);
   primitiveCount += component.indexCount / 3;

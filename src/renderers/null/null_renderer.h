@@ -132,6 +132,7 @@ private:
   std::array<bool, kDirtyFlagCount> dirty_{};
   QuadBatch batch_;
   Material batchMaterial_{};  // the material the open batch began with
+  bool batchMatchesItself_ = true;  // materialMatches(batchMaterial_), once per batch
   bool flushing_ = false;
 };
 
