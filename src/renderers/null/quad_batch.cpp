@@ -69,8 +69,6 @@ void QuadBatch::append(const MeshComponent& component, const Mat4& world, const 
   // coordinates at once (the fourth lane is not kept). The columns live in
   // registers: the stores below could otherwise be the matrix.
   const Lanes c0 = column(world.m), c1 = column(world.m + 4), c2 = column(world.m + 8), c3 = column(world.m + 12);
-  const bool tinted = tintColour != nullptr;
-  const uint32_t tint = tinted ? vertexColourBytes(*tintColour) : 0;
   const Vertex* in = component.vertices;
   const int32_t vertexCount = component.vertexCount, indexCount = component.indexCount;
   BatchVertex* out = vertices_.get() + vertexCount_;
@@ -80,7 +78,13 @@ void QuadBatch::append(const MeshComponent& component, const Mat4& world, const 
     const Lanes eye = c0 * x + c1 * y + c2 * z + c3;
     out[i].position = {eye[0], eye[1], eye[2]};
     out[i].texcoord = in[i].texcoord0;
-    out[i].colour = tinted ? tint : in[i].diffuse;
+    out[i].colour = in[i].diffuse;
+  }
+  // A tint replaces every colour: a loop of its own keeps the test out of
+  // the untinted copy.
+  if (tintColour != nullptr) {
+    const uint32_t tint = vertexColourBytes(*tintColour);
+    for (int32_t i = 0; i < vertexCount; ++i) out[i].colour = tint;
   }
   // Whole triangles (fits() checked the count), three indices a step.
   const auto base = static_cast<uint16_t>(vertexCount_);
