@@ -2,6 +2,8 @@
 // and that each batch is handed over with the state it was gathered under.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,6 +175,38 @@ TEST(Batching, WhatSharesABatchAndWhatEndsOne) {
          t.draw(tested);
        },
        {"batch 1", "batch 1"}},
+      {"settings of an empty texture slot do not matter",
+       [](Frame& t) {
+         t.draw(t.picture(0));
+         MeshComponent* other = t.picture(0);
+         other->material.texture[1].lodBias = 2.0f;
+         other->material.texture[0].header.type = 7;
+         t.draw(other);
+       },
+       {"batch 2"}},
+      {"settings of a slot with a texture do",
+       [](Frame& t) {
+         MeshComponent* first = t.picture(0);
+         first->material.texture[2].texture = fakeTexture(3);
+         t.draw(first);
+         MeshComponent* other = t.picture(0);
+         other->material.texture[2].texture = fakeTexture(3);
+         other->material.texture[2].wrapT = true;
+         t.draw(other);
+       },
+       {"batch 1", "batch 1"}},
+      {"a NaN factor never equals itself, unless every byte is the same",
+       [](Frame& t) {
+         MeshComponent* odd = t.picture(0);
+         odd->material.shininess = std::nanf("");
+         t.draw(odd);
+         t.draw(odd);
+         MeshComponent* copy = t.picture(0);
+         copy->material.shininess = odd->material.shininess;
+         copy->material.texture[1].lodBias = 2.0f;
+         t.draw(copy);
+       },
+       {"batch 2", "batch 1"}},
       {"a lit mesh draws alone, in its place",
        [](Frame& t) {
          t.draw(t.picture(0));
@@ -232,6 +266,8 @@ TEST(Batching, DrawsThatNeverJoinABatch) {
       {"wireframe", [](MeshComponent& c) { c.material.renderMode = kRenderModeWireframe; }, identity(), identity()},
       {"a strip", [](MeshComponent& c) { c.primitiveType = kPrimitiveTriangleStrip; }, identity(), identity()},
       {"an index past its vertices", [](MeshComponent& c) { c.indices[4] = 4; }, identity(), identity()},
+      {"the first index past its vertices", [](MeshComponent& c) { c.indices[0] = 4; }, identity(), identity()},
+      {"the last index past its vertices", [](MeshComponent& c) { c.indices[5] = 0xFFFF; }, identity(), identity()},
       {"a projective world matrix", [](MeshComponent&) {}, projective, identity()},
       {"a camera's view", [](MeshComponent&) {}, identity(), cameraView},
   };
@@ -310,6 +346,35 @@ TEST(Batching, CornersMovedByTheirWorldAndTintsAsVertexBytes) {
   EXPECT_EQ(bytes[3], 0x44);
   EXPECT_EQ(d.colours[4], kWhite);
   EXPECT_EQ(d.tint, kWhite) << "the constant colour stays white";
+}
+
+// The corners the batch hands on must be the very bits the fixed-function
+// transform would give: each coordinate the products summed left to right.
+TEST(Batching, CornersAreTheTransformsBitsExactly) {
+  // Fractions whose sums round differently in another order, a tiny and a
+  // negative zero factor among them.
+  const float awkward[] = {1.0f / 3.0f, -0.0f, 1e-40f, 123.456f, -7.3f, 0.1f, 16777.217f, -2.9e-3f};
+  Mat4 world{};
+  for (int i = 0; i < 16; ++i) world.m[i] = awkward[(i * 5 + 3) % 8] / static_cast<float>(i + 3);
+  world.m[3] = world.m[7] = world.m[11] = 0.0f;
+  world.m[15] = 1.0f;
+  Frame t;
+  MeshComponent* c = t.picture(0);
+  for (int i = 0; i < 4; ++i) c->vertices[i].position = {awkward[i], awkward[i + 4], awkward[(i + 2) % 8]};
+  t.draw(c, kWhite, 1, world);
+  t.finish();
+  ASSERT_EQ(t.renderer_.drawn.size(), 1u);
+  const float* m = world.m;
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 p = c->vertices[i].position;
+    const float expected[3] = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                               m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+    const Vec3 got = t.renderer_.drawn[0].positions[static_cast<size_t>(i)];
+    const float actual[3] = {got.x, got.y, got.z};
+    for (int axis = 0; axis < 3; ++axis)
+      EXPECT_EQ(std::memcmp(&expected[axis], &actual[axis], sizeof(float)), 0)
+          << "corner " << i << " axis " << axis << ": " << expected[axis] << " against " << actual[axis];
+  }
 }
 
 TEST(Batching, AFullBatchIsDrawnAndTheNextBegins) {

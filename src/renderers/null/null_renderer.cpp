@@ -100,6 +100,38 @@ bool sameBytesButExtent(const Material& a, const Material& b) {
          std::memcmp(x + kExtentEnd, y + kExtentEnd, sizeof(Material) - kExtentEnd) == 0;
 }
 
+// The bytes of every field materialMatches(b) compares, a part of those
+// sameBytesButExtent compares (so that unequal here is unequal there): the
+// colours and factors, each slot's texture, the settings of the slots that
+// have one (not their headers or extents), and everything from the effect on.
+// For a picture that is about a quarter of the material.
+constexpr size_t kFactorsEnd = offsetof(Material, texture);
+constexpr size_t kSlotSettings = offsetof(TextureRecord, lodBias);
+constexpr size_t kSlotExtent = offsetof(TextureRecord, extent);
+constexpr size_t kSlotAfterExtent = kSlotExtent + sizeof(Vec4);
+constexpr size_t kAfterSlots = offsetof(Material, effect);
+static_assert(offsetof(TextureRecord, scale) + sizeof(Vec3) <= kSlotExtent &&
+              offsetof(TextureRecord, texture) >= kSlotAfterExtent && kAfterSlots > kExtentEnd);
+
+bool sameRange(const void* a, const void* b, size_t from, size_t to) {
+  return std::memcmp(static_cast<const unsigned char*>(a) + from, static_cast<const unsigned char*>(b) + from,
+                     to - from) == 0;
+}
+
+bool sameComparedBytes(const Material& a, const Material& b) {
+  if (!sameRange(&a, &b, offsetof(Material, ambient), kFactorsEnd) || !sameRange(&a, &b, kAfterSlots, sizeof(Material)))
+    return false;
+  for (int32_t unit = 0; unit < kMaterialTextureUnits; ++unit) {
+    const TextureRecord& x = a.texture[unit];
+    const TextureRecord& y = b.texture[unit];
+    if (x.texture != y.texture) return false;
+    if (y.texture == nullptr) continue;
+    if (!sameRange(&x, &y, kSlotSettings, kSlotExtent) || !sameRange(&x, &y, kSlotAfterExtent, sizeof(TextureRecord)))
+      return false;
+  }
+  return true;
+}
+
 // Compares one field; when it changed, draws what was gathered under the old
 // value and copies the new one.
 template <typename T>
@@ -242,26 +274,13 @@ bool NullRenderer::materialMatches(const Material& next) const {
   return same;
 }
 
-int NullRenderer::drawMesh(const Mat4& projectionMatrix, const Mat4& viewMatrix, const Mat4& worldMatrix,
-                           uint32_t tintColor, int32_t mode, MeshComponent* component) {
-  if (batches(viewMatrix, worldMatrix, component)) {
-    addToBatch(projectionMatrix, worldMatrix, tintColor, mode, *component);
-    return 0;
-  }
-  flush();
-  setProjectionMatrix(projectionMatrix);
-  setViewMatrix(viewMatrix);
-  setWorldMatrix(worldMatrix);
-  setTint(tintColor);
-  setBlendMode(mode);
-  drawMeshComponent(component);
-  return 0;
-}
-
 // Unlit, unshaded, plainly filled triangles of the 2-D pass (whose view is
 // the identity): what is drawn does not depend on being drawn alone. Camera
 // scenes and lit or shaded meshes draw one by one as before.
-bool NullRenderer::batches(const Mat4& viewMatrix, const Mat4& worldMatrix, const MeshComponent* component) const {
+// This and addToBatch are drawMesh's own steps, inlined into it: a batched
+// draw makes one call into the cache instead of three.
+inline bool NullRenderer::batches(const Mat4& viewMatrix, const Mat4& worldMatrix,
+                                  const MeshComponent* component) const {
   if (component == nullptr || component->vbo != nullptr) return false;
   const Material& next = component->material;
   if (next.effect != nullptr || next.lighting || next.renderMode != kRenderModeNormal) return false;
@@ -269,8 +288,9 @@ bool NullRenderer::batches(const Mat4& viewMatrix, const Mat4& worldMatrix, cons
   return !rendererEnvironment().showWireframe();
 }
 
-void NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMatrix, uint32_t tintColor, int32_t mode,
-                              const MeshComponent& component) {
+[[gnu::always_inline]] inline int NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMatrix,
+                                                           uint32_t tintColor, int32_t mode,
+                                                           const MeshComponent& component) {
   const Material& next = component.material;
   // The tint rides in the vertex colour only where that gives the very same
   // product: white vertices and diffuse, and a texture stage that multiplies
@@ -282,11 +302,17 @@ void NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMat
   const uint32_t stateTint = tintInVertices ? kWhite : tintColor;
   if (!batch_.empty()) {
     // Pictures of one page carry copies of one material: equal bytes
-    // settle it without the field by field comparison.
-    const bool sameMaterial = sameBytesButExtent(batchMaterial_, next) || materialMatches(next);
+    // settle it without the field by field comparison. Where the compared
+    // fields' bytes equal the batch's, the field by field comparison gives
+    // what it gave for the batch's own material (the cache's material is
+    // changed only by setMaterial and forgetTexture, which draw the batch
+    // first), so the other bytes matter only when that was false (a NaN).
+    const bool sameMaterial = sameComparedBytes(batchMaterial_, next)
+                                  ? batchMatchesItself_ || sameBytesButExtent(batchMaterial_, next)
+                                  : materialMatches(next);
     const bool sameState =
         blendMode == mode && tint == stateTint && sameElements(projection, projectionMatrix) && sameMaterial;
-    if (!sameState || !batch_.hasRoomFor(component)) flush();
+    if (!sameState || !batch_.hasRoomFor(component.vertexCount, component.indexCount)) flush();
   }
   if (batch_.empty()) {
     const Mat4& identity = identityMatrix();
@@ -297,9 +323,30 @@ void NullRenderer::addToBatch(const Mat4& projectionMatrix, const Mat4& worldMat
     setBlendMode(mode);
     setMaterial(next);
     copyMaterial(batchMaterial_, next);
+    batchMatchesItself_ = materialMatches(batchMaterial_);
   }
   batch_.append(component, worldMatrix, tintInVertices ? &tintColor : nullptr);
   primitiveCount += component.indexCount / 3;
+  return 0;
+}
+
+int NullRenderer::drawMesh(const Mat4& projectionMatrix, const Mat4& viewMatrix, const Mat4& worldMatrix,
+                           uint32_t tintColor, int32_t mode, MeshComponent* component) {
+  if (batches(viewMatrix, worldMatrix, component))
+    return addToBatch(projectionMatrix, worldMatrix, tintColor, mode, *component);
+  return drawAlone(projectionMatrix, viewMatrix, worldMatrix, tintColor, mode, component);
+}
+
+int NullRenderer::drawAlone(const Mat4& projectionMatrix, const Mat4& viewMatrix, const Mat4& worldMatrix,
+                            uint32_t tintColor, int32_t mode, MeshComponent* component) {
+  flush();
+  setProjectionMatrix(projectionMatrix);
+  setViewMatrix(viewMatrix);
+  setWorldMatrix(worldMatrix);
+  setTint(tintColor);
+  setBlendMode(mode);
+  drawMeshComponent(component);
+  return 0;
 }
 
 void NullRenderer::flush() {

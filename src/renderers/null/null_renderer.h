@@ -71,7 +71,8 @@ public:
   void flush() override;
   void forgetTexture(const Texture* texture) override;
 
-  // The draw goes into the batch rather than being drawn on its own.
+  // The draw goes into the batch rather than being drawn on its own
+  // (defined inline in the cache's file, for drawMesh).
   bool batches(const Mat4& view, const Mat4& world, const MeshComponent* component) const;
   // Nothing setMaterial(next) would raise a flag for.
   bool materialMatches(const Material& next) const;
@@ -121,11 +122,17 @@ protected:
   virtual bool vertexColoursModulate() const { return true; }
 
 private:
-  void addToBatch(const Mat4& projection, const Mat4& world, uint32_t tint, int32_t blendMode,
+  // The draw that does not join the batch, kept out of drawMesh's own
+  // code so that the batched path stays short.
+  [[gnu::noinline]] int drawAlone(const Mat4& projection, const Mat4& view, const Mat4& world, uint32_t tint,
+                                  int32_t blendMode, MeshComponent* component);
+  // Returns drawMesh's result.
+  int addToBatch(const Mat4& projection, const Mat4& world, uint32_t tint, int32_t blendMode,
                   const MeshComponent& component);
   std::array<bool, kDirtyFlagCount> dirty_{};
   QuadBatch batch_;
   Material batchMaterial_{};  // the material the open batch began with
+  bool batchMatchesItself_ = true;  // materialMatches(batchMaterial_), once per batch
   bool flushing_ = false;
 };
 

@@ -31,14 +31,15 @@ bool QuadBatch::fits(const MeshComponent& component) {
     return false;
   // An index past the vertices reads memory the component does not own when
   // drawn alone; inside a batch it would draw another component's corner.
+  // Whole triangles by now: three indices a step.
+  const uint16_t* index = component.indices;
   uint16_t highest = 0;
-  for (int32_t i = 0; i < component.indexCount; ++i)
-    highest = component.indices[i] > highest ? component.indices[i] : highest;
+  for (int32_t i = 0; i < component.indexCount; i += 3) {
+    highest = index[i] > highest ? index[i] : highest;
+    highest = index[i + 1] > highest ? index[i + 1] : highest;
+    highest = index[i + 2] > highest ? index[i + 2] : highest;
+  }
   return highest < component.vertexCount;
-}
-
-bool QuadBatch::affine(const Mat4& world) {
-  return world.m[3] == 0.0f && world.m[7] == 0.0f && world.m[11] == 0.0f && world.m[15] == 1.0f;
 }
 
 bool QuadBatch::allVerticesWhite(const MeshComponent& component) {
@@ -47,29 +48,55 @@ bool QuadBatch::allVerticesWhite(const MeshComponent& component) {
   return white;
 }
 
-bool QuadBatch::hasRoomFor(const MeshComponent& component) const {
-  return vertexCount_ + component.vertexCount <= kMaxVertices && indexCount_ + component.indexCount <= kMaxIndices;
+namespace {
+
+// Four floats in one register: a column of the world matrix, or one
+// coordinate in every lane.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes column(const float* m) {
+  Lanes lanes;
+  std::memcpy(&lanes, m, sizeof lanes);
+  return lanes;
 }
 
+}  // namespace
+
 void QuadBatch::append(const MeshComponent& component, const Mat4& world, const uint32_t* tintColour) {
-  const float* m = world.m;
-  const uint32_t tint = tintColour != nullptr ? vertexColourBytes(*tintColour) : 0;
+  // Lane i of x * column 0 + y * column 1 + z * column 2 + column 3 is
+  // m[i] * x + m[4 + i] * y + m[8 + i] * z + m[12 + i]: the same products and
+  // sums, in the same order, as the fixed-function transform, three
+  // coordinates at once (the fourth lane is not kept). The columns live in
+  // registers: the stores below could otherwise be the matrix.
+  const Lanes c0 = column(world.m), c1 = column(world.m + 4), c2 = column(world.m + 8), c3 = column(world.m + 12);
+  const Vertex* in = component.vertices;
+  const int32_t vertexCount = component.vertexCount, indexCount = component.indexCount;
   BatchVertex* out = vertices_.get() + vertexCount_;
-  // The same sums, in the same order, as the fixed-function transform.
-  for (int32_t i = 0; i < component.vertexCount; ++i) {
-    const Vertex& v = component.vertices[i];
-    const float x = v.position.x, y = v.position.y, z = v.position.z;
-    out[i].position = {m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
-                       m[2] * x + m[6] * y + m[10] * z + m[14]};
-    out[i].texcoord = v.texcoord0;
-    out[i].colour = tintColour != nullptr ? tint : v.diffuse;
+  for (int32_t i = 0; i < vertexCount; ++i) {
+    const Vec3 p = in[i].position;
+    const Lanes x = {p.x, p.x, p.x, p.x}, y = {p.y, p.y, p.y, p.y}, z = {p.z, p.z, p.z, p.z};
+    const Lanes eye = c0 * x + c1 * y + c2 * z + c3;
+    out[i].position = {eye[0], eye[1], eye[2]};
+    out[i].texcoord = in[i].texcoord0;
+    out[i].colour = in[i].diffuse;
   }
+  // A tint replaces every colour: a loop of its own keeps the test out of
+  // the untinted copy.
+  if (tintColour != nullptr) {
+    const uint32_t tint = vertexColourBytes(*tintColour);
+    for (int32_t i = 0; i < vertexCount; ++i) out[i].colour = tint;
+  }
+  // Whole triangles (fits() checked the count), three indices a step.
   const auto base = static_cast<uint16_t>(vertexCount_);
-  uint16_t* indices = indices_.get() + indexCount_;
-  for (int32_t i = 0; i < component.indexCount; ++i)
-    indices[i] = static_cast<uint16_t>(base + component.indices[i]);
-  vertexCount_ += component.vertexCount;
-  indexCount_ += component.indexCount;
+  const uint16_t* from = component.indices;
+  uint16_t* to = indices_.get() + indexCount_;
+  for (int32_t i = 0; i < indexCount; i += 3) {
+    to[i] = static_cast<uint16_t>(base + from[i]);
+    to[i + 1] = static_cast<uint16_t>(base + from[i + 1]);
+    to[i + 2] = static_cast<uint16_t>(base + from[i + 2]);
+  }
+  vertexCount_ += vertexCount;
+  indexCount_ += indexCount;
 }
 
 void QuadBatch::clear() {

@@ -36,11 +36,17 @@ public:
   // its own vertices. The material and state are the caller's business.
   static bool fits(const MeshComponent& component);
   // The world matrix keeps w at 1, so eye positions need three coordinates.
-  static bool affine(const Mat4& world);
+  static bool affine(const Mat4& world) {
+    return world.m[3] == 0.0f && world.m[7] == 0.0f && world.m[11] == 0.0f && world.m[15] == 1.0f;
+  }
   static bool allVerticesWhite(const MeshComponent& component);
 
   bool empty() const { return indexCount_ == 0; }
-  bool hasRoomFor(const MeshComponent& component) const;
+  // Inline, as the next two are: each is asked at every draw from the state
+  // cache's file.
+  bool hasRoomFor(int32_t componentVertices, int32_t componentIndices) const {
+    return vertexCount_ + componentVertices <= kMaxVertices && indexCount_ + componentIndices <= kMaxIndices;
+  }
   // Appends the component's triangles moved by `world`; with `tintColour`
   // set, every vertex takes that colour (0xRRGGBBAA) instead of its own.
   void append(const MeshComponent& component, const Mat4& world, const uint32_t* tintColour);
