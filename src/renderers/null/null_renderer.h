@@ -71,9 +71,6 @@ public:
   void flush() override;
   void forgetTexture(const Texture* texture) override;
 
-  // The draw goes into the batch rather than being drawn on its own
-  // (defined inline in the cache's file, for drawMesh).
-  bool batches(const Mat4& view, const Mat4& world, const MeshComponent* component) const;
   // Nothing setMaterial(next) would raise a flag for.
   bool materialMatches(const Material& next) const;
   const QuadBatch& batch() const { return batch_; }
@@ -122,6 +119,10 @@ protected:
   virtual bool vertexColoursModulate() const { return true; }
 
 private:
+  // drawMesh's own steps, defined inline in the cache's file, so callable
+  // from there only. The draw goes into the batch rather than being drawn
+  // on its own:
+  bool batches(const Mat4& view, const Mat4& world, const MeshComponent* component) const;
   // The draw that does not join the batch, kept out of drawMesh's own
   // code so that the batched path stays short.
   [[gnu::noinline]] int drawAlone(const Mat4& projection, const Mat4& view, const Mat4& world, uint32_t tint,
