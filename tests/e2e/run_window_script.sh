@@ -161,10 +161,12 @@ touch "$work/log"
 # The renderer's start-up lines name the machine's driver and time GLEW's
 # start, and whether web pages run sandboxed depends on the machine: they
 # are not the script's to compare (the sandbox's line is shown instead).
-# The work folder's name reads @WORK@.
+# The work folder's name reads @WORK@, and the milliseconds the transfer
+# library's failed connections took ("... after 0 ms: ...", more on a busy
+# machine) read @MS@.
 grep -h -E '^warning: browser: web pages run without' "$work/log"
 tail -n +2 "$work/log" | grep -v -E '^info: (OpenGL |GLEW )|^warning: browser: web pages run without' |
-  sed "s|$work|@WORK@|g" > "$work/actual"
+  sed -E -e "s|$work|@WORK@|g" -e 's/ after [0-9]+ ms: / after @MS@ ms: /' > "$work/actual"
 if [ "$status" != "$expected_status" ]; then
   echo "exit status $status, expected $expected_status"
   failed=1

@@ -73,7 +73,9 @@ status=0
 failed=0
 [ "$status" = 0 ] || { echo "exit status $status"; failed=1; }
 touch "$work/log"
-tail -n +2 "$work/log" | grep -v -E '^info: (OpenGL |GLEW )' > "$work/actual"
+# As the windowed cases read them: a failed connection's milliseconds are @MS@.
+tail -n +2 "$work/log" | grep -v -E '^info: (OpenGL |GLEW )' |
+  sed -E 's/ after [0-9]+ ms: / after @MS@ ms: /' > "$work/actual"
 if ! diff -u "$base.log" "$work/actual"; then
   echo "log differs (- expected, + actual)"
   failed=1
