@@ -129,12 +129,14 @@ public:
       format_->streams[i]->discard = AVDISCARD_ALL;
     }
     readFacts(*stream);
+    findFirstPacket();
     return true;
   }
 
   int32_t width() const override { return width_; }
   int32_t height() const override { return height_; }
   int64_t durationMs() const override { return durationMs_; }
+  bool holdsNoPictures() const override { return holdsNoPictures_; }
   bool hasSound() const override { return hasSound_; }
   double frameIntervalMs() const override { return intervalMs_; }
   bool hasPicture() const override { return hasPicture_; }
@@ -185,6 +187,8 @@ public:
       return false;
     }
     avcodec_flush_buffers(codec_);
+    if (firstPacketHeld_) av_packet_unref(packet_);
+    firstPacketHeld_ = false;
     flushed_ = false;
     hasPicture_ = false;
     nextTimeMs_ = -1;
@@ -223,9 +227,26 @@ private:
     return time;
   }
 
+  // A container may tell no length, and a movie without one picture then
+  // looks like a stream of unknown length until its end is read. The first
+  // packet of pictures is read here, and kept for the decoder.
+  void findFirstPacket() {
+    int read = 0;
+    while ((read = av_read_frame(format_, packet_)) >= 0 && packet_->stream_index != stream_) av_packet_unref(packet_);
+    firstPacketHeld_ = read >= 0;
+    holdsNoPictures_ = read == AVERROR_EOF;
+  }
+
   // The next packet of the pictures for the decoder; at the end of the
   // input, the flush that lets it give its last pictures.
-  bool sendPacket() { return sendNextPacket(format_, codec_, packet_, stream_, flushed_); }
+  bool sendPacket() {
+    if (firstPacketHeld_) {
+      firstPacketHeld_ = false;
+      const PacketSent sent = sendReadPacket(codec_, packet_);
+      if (sent != PacketSent::kSkipped) return sent == PacketSent::kTaken;
+    }
+    return sendNextPacket(format_, codec_, packet_, stream_, flushed_);
+  }
 
   AVFormatContext* format_ = nullptr;
   std::unique_ptr<MemoryInput> memory_;
@@ -238,6 +259,8 @@ private:
   int32_t width_ = 0;
   int32_t height_ = 0;
   int64_t durationMs_ = 0;
+  bool holdsNoPictures_ = false;
+  bool firstPacketHeld_ = false;
   double intervalMs_ = kDefaultIntervalMs;
   int64_t nextTimeMs_ = -1;
   bool hasSound_ = false;

@@ -35,6 +35,9 @@ public:
   virtual int32_t height() const = 0;
   // 0 when the container tells no length.
   virtual int64_t durationMs() const = 0;
+  // Whether the stream was found to hold not one packet of pictures: its
+  // length is then known to be 0.
+  virtual bool holdsNoPictures() const = 0;
   // Whether the container holds a sound stream.
   virtual bool hasSound() const = 0;
   // The time between two pictures as the stream states its rate.

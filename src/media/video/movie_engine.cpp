@@ -96,7 +96,7 @@ void MovieEngine::pause() {
 
 void MovieEngine::seek(int64_t milliseconds) {
   milliseconds = std::max<int64_t>(0, milliseconds);
-  if (durationMs() > 0) milliseconds = std::min(milliseconds, durationMs());
+  if (lengthKnown()) milliseconds = std::min(milliseconds, durationMs());
   {
     std::lock_guard<std::mutex> hold(lock_);
     wantSeek_ = milliseconds;
@@ -114,7 +114,7 @@ int64_t MovieEngine::positionMs() {
   std::lock_guard<std::mutex> hold(lock_);
   int64_t position = seekShownAs_ >= 0 ? seekShownAs_ : clockMs();
   position = std::max<int64_t>(0, position);
-  return durationMs() > 0 ? std::min(position, durationMs()) : position;
+  return lengthKnown() ? std::min(position, durationMs()) : position;
 }
 
 MovieCounts MovieEngine::counts() const { return {decoded_.load(), shown_.load(), dropped_.load()}; }

@@ -52,6 +52,9 @@ public:
   int32_t width() const { return decoder_->width(); }
   int32_t height() const { return decoder_->height(); }
   int64_t durationMs() const { return decoder_->durationMs(); }
+  // A length of 0 is known only for a movie without pictures; otherwise 0
+  // is a stream that tells none.
+  bool lengthKnown() const { return durationMs() > 0 || decoder_->holdsNoPictures(); }
   bool hasSound() const { return voice_ != nullptr; }
 
   // Starts the thread with its sink. `picturesBeforePlay`: the picture at

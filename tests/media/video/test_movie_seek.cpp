@@ -50,6 +50,42 @@ TEST(MovieSeek, ReachesTimesWhoseStreamUnitsOutgrow32Bits) {
   }
 }
 
+// A container may tell no length. A movie without a single picture is then
+// known to be of length 0 at once; one with pictures still decodes every
+// picture, the first of them from the packet read to tell the two apart.
+TEST(MovieSeek, TellsAMovieWithoutPicturesFromOneOfUnknownLength) {
+  QUARIX_REQUIRE_TOOL("ffmpeg");
+  test::TempDir folder;
+  struct Clip {
+    const char* name;
+    const char* options;
+    int pictures;
+  };
+  const Clip clips[] = {{"zero.avi", "-frames:v 0 -c:v mpeg4", 0},
+                        {"one.avi", "-frames:v 1 -c:v mpeg4", 1},
+                        {"stream.m2v", "-frames:v 3 -c:v mpeg2video", 3}};
+  for (const Clip& clip : clips) {
+    SCOPED_TRACE(clip.name);
+    const std::string path = folder.file(clip.name);
+    int status = 0;
+    test::runCommand("ffmpeg -v error -y -f lavfi -i color=c=red:s=64x48:r=25:d=1 " + std::string(clip.options) +
+                         " '" + path + "' 2>&1",
+                     &status);
+    ASSERT_EQ(status, 0);
+    FoundMedia found;
+    found.path = path;
+    std::string error;
+    std::unique_ptr<MovieDecoder> decoder = MovieDecoder::open(found, error);
+    ASSERT_NE(decoder, nullptr) << error;
+    EXPECT_EQ(decoder->holdsNoPictures(), clip.pictures == 0);
+    int decoded = 0;
+    int64_t timeMs = -1;
+    while (decoded <= clip.pictures && decoder->next(timeMs)) ++decoded;
+    EXPECT_EQ(decoded, clip.pictures);
+    EXPECT_EQ(decoder->hasPicture(), clip.pictures > 0);
+  }
+}
+
 TEST(MovieSeek, StreamTimesAre64Bit) {
   struct Case {
     int64_t milliseconds;

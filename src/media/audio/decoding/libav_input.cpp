@@ -106,11 +106,16 @@ bool sendNextPacket(AVFormatContext* format, AVCodecContext* codec, AVPacket* pa
       av_packet_unref(packet);
       continue;
     }
-    const int sent = avcodec_send_packet(codec, packet);
-    av_packet_unref(packet);
-    if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return true;
-    if (sent == AVERROR_EOF) return false;
+    const PacketSent sent = sendReadPacket(codec, packet);
+    if (sent != PacketSent::kSkipped) return sent == PacketSent::kTaken;
   }
+}
+
+PacketSent sendReadPacket(AVCodecContext* codec, AVPacket* packet) {
+  const int sent = avcodec_send_packet(codec, packet);
+  av_packet_unref(packet);
+  if (sent == 0 || sent == AVERROR(EAGAIN) || sent == AVERROR_INVALIDDATA) return PacketSent::kTaken;
+  return sent == AVERROR_EOF ? PacketSent::kDecoderEnded : PacketSent::kSkipped;
 }
 
 }  // namespace quarix

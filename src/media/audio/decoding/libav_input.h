@@ -55,4 +55,9 @@ int openContainer(AVFormatContext** format, const std::string& path, MemoryInput
 // last frames (`flushed` then set). False when there is nothing more to send.
 bool sendNextPacket(AVFormatContext* format, AVCodecContext* codec, AVPacket* packet, int stream, bool& flushed);
 
+// What the decoder did with one packet already read.
+enum class PacketSent { kTaken, kSkipped, kDecoderEnded };
+// Hands the decoder `packet` (read from its stream) and releases it.
+PacketSent sendReadPacket(AVCodecContext* codec, AVPacket* packet);
+
 }  // namespace quarix
