@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "objects/values/matrix_ops.h"
+#include "renderers/null/quad_batch.h"
 #include "renderers/null/texel_footprint.h"
 #include "renderers/opengl/gl_api.h"
 #include "renderers/opengl/gl_colour.h"
@@ -298,6 +299,7 @@ int OpenGLRenderer::endFrame() {
   if (renderTarget_ != nullptr) return 0;
   if (GLEW_GREMEDY_frame_terminator) glFrameTerminatorGREMEDY();
   surface_->swapBuffers();
+  verticesSinceFlush_ = 0;
   ++frameCount;
   return 0;
 }
@@ -380,6 +382,19 @@ void OpenGLRenderer::disableClientArray(ClientArray array) {
 // From the component's bound index buffer.
 void OpenGLRenderer::drawElements(uint32_t mode, const MeshComponent& component) {
   glDrawElements(mode, component.indexCount, GL_UNSIGNED_SHORT, nullptr);
+  countDrawnVertices(component.vertexCount);
+}
+
+// A frame of many vertices goes to the driver in parts. A software
+// rasteriser starts on what it holds only at a flush: flushed once a full
+// batch's worth has been drawn, its threads work on that part while this
+// thread walks and issues the rest, instead of all of them waiting for the
+// swap. (A flush mid-frame changes nothing drawn.)
+void OpenGLRenderer::countDrawnVertices(int32_t vertices) {
+  verticesSinceFlush_ += vertices;
+  if (verticesSinceFlush_ < QuadBatch::kMaxVertices) return;
+  glFlush();
+  verticesSinceFlush_ = 0;
 }
 
 int OpenGLRenderer::drawMeshComponent(MeshComponent* component) {
@@ -475,6 +490,7 @@ void OpenGLRenderer::drawBatch(const QuadBatch& batch) {
   glDrawElements(GL_TRIANGLES, batch.indexCount(), GL_UNSIGNED_SHORT, batch.indices());
   if (plainFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kBaseUnitMipmapFilter);
   if (depthWrite) depthDirty = true;
+  countDrawnVertices(batch.vertexCount());
 }
 
 // A mipmapped texture on unit 0 that no triangle of the batch shrinks, with

@@ -96,6 +96,7 @@ private:
   // refilling them when its arrays differ from what they hold.
   void bindMeshBuffers(MeshComponent& component);
   void drawElements(uint32_t mode, const MeshComponent& component);
+  void countDrawnVertices(int32_t vertices);
 
   void applyMatrices();
   void applyTextureColour();
@@ -130,6 +131,7 @@ private:
   uint32_t elementBuffer_ = 0;
   uint64_t meshUploads_ = 0;
   uint32_t batchBuffer_ = 0;  // the streaming vertex buffer of batches
+  int32_t verticesSinceFlush_ = 0;
   Texture* renderTarget_ = nullptr;
   std::string rendererText_;
   std::vector<uint32_t> enabledLights_;  // GL lights addLight switched on
