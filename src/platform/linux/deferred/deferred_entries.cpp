@@ -252,6 +252,7 @@ asm(R"(
   DEFERRED_ENTRY gl, glDrawElements
   DEFERRED_ENTRY gl, glEnable
   DEFERRED_ENTRY gl, glEnableClientState
+  DEFERRED_ENTRY gl, glFlush
   DEFERRED_ENTRY gl, glFogf
   DEFERRED_ENTRY gl, glFogfv
   DEFERRED_ENTRY gl, glFogi
