@@ -9,6 +9,7 @@
 #include "host/render_target.h"
 #include "scene/scene_math.h"
 #include "scene/visobj_records.h"
+#include "scene3d/records/mesh_component.h"
 #include "scene/native_window_host.h"
 #include "support/service_registry.h"
 
@@ -22,6 +23,14 @@ constexpr int32_t kStencilTest = 2;
 
 Visobj2dRecord* asVisobj2d(const ScriptObject* object) {
   return reinterpret_cast<Visobj2dRecord*>(const_cast<ScriptObject*>(object));
+}
+
+// The bytes of a 2-D record the walk reads (a picture's record is 464).
+constexpr size_t kPrefetchedRecordBytes = 512;
+
+void prefetchBytes(const void* at, size_t bytes) {
+  const char* from = static_cast<const char*>(at);
+  for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(from + offset);
 }
 
 // The ortho projection over the viewport in logical units, y down, depth 0..1.
@@ -115,12 +124,32 @@ void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
     return kinds;
   };
 
+  // Records are spread over the heap, and a walk over thousands of them
+  // would wait on memory at each. While one object is drawn, the record two
+  // nodes on and the next object's first component (its record asked for a
+  // turn ago) are asked for. Only hints: nothing is read that the next turn
+  // would not read.
+  const auto prefetchAhead = [&](const ObjectTree::Node& node) {
+    const ObjectTree::Node* next = node.next;
+    if (next == nullptr || next->object == nullptr) return;
+    if (kindsOf(next->object->type).visobj2d) {
+      const VisobjRecord& record = asVisobj2d(next->object)->base;
+      if (record.meshComponentCount > 0 && record.meshComponents != nullptr && record.meshComponents[0] != nullptr)
+        prefetchBytes(record.meshComponents[0], sizeof(MeshComponent));
+    }
+    const ObjectTree::Node* later = next->next;
+    if (later == nullptr) return;
+    __builtin_prefetch(later->next);
+    if (later->object != nullptr) prefetchBytes(later->object, kPrefetchedRecordBytes);
+  };
+
   tree_.walkNodes(root, [&](const ObjectTree::Node& node) {
     const ScriptObject* object = node.object;
     const ClassKinds kind = kindsOf(object->type);
     if (!kind.visobj2d) return kind.visobj3d ? ObjectTree::Visit::SkipChildren : ObjectTree::Visit::Continue;
     Visobj2dRecord& w = *asVisobj2d(object);
     VisobjRecord& base = w.base;
+    prefetchAhead(node);
     Visobj2dRecord* a = parent2d(node);
     if (a != nullptr && (!a->base.calculatedVisibility || a->base.culled)) return ObjectTree::Visit::SkipChildren;
 
