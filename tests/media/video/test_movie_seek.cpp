@@ -14,6 +14,21 @@
 namespace quarix {
 namespace {
 
+// `name` made in `folder` by ffmpeg from a generated source, then opened.
+std::unique_ptr<MovieDecoder> makeAndOpen(test::TempDir& folder, const std::string& name, const std::string& source,
+                                          const std::string& options) {
+  const std::string path = folder.file(name);
+  int status = 0;
+  test::runCommand("ffmpeg -v error -y -f lavfi -i " + source + " " + options + " '" + path + "' 2>&1", &status);
+  EXPECT_EQ(status, 0);
+  FoundMedia found;
+  found.path = path;
+  std::string error;
+  std::unique_ptr<MovieDecoder> decoder = MovieDecoder::open(found, error);
+  EXPECT_NE(decoder, nullptr) << error;
+  return decoder;
+}
+
 TEST(MovieSeek, ReachesTimesWhoseStreamUnitsOutgrow32Bits) {
   QUARIX_REQUIRE_TOOL("ffmpeg");
   test::TempDir folder;
@@ -27,17 +42,8 @@ TEST(MovieSeek, ReachesTimesWhoseStreamUnitsOutgrow32Bits) {
                         {"long.avi", "-c:v mpeg4 -g 25"}};
   for (const Clip& clip : clips) {
     SCOPED_TRACE(clip.name);
-    const std::string path = folder.file(clip.name);
-    int status = 0;
-    test::runCommand("ffmpeg -v error -y -f lavfi -i testsrc2=s=32x24:r=25:d=60 " + std::string(clip.options) + " '" +
-                         path + "' 2>&1",
-                     &status);
-    ASSERT_EQ(status, 0);
-    FoundMedia found;
-    found.path = path;
-    std::string error;
-    std::unique_ptr<MovieDecoder> decoder = MovieDecoder::open(found, error);
-    ASSERT_NE(decoder, nullptr) << error;
+    std::unique_ptr<MovieDecoder> decoder = makeAndOpen(folder, clip.name, "testsrc2=s=32x24:r=25:d=60", clip.options);
+    ASSERT_NE(decoder, nullptr);
     for (int64_t target : {1000, 30000, 55000}) {
       SCOPED_TRACE(target);
       ASSERT_TRUE(decoder->seek(target));
@@ -66,17 +72,8 @@ TEST(MovieSeek, TellsAMovieWithoutPicturesFromOneOfUnknownLength) {
                         {"stream.m2v", "-frames:v 3 -c:v mpeg2video", 3}};
   for (const Clip& clip : clips) {
     SCOPED_TRACE(clip.name);
-    const std::string path = folder.file(clip.name);
-    int status = 0;
-    test::runCommand("ffmpeg -v error -y -f lavfi -i color=c=red:s=64x48:r=25:d=1 " + std::string(clip.options) +
-                         " '" + path + "' 2>&1",
-                     &status);
-    ASSERT_EQ(status, 0);
-    FoundMedia found;
-    found.path = path;
-    std::string error;
-    std::unique_ptr<MovieDecoder> decoder = MovieDecoder::open(found, error);
-    ASSERT_NE(decoder, nullptr) << error;
+    std::unique_ptr<MovieDecoder> decoder = makeAndOpen(folder, clip.name, "color=c=red:s=64x48:r=25:d=1", clip.options);
+    ASSERT_NE(decoder, nullptr);
     EXPECT_EQ(decoder->holdsNoPictures(), clip.pictures == 0);
     int decoded = 0;
     int64_t timeMs = -1;
