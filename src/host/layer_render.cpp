@@ -127,8 +127,8 @@ void Layer::walk2d(const ScriptObject* root, bool draw, bool rootAtOrigin) {
   // Records are spread over the heap, and a walk over thousands of them
   // would wait on memory at each. While one object is drawn, the record two
   // nodes on and the next object's first component (its record asked for a
-  // turn ago) are asked for. Only hints: nothing is read that the next turn
-  // would not read.
+  // turn ago) are asked for. Prefetches are only hints, and the one read
+  // they need is the next record's component list: nothing drawn changes.
   const auto prefetchAhead = [&](const ObjectTree::Node& node) {
     const ObjectTree::Node* next = node.next;
     if (next == nullptr || next->object == nullptr) return;
