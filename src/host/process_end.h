@@ -8,8 +8,7 @@
 namespace quarix {
 
 // Flushes the C streams, removes the channel files and ends the process
-// with `status`. Under the address sanitizer the process exits normally, so
-// that its leak check still runs.
+// with `status`. Under the address sanitizer its leak check runs first.
 [[noreturn]] void endProcess(int status);
 
 }  // namespace quarix
