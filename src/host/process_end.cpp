@@ -1,7 +1,6 @@
 #include "host/process_end.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
