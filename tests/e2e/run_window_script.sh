@@ -51,6 +51,11 @@ work=$(mktemp -d)
 # Helpers a setup left running end with the case.
 trap 'helpers=$(jobs -p); [ -n "$helpers" ] && kill $helpers 2>/dev/null; rm -rf "$work"' EXIT
 export WORK=$work XDG_CONFIG_HOME="$work/.config" XDG_DATA_HOME="$work/.local/share" XDG_CACHE_HOME="$work/.cache"
+# Its message channel too: parallel cases must not see each other as peers
+# (a query from one is answered to every other, and one that just ended
+# makes the answer's send fail in a case that never asked).
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
 
 script_args=()
 if [ -f "$base.setup" ]; then
