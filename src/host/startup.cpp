@@ -1,6 +1,7 @@
 #include "host/startup.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "compiler/codegen/types.h"
+#include "compiler/tiers/tiering.h"
 #include "host/fault_guard.h"
 #include "host/application.h"
 #include "host/command_line.h"
@@ -129,6 +131,9 @@ int runEngine(int argc, char** argv) {
 
   installFaultGuard(wideStringToUtf8(context.scriptPath));
   runApplication();
+  // A program that ended while its hot loop was being optimised keeps that
+  // version for its next run; half a second at most.
+  Tiering::finishForExit(std::chrono::milliseconds(500));
   freeThreadSlots();
   return 0;
 }

@@ -33,6 +33,7 @@ FORMAT_VERSION = 3  # the entry format the engine writes
 PROGRAM_MAGIC = b"QXPROG\r\n"
 MANIFEST_MAGIC = b"QXPART\r\n"
 NOBODY = 65534
+HOT_LOOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "codegen", "short_hot_loop.q")
 failures = []
 
 
@@ -483,6 +484,30 @@ def warm_starts_build_no_part(work):
     report("warm starts build no part: %d programs" % len(PROGRAMS), failed_before)
 
 
+def hot_loop_kept(work):
+    """A program that ends while its hot loop is being optimised waits for that version and keeps it: the
+    next start takes it from the cache. Run cheaply only (no optimised version), it stores one entry less."""
+    failed_before = len(failures)
+    script = HOT_LOOP
+    cheap = tempfile.mkdtemp(dir=work)
+    status, log = run(script, cheap, {"QUARIX_TIERING": "cheap"})
+    check(status == 0 and log == expected_log(script), "hot loop: the cheap run logs as it should")
+    cheap_objects = len(object_entries(cheap + "/.cache/quarix"))
+    home = tempfile.mkdtemp(dir=work)
+    status, log = run(script, home)
+    check(status == 0 and log == expected_log(script), "hot loop: the first start logs as it should")
+    check(len(object_entries(home + "/.cache/quarix")) == cheap_objects + 1,
+          "hot loop: the optimised version is kept (%d objects, %d when run cheaply)"
+          % (len(object_entries(home + "/.cache/quarix")), cheap_objects))
+    # The next start moves its loop over to the kept version as soon as the loop is hot. (The version
+    # of the whole function, asked for after it, may be kept too, depending on how far the run got.)
+    stored = entries(home + "/.cache/quarix")
+    status, log = run(script, home)
+    check(status == 0 and log == expected_log(script), "hot loop: the warm start logs as it should")
+    check(set(stored) <= set(entries(home + "/.cache/quarix")), "hot loop: the warm start keeps what the first kept")
+    report("a hot loop's optimised version is kept", failed_before)
+
+
 def damaged_manifests(work):
     """A damaged, cut or foreign part manifest is ignored (the parts are built) and written again."""
     failed_before = len(failures)
@@ -565,7 +590,7 @@ def main():
     work = tempfile.mkdtemp()
     os.chmod(work, 0o755)
     try:
-        cases = [hit_and_miss, damaged_entries, engines_at_once, unusable_folders, turned_off]
+        cases = [hit_and_miss, damaged_entries, engines_at_once, unusable_folders, turned_off, hot_loop_kept]
         if PROGRAMS:
             cases += [changed_includes, warned_program, damaged_program_entries, warm_starts_build_no_part,
                       damaged_manifests, dropped_objects]

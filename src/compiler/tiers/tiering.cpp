@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -119,6 +120,20 @@ public:
   void waitUntilIdle() {
     std::unique_lock hold(mutex_);
     idle_.wait(hold, [this] { return (reported_.empty() && !busy_) || stopping_ || !started_; });
+  }
+
+  // With a cache, the functions reported so far are made and kept, up to
+  // `bound`, and none is linked any more: a short program often ends while
+  // its hot loop is still being compiled, and without the kept version
+  // every run of it would make it again. Then the thread takes no more.
+  void finishForExit(std::chrono::milliseconds bound) {
+    std::unique_lock hold(mutex_);
+    if (started_ && cache_ != nullptr) {
+      ending_ = true;
+      idle_.wait_for(hold, bound, [this] { return (reported_.empty() && !busy_) || stopping_; });
+    }
+    stopping_ = true;
+    wake_.notify_all();
   }
 
   size_t swapped() const { return swapped_.load(); }
@@ -258,8 +273,7 @@ private:
       std::lock_guard hold(mutex_);
       tracker = part->tracker;
     }
-    llvm::TargetMachine* target = machine();
-    if (tracker == nullptr || target == nullptr) return;
+    if (tracker == nullptr) return;
 
     // The version a run before made, from the compiled-code cache: it is
     // made from the same bitcode by the same rule. Its entries are those
@@ -272,10 +286,14 @@ private:
     std::unique_ptr<llvm::MemoryBuffer> object = key ? storedHotVersion(*cache, *key, names.name) : nullptr;
     std::vector<bool> entriesMade(version == HotVersion::Entries ? names.entryHeads.size() : 0, true);
     if (object == nullptr) {
+      // Only a version not kept needs the thread's target machine.
+      llvm::TargetMachine* target = machine();
+      if (target == nullptr) return;
       object = compileHotVersion(*part, names, version, *target, entriesMade, slot);
       if (object == nullptr) return;
       if (key) cache->store().save(*key, encodeCodeCacheObjects({object->getBuffer()}));
     }
+    if (ending()) return;  // kept for the next run; this one is over
     std::lock_guard linking(Tiering::removalLock());
     if (tracker->isDefunct()) return;
     if (llvm::Error error = jit_->addObjectFile(tracker, std::move(object))) {
@@ -356,6 +374,11 @@ private:
     return std::move(*object);
   }
 
+  bool ending() {
+    std::lock_guard hold(mutex_);
+    return ending_;
+  }
+
   void requeue(void* slot) {
     std::lock_guard hold(mutex_);
     reported_.push_back(slot);
@@ -372,6 +395,7 @@ private:
   bool started_ = false;
   bool stopping_ = false;
   bool busy_ = false;
+  bool ending_ = false;  // the process is ending: versions are kept, not linked
   platform::ThreadHandle thread_ = 0;
   std::unique_ptr<llvm::TargetMachine> machine_;  // this thread's own
   std::atomic<size_t> swapped_{0};
@@ -423,6 +447,7 @@ std::mutex& Tiering::removalLock() {
 }
 
 void Tiering::waitUntilIdle() { registry().waitUntilIdle(); }
+void Tiering::finishForExit(std::chrono::milliseconds bound) { registry().finishForExit(bound); }
 size_t Tiering::swappedCount() { return registry().swapped(); }
 
 }  // namespace quarix

@@ -9,6 +9,7 @@
 // "cheap", every part compiled cheaply and never again; "off", parts that
 // loop optimised fully at once. Without fast selection there are no tiers.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,10 @@ public:
 
   // Blocks until no reported function is waiting or being recompiled.
   static void waitUntilIdle();
+  // At the end of the process: with a compiled-code cache, the functions
+  // reported so far are compiled and kept (not linked), up to `bound`; then
+  // none is recompiled any more.
+  static void finishForExit(std::chrono::milliseconds bound);
   // Functions swapped to their optimised version so far.
   static size_t swappedCount();
 };
