@@ -486,7 +486,7 @@ def warm_starts_build_no_part(work):
 
 def hot_loop_kept(work):
     """A program that ends while its hot loop is being optimised waits for that version and keeps it: the
-    next start takes it from the cache. Run cheaply only (no optimised version), it stores one entry less."""
+    next start takes it from the cache. Run cheaply only (no optimised version), it stores fewer objects."""
     failed_before = len(failures)
     script = HOT_LOOP
     cheap = tempfile.mkdtemp(dir=work)
@@ -496,7 +496,8 @@ def hot_loop_kept(work):
     home = tempfile.mkdtemp(dir=work)
     status, log = run(script, home)
     check(status == 0 and log == expected_log(script), "hot loop: the first start logs as it should")
-    check(len(object_entries(home + "/.cache/quarix")) == cheap_objects + 1,
+    # (The whole function's version may come too, if the loop's was in before the end.)
+    check(len(object_entries(home + "/.cache/quarix")) > cheap_objects,
           "hot loop: the optimised version is kept (%d objects, %d when run cheaply)"
           % (len(object_entries(home + "/.cache/quarix")), cheap_objects))
     # The next start moves its loop over to the kept version as soon as the loop is hot. (The version
