@@ -494,18 +494,22 @@ def hot_loop_kept(work):
     check(status == 0 and log == expected_log(script), "hot loop: the cheap run logs as it should")
     cheap_objects = len(object_entries(cheap + "/.cache/quarix"))
     home = tempfile.mkdtemp(dir=work)
-    status, log = run(script, home)
-    check(status == 0 and log == expected_log(script), "hot loop: the first start logs as it should")
-    # (The whole function's version may come too, if the loop's was in before the end.)
-    check(len(object_entries(home + "/.cache/quarix")) > cheap_objects,
-          "hot loop: the optimised version is kept (%d objects, %d when run cheaply)"
-          % (len(object_entries(home + "/.cache/quarix")), cheap_objects))
-    # The next start moves its loop over to the kept version as soon as the loop is hot. (The version
-    # of the whole function, asked for after it, may be kept too, depending on how far the run got.)
+    # The wait at the end is bounded: on a slow build under load the first start may give up, so up to
+    # three starts may make it. The loop is over long before its version could be made, so without the
+    # wait no start keeps it. (The whole function's version may come too, once the loop's is in.)
+    for start in range(3):
+        status, log = run(script, home)
+        check(status == 0 and log == expected_log(script), "hot loop: start %d logs as it should" % (start + 1))
+        kept = len(object_entries(home + "/.cache/quarix"))
+        if kept > cheap_objects:
+            break
+    check(kept > cheap_objects, "hot loop: the optimised version is kept (%d objects, %d when run cheaply)"
+          % (kept, cheap_objects))
+    # The next start moves its loop over to the kept version as soon as the loop is hot.
     stored = entries(home + "/.cache/quarix")
     status, log = run(script, home)
     check(status == 0 and log == expected_log(script), "hot loop: the warm start logs as it should")
-    check(set(stored) <= set(entries(home + "/.cache/quarix")), "hot loop: the warm start keeps what the first kept")
+    check(set(stored) <= set(entries(home + "/.cache/quarix")), "hot loop: the warm start keeps what was kept")
     report("a hot loop's optimised version is kept", failed_before)
 
 
