@@ -125,15 +125,17 @@ public:
   // With a cache, the functions reported so far are made and kept, up to
   // `bound`, and none is linked any more: a short program often ends while
   // its hot loop is still being compiled, and without the kept version
-  // every run of it would make it again. Then the thread takes no more.
+  // every run of it would make it again. A thread that got through them
+  // is stopped and joined; one still compiling is left to the end of the
+  // process, as is the thread when there is no cache.
   void finishForExit(std::chrono::milliseconds bound) {
-    std::unique_lock hold(mutex_);
-    if (started_ && cache_ != nullptr) {
+    {
+      std::unique_lock hold(mutex_);
+      if (!started_ || stopping_ || cache_ == nullptr) return;
       ending_ = true;
-      idle_.wait_for(hold, bound, [this] { return (reported_.empty() && !busy_) || stopping_; });
+      if (!idle_.wait_for(hold, bound, [this] { return (reported_.empty() && !busy_) || stopping_; })) return;
     }
-    stopping_ = true;
-    wake_.notify_all();
+    stop();
   }
 
   size_t swapped() const { return swapped_.load(); }

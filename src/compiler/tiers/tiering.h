@@ -57,8 +57,8 @@ public:
   // Blocks until no reported function is waiting or being recompiled.
   static void waitUntilIdle();
   // At the end of the process: with a compiled-code cache, the functions
-  // reported so far are compiled and kept (not linked), up to `bound`; then
-  // none is recompiled any more.
+  // reported so far are compiled and kept (not linked), up to `bound`, and
+  // the thread is stopped once it got through them.
   static void finishForExit(std::chrono::milliseconds bound);
   // Functions swapped to their optimised version so far.
   static size_t swappedCount();
