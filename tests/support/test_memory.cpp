@@ -147,6 +147,15 @@ struct Handshake {
     pthread_cond_broadcast(&changed);
     pthread_mutex_unlock(&mutex);
   }
+  // Sets `flag` and waits for `until` without letting go of the lock in
+  // between: whoever sees `flag` knows this thread is already inside its wait.
+  void setAndWaitFor(bool& flag, const bool& until) {
+    pthread_mutex_lock(&mutex);
+    flag = true;
+    pthread_cond_broadcast(&changed);
+    while (!until) pthread_cond_wait(&changed, &mutex);
+    pthread_mutex_unlock(&mutex);
+  }
 };
 
 void* holdObjectOnStack(void* argument) {
@@ -154,8 +163,13 @@ void* holdObjectOnStack(void* argument) {
   auto* volatile object = static_cast<unsigned char*>(trackedNew(256, "tests\\memory", __LINE__));
   for (int k = 0; k < 256; ++k) object[k] = static_cast<unsigned char>(k);
   gcRegisterFinalizer(object, countFinalisation<kThreadStack>);
-  handshake->set(handshake->allocated);
-  handshake->waitFor(handshake->collected);
+  // The collections start only once this thread waits. ThreadSanitizer
+  // defers a signal that finds a thread running; the collector's stop
+  // handler, run late that way, nests the sanitizer's own signal handling,
+  // which leaves the thread with every signal blocked, and the next
+  // collection then waits on it for ever ("Signals delivery fails
+  // constantly"). A signal that finds the thread waiting is handled at once.
+  handshake->setAndWaitFor(handshake->allocated, handshake->collected);
   bool intact = true;
   for (int k = 0; k < 256; ++k) intact = intact && object[k] == static_cast<unsigned char>(k);
   handshake->intact = intact;
