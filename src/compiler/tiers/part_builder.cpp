@@ -136,20 +136,21 @@ void copyNamedMetadata(const llvm::Module& source, llvm::Module& part, llvm::Val
   }
 }
 
-// How many values copying `definitions` out of `source` may map: each
-// argument, block and instruction of a function, and at most every global
-// of the source (the definitions, and the declarations made for the rest).
-// A map made this large at once never grows; growing it moves every value
-// handle it holds, which took half the copy of a large program's first part.
-unsigned valuesCopied(const llvm::Module& source, const std::vector<const llvm::GlobalValue*>& definitions) {
-  size_t count = source.size() + source.global_size() + source.alias_size();
+// How many values copying `definitions` is likely to map: each definition
+// and each argument, block and instruction of a function, and a quarter more
+// for the constants and declarations met on the way. A map made this large at
+// once seldom grows; growing it moves every value handle it holds (an eighth
+// of the instructions of copying a large program's first part). Sized by the
+// part, not by its source: a part of one small function gets a small map.
+unsigned valuesCopied(const std::vector<const llvm::GlobalValue*>& definitions) {
+  size_t count = definitions.size();
   for (const llvm::GlobalValue* definition : definitions) {
     const auto* function = llvm::dyn_cast<llvm::Function>(definition);
     if (function == nullptr) continue;
     count += function->arg_size() + function->size();
     for (const llvm::BasicBlock& block : *function) count += block.size();
   }
-  return static_cast<unsigned>(std::min<size_t>(count, 1u << 30));
+  return static_cast<unsigned>(std::min<size_t>(count + count / 4, 1u << 30));
 }
 
 }  // namespace
@@ -157,7 +158,7 @@ unsigned valuesCopied(const llvm::Module& source, const std::vector<const llvm::
 std::unique_ptr<llvm::Module> copyDefinitions(const llvm::Module& source,
                                               const std::vector<const llvm::GlobalValue*>& definitions) {
   std::unique_ptr<llvm::Module> part = emptyLike(source);
-  llvm::ValueToValueMapTy map(valuesCopied(source, definitions));
+  llvm::ValueToValueMapTy map(valuesCopied(definitions));
   Declarer declarer(*part);
   // Every definition exists before any code is copied, so that references
   // between them stay inside the part.
