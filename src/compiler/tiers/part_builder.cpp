@@ -147,8 +147,7 @@ unsigned valuesCopied(const std::vector<const llvm::GlobalValue*>& definitions) 
   for (const llvm::GlobalValue* definition : definitions) {
     const auto* function = llvm::dyn_cast<llvm::Function>(definition);
     if (function == nullptr) continue;
-    count += function->arg_size() + function->size();
-    for (const llvm::BasicBlock& block : *function) count += block.size();
+    count += function->arg_size() + function->size() + function->getInstructionCount();
   }
   return static_cast<unsigned>(std::min<size_t>(count + count / 4, 1u << 30));
 }
