@@ -366,6 +366,14 @@ struct Plan {
 
 }  // namespace binding
 
+// A native's script name, as a string literal only: the text then lives as
+// long as the process, and the native's guard keeps it for its log line.
+struct BoundName {
+  template <size_t N>
+  consteval BoundName(const char (&literal)[N]) : text(literal) {}
+  const char* text;
+};
+
 class NativeBinder {
 public:
   // The receiver's pointer type is made when a method first needs it, as
@@ -374,15 +382,15 @@ public:
 
   // A global native.
   template <auto Function, typename... Options>
-  TypedValue* global(const char* name, Options... options) {
-    return declare<Function, false>(name, options...);
+  TypedValue* global(BoundName name, Options... options) {
+    return declare<Function, false>(name.text, options...);
   }
 
   // A method of the binder's class: a first parameter that is a pointer the
   // table does not know is the receiver.
   template <auto Function, typename... Options>
-  TypedValue* method(const char* name, Options... options) {
-    return declare<Function, true>(name, options...);
+  TypedValue* method(BoundName name, Options... options) {
+    return declare<Function, true>(name.text, options...);
   }
 
   // The class's "C1" and "D1": void(Record*).
@@ -468,7 +476,7 @@ private:
     signature.params = codes;
     signature.variadic = kMore;
     ++count_;
-    nameNative(nativeAddress(Function), name);
+    GuardedNative<Function>::name(name);
     void* address = GuardedNative<Function>::address();
     return IsMethod ? types_.declareMethodOf(owner_, address, name, signature)
                     : types_.declareNativeOf(address, name, signature);
