@@ -33,9 +33,8 @@ TypeDescriptor* methodOf(Types& types, TypeDescriptor* owner, int32_t nameId, Ty
 
 TypeDescriptor* globalFunctionOf(Types& types, int32_t nameId, TypeCode result,
                                  const std::vector<TypedValue*>& arguments) {
-  auto [first, last] = types.functionNames.equal_range(nameId);
-  for (auto entry = first; entry != last; ++entry) {
-    TypeDescriptor* functor = types.typeDescriptor(entry->second);
+  for (TypeCode code : types.functionNames.named(nameId)) {
+    TypeDescriptor* functor = types.typeDescriptor(code);
     if (functor == nullptr || functor->owner != &types) continue;
     if (types.matchSignatureValues(functor, false, result, arguments) >= 0) return functor;
   }

@@ -209,7 +209,9 @@ TEST_P(MetadataRoundTrip, GivesTheSameDescriptorsAndCodes) {
   ASSERT_NE(score, nullptr);
   EXPECT_EQ(score->code, writer.pointerTypeOfCode(kTypeInt32));
 
-  const TypeCode tick = writer.functionNames.find(internName("tick"))->second;
+  const auto ticks = writer.functionNames.named(internName("tick"));
+  ASSERT_FALSE(ticks.empty());
+  const TypeCode tick = *ticks.begin();
   EXPECT_TRUE(reader.typeDescriptor(tick)->paramCodes.empty()) << "an empty list reads back empty";
   EXPECT_EQ(reader.mapTypeOf(kTypeInt32), writer.mapTypeOf(kTypeInt32)) << "the map came back with its methods";
 }

@@ -2,7 +2,6 @@
 // and which declarations make one go.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
 
 #include "compiler/codegen/resolved_calls.h"
@@ -19,7 +18,8 @@ ResolvedCallView question(const std::vector<TypeCode>& arguments, TypeCode resul
 }
 
 TEST(ResolvedCalls, EveryPartOfTheQuestionTellsAnswersApart) {
-  std::multimap<int32_t, TypeCode> functions{{kName, 100}};
+  FunctionNameIndex functions;
+  functions.add(kName, 100);
   ResolvedCalls calls(functions);
   const std::vector<TypeCode> one{kTypeInt32};
   const std::vector<TypeCode> two{kTypeInt32, kTypeInt32};
@@ -34,7 +34,9 @@ TEST(ResolvedCalls, EveryPartOfTheQuestionTellsAnswersApart) {
 }
 
 TEST(ResolvedCalls, ADeclarationDropsOnlyTheAnswersItFits) {
-  std::multimap<int32_t, TypeCode> functions{{kName, 100}, {kOtherName, 200}};
+  FunctionNameIndex functions;
+  functions.add(kName, 100);
+  functions.add(kOtherName, 200);
   ResolvedCalls calls(functions);
   const std::vector<TypeCode> ints{kTypeInt32};
   const std::vector<TypeCode> reals{kTypeReal64};
@@ -42,32 +44,33 @@ TEST(ResolvedCalls, ADeclarationDropsOnlyTheAnswersItFits) {
   calls.remember(question(reals), 100);
   calls.remember(question(ints, kTypeVoid, false, kOtherName), 200);
 
-  functions.emplace(kName, 101);
+  functions.add(kName, 101);
   calls.functionAdded(kName, [](const ResolvedCallView& call) { return call.arguments[0] == kTypeReal64; });
   EXPECT_EQ(calls.find(question(ints)), 100);
   EXPECT_EQ(calls.find(question(reals)), std::nullopt);
   EXPECT_EQ(calls.find(question(ints, kTypeVoid, false, kOtherName)), 200) << "another name keeps its answers";
 
-  functions.emplace(kName, 102);
+  functions.add(kName, 102);
   calls.functionAdded(kName, nullptr);
   EXPECT_EQ(calls.find(question(ints)), std::nullopt) << "without a fit test every answer of the name goes";
   EXPECT_EQ(calls.find(question(ints, kTypeVoid, false, kOtherName)), 200);
 }
 
 TEST(ResolvedCalls, AFunctionAddedUnannouncedForgetsEverything) {
-  std::multimap<int32_t, TypeCode> functions{{kName, 100}};
+  FunctionNameIndex functions;
+  functions.add(kName, 100);
   ResolvedCalls calls(functions);
   const std::vector<TypeCode> ints{kTypeInt32};
   calls.remember(question(ints), 100);
   calls.remember(question(ints, kTypeVoid, false, kOtherName), 100);
-  functions.emplace(kOtherName, 300);
+  functions.add(kOtherName, 300);
   EXPECT_EQ(calls.find(question(ints)), std::nullopt);
   EXPECT_EQ(calls.find(question(ints, kTypeVoid, false, kOtherName)), std::nullopt);
 
   // Two functions added with only one announced: the other was not seen.
   calls.remember(question(ints), 100);
-  functions.emplace(kName, 101);
-  functions.emplace(kName, 102);
+  functions.add(kName, 101);
+  functions.add(kName, 102);
   calls.functionAdded(kName, [](const ResolvedCallView&) { return false; });
   EXPECT_EQ(calls.find(question(ints)), std::nullopt);
 }

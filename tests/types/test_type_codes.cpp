@@ -140,7 +140,9 @@ TEST_F(BuiltinTypesTest, FunctorTypesAreNeverShared) {
   const TypeCode first = types.functorTypeOf("f", false, kTypeVoid, {kTypeInt32}, nullptr);
   const TypeCode second = types.functorTypeOf("f", false, kTypeVoid, {kTypeInt32}, nullptr);
   EXPECT_NE(first, second);
-  EXPECT_EQ(types.functionNames.count(internName("f")), 2u) << "both are found by the plain name";
+  std::vector<TypeCode> named;
+  for (TypeCode code : types.functionNames.named(internName("f"))) named.push_back(code);
+  EXPECT_EQ(named, (std::vector<TypeCode>{first, second})) << "both are found by the plain name, first declared first";
 }
 
 TEST_F(BuiltinTypesTest, VariadicFunctorsTakeTheArgumentCountFirst) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/codegen/function_name_index.h"
 #include "script/type_code.h"
 
 namespace quarix {
@@ -28,7 +29,7 @@ struct ResolvedCallView {
 class ResolvedCalls {
 public:
   // `functions` is the name-to-functor table the answers come from.
-  explicit ResolvedCalls(const std::multimap<int32_t, TypeCode>& functions) : functions_(functions) {}
+  explicit ResolvedCalls(const FunctionNameIndex& functions) : functions_(functions) {}
 
   // The functor chosen before for this question, if any.
   std::optional<TypeCode> find(const ResolvedCallView& call);
@@ -55,7 +56,7 @@ private:
   std::span<const int32_t> keyOf(const ResolvedCallView& call);
   void forgetIfTableChangedUnseen();
 
-  const std::multimap<int32_t, TypeCode>& functions_;
+  const FunctionNameIndex& functions_;
   size_t functionCount_ = 0;
   std::vector<int32_t> scratch_;
   std::unordered_map<int32_t, Answers> answersByName_;

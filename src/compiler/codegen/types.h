@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "compiler/codegen/compiled_call.h"
+#include "compiler/codegen/function_name_index.h"
 #include "compiler/binding/declarations.h"
 #include "compiler/codegen/resolved_calls.h"
 #include "compiler/codegen/stable_store.h"
@@ -646,7 +647,7 @@ public:
   std::vector<TypeDescriptor*> builtinClasses;
   std::vector<TypeDescriptor*> userTypes;
   std::map<int32_t, TypeCode> typeNames;
-  std::multimap<int32_t, TypeCode> functionNames;
+  FunctionNameIndex functionNames{2048};  // room for the runtime library's functions
   llvm::Module* module = nullptr;
   bool optimize = true;
   bool lineNumbers = false;

@@ -103,11 +103,11 @@ TypedValue* Types::resolveFunction(const std::string& name, bool variadicAllowed
   const ResolvedCallView query{nameId, variadicAllowed, result, arguments};
   if (const std::optional<TypeCode> known = resolvedCalls_.find(query)) return valueOf(*known);
   std::vector<Candidate> candidates;
-  auto [first, last] = functionNames.equal_range(nameId);
   size_t order = 0;
-  for (auto entry = first; entry != last; ++entry, ++order) {
-    const int32_t score = matchSignature(typeDescriptor(entry->second), variadicAllowed, result, arguments);
-    if (score >= 0) candidates.push_back({score, order, entry->second});
+  for (TypeCode code : functionNames.named(nameId)) {
+    const int32_t score = matchSignature(typeDescriptor(code), variadicAllowed, result, arguments);
+    if (score >= 0) candidates.push_back({score, order, code});
+    ++order;
   }
   if (candidates.empty()) {
     if (reportMissing) report(1, "method '%s' not found.", name.c_str());
@@ -189,9 +189,8 @@ bool Types::functionExists(TypeDescriptor* owner, const std::string& name, bool 
   if (owner != nullptr) {
     return owner->kind == TypeKind::klass && classMethodExists(owner, id, variadicAllowed, result, arguments);
   }
-  auto [first, last] = functionNames.equal_range(id);
-  for (auto entry = first; entry != last; ++entry) {
-    if (matchSignature(typeDescriptor(entry->second), variadicAllowed, result, arguments) >= 0) return true;
+  for (TypeCode code : functionNames.named(id)) {
+    if (matchSignature(typeDescriptor(code), variadicAllowed, result, arguments) >= 0) return true;
   }
   return false;
 }

@@ -169,9 +169,8 @@ TypeDescriptor* Types::chooseConversionNative(TypeCode source, TypeCode target) 
   TypeDescriptor* chosen = nullptr;
   int best = -1;
   if (convertNameId_ < 0) convertNameId_ = internName(operatorName(kOpConvert));
-  auto [first, last] = functionNames.equal_range(convertNameId_);
-  for (auto entry = first; entry != last; ++entry) {
-    TypeDescriptor* functor = typeDescriptor(entry->second);
+  for (TypeCode code : functionNames.named(convertNameId_)) {
+    TypeDescriptor* functor = typeDescriptor(code);
     if (functor == nullptr || functor->kind != TypeKind::functor || functor->variadic) continue;
     if (functor->paramCodes.size() != 1) continue;
     const int argument = parameterRank(functor->paramCodes[0]);

@@ -106,7 +106,7 @@ TypeDescriptor* Types::newFunctorType(const std::string& name, bool variadic, Ty
   descriptor->returnZeroExtended = isUnsignedInteger(returnCode);
   descriptor->llvmType = functorLlvmType(variadic, returnCode, paramCodes);
   const int32_t nameId = internName(name);
-  functionNames.emplace(nameId, descriptor->code);
+  functionNames.add(nameId, descriptor->code);
   forgetResolutionsFittedBy(nameId, descriptor);
   if (nameId == convertNameId_) conversionNatives_.clear();
   return descriptor;

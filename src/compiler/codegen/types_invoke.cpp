@@ -240,11 +240,10 @@ void Types::invokeByName(TypeDescriptor* owner, const std::string& name, bool va
     return;
   }
   std::vector<TypeCode> fitting;
-  auto [first, last] = functionNames.equal_range(id);
-  for (auto entry = first; entry != last; ++entry) {
-    const TypeDescriptor* functor = typeDescriptor(entry->second);
+  for (TypeCode code : functionNames.named(id)) {
+    const TypeDescriptor* functor = typeDescriptor(code);
     if (functor == nullptr || functor->owner != this) continue;
-    if (matchSignatureValues(functor, variadicAllowed, result, arguments) >= 0) fitting.push_back(entry->second);
+    if (matchSignatureValues(functor, variadicAllowed, result, arguments) >= 0) fitting.push_back(code);
   }
   for (TypeCode code : fitting) callCompiled(makeValue(code, typeDescriptor(code)->function), arguments, false);
 }

@@ -63,10 +63,10 @@ void Types::emitLineHook() {
   if (module == nullptr) return;
   // The runtime library declares it; a module holds it once first called.
   llvm::Function* hook = nullptr;
-  auto [first, last] = functionNames.equal_range(internName("source"));
-  for (auto entry = first; entry != last && hook == nullptr; ++entry) {
-    const TypeDescriptor* functor = typeDescriptor(entry->second);
+  for (TypeCode code : functionNames.named(internName("source"))) {
+    const TypeDescriptor* functor = typeDescriptor(code);
     if (functor != nullptr && functor->mangledName == kLineHookName) hook = calleeInCurrentModule(functor);
+    if (hook != nullptr) break;
   }
   if (hook == nullptr) return;
   TypedValue* file = cstrLiteral(wideStringToUtf8(sourceFile));
