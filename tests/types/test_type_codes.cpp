@@ -147,7 +147,7 @@ TEST_F(BuiltinTypesTest, FunctorTypesAreNeverShared) {
 
 TEST_F(BuiltinTypesTest, VariadicFunctorsTakeTheArgumentCountFirst) {
   const TypeDescriptor* functor = types.typeDescriptor(types.functorTypeOf("p", true, kTypeUint8, {kTypeCstr}, nullptr));
-  auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
+  llvm::FunctionType* type = types.functionType(functor);
   ASSERT_EQ(type->getNumParams(), 2u);
   EXPECT_TRUE(type->getParamType(0)->isIntegerTy(32));
   EXPECT_TRUE(type->getParamType(1)->isPointerTy());

@@ -76,7 +76,9 @@ struct TypeDescriptor {
   TypeDescriptor* mapType = nullptr;
   std::vector<TypeDescriptor*> arrayTypes;
   std::vector<TypeDescriptor*> components;
-  llvm::Type* llvmType = nullptr;  // class types: an identified struct, opaque until laid out
+  // Class types: an identified struct, opaque until laid out. Functors: null
+  // until Types::functionType first makes it.
+  llvm::Type* llvmType = nullptr;
   TypeKind kind = TypeKind::basic;
   int32_t size = 0;  // array
   void* definition = nullptr;

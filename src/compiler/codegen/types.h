@@ -190,6 +190,10 @@ public:
   void layoutPendingClasses(bool useFallbackName);
   TypeDescriptor* typeDescriptor(TypeCode code) const final;
   llvm::Type* llvmType(TypeCode code) const;
+  // A functor's LLVM function type, made when first asked for: the runtime
+  // library declares some 1,400 functors at every start and a program calls
+  // few of them.
+  llvm::FunctionType* functionType(const TypeDescriptor* functor) const;
   TypeCode pointerTypeOf(TypeDescriptor* target) final;
   TypeCode pointerTypeOfCode(TypeCode code) final;
   TypeCode pointerTypeOfCodeAlt(TypeCode code);

@@ -202,8 +202,9 @@ TypedValue* Types::callByName(const std::string& name, bool variadicAllowed, Typ
 }
 
 llvm::Function* Types::calleeInCurrentModule(const TypeDescriptor* functor) {
-  if (module == nullptr || functor == nullptr || functor->llvmType == nullptr) return nullptr;
-  auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
+  if (module == nullptr || functor == nullptr) return nullptr;
+  llvm::FunctionType* type = functionType(functor);
+  if (type == nullptr) return nullptr;
   if (llvm::Function* function = module->getFunction(functor->mangledName)) {
     return function->getFunctionType() == type ? function : nullptr;
   }

@@ -183,7 +183,7 @@ TypedValue* Types::declareFunction(void* definition, void* native, const std::st
   const bool declaredOnCall = native != nullptr || inlineEmitter != nullptr;
   llvm::Function* function = nullptr;
   if (module != nullptr && !declaredOnCall) {
-    auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
+    llvm::FunctionType* type = functionType(functor);
     function = module->getFunction(functor->mangledName);
     if (function == nullptr) {
       function = llvm::Function::Create(type, llvm::GlobalValue::ExternalLinkage, functor->mangledName, module);
@@ -259,7 +259,7 @@ TypedValue* Types::declareExternal(const std::string& functionName, const std::s
   TypeDescriptor* functor = newFunctorType(typeName, variadic, returnCode, paramCodes, nullptr);
   llvm::Function* function = nullptr;
   if (module != nullptr) {
-    auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
+    llvm::FunctionType* type = functionType(functor);
     function = llvm::dyn_cast<llvm::Function>(module->getOrInsertFunction(functionName, type).getCallee());
   }
   functor->function = function;

@@ -104,7 +104,7 @@ TypeDescriptor* Types::newFunctorType(const std::string& name, bool variadic, Ty
   descriptor->paramCodes = paramCodes;
   descriptor->inlineEmitter = inlineEmitter;
   descriptor->returnZeroExtended = isUnsignedInteger(returnCode);
-  descriptor->llvmType = functorLlvmType(variadic, returnCode, paramCodes);
+  // Its llvmType waits for functionType().
   const int32_t nameId = internName(name);
   functionNames.add(nameId, descriptor->code);
   forgetResolutionsFittedBy(nameId, descriptor);

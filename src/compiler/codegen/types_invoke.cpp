@@ -321,8 +321,8 @@ CompiledResult Types::callCompiled(TypedValue* function, const std::vector<Typed
 bool Types::callCompiledDirect(const std::string& callText, const TypeDescriptor* functor,
                                const std::vector<TypedValue*>& arguments) {
   if (functor == nullptr || functor->variadic || arguments.size() > kMostDirectArguments) return false;
-  auto* type = llvm::cast<llvm::FunctionType>(functor->llvmType);
-  if (type->getNumParams() != arguments.size()) return false;
+  llvm::FunctionType* type = functionType(functor);
+  if (type == nullptr || type->getNumParams() != arguments.size()) return false;
   ffi_type* resultType = nativeType(type->getReturnType(), isUnsignedInteger(functor->returnCode));
   if (resultType == nullptr) return false;
 

@@ -54,12 +54,13 @@ int Types::layoutClass(TypeDescriptor* owner, bool useFallbackName) {
       if (member->code == kTypeNone) logPrintf(kLogWarning, "Unknown type");
     }
     const TypeDescriptor* type = typeDescriptor(member->code);
+    llvm::Type* memberType = llvmType(member->code);
     // A member without a type fails the class: it has no place in the record.
-    if (type == nullptr || type->llvmType == nullptr || type->llvmType->isVoidTy()) return -1;
-    elements.push_back(type->llvmType);
+    if (type == nullptr || memberType == nullptr || memberType->isVoidTy()) return -1;
+    elements.push_back(memberType);
     const bool byReference =
         type->kind == TypeKind::pointer || type->kind == TypeKind::map || type->kind == TypeKind::array;
-    if (!byReference && !isComplete(type->llvmType)) return -1;
+    if (!byReference && !isComplete(memberType)) return -1;
   }
   // An array member over an incomplete element is only complete with it.
   for (llvm::Type* element : elements) {
@@ -111,7 +112,18 @@ TypeDescriptor* Types::typeDescriptor(TypeCode code) const {
 
 llvm::Type* Types::llvmType(TypeCode code) const {
   const TypeDescriptor* descriptor = typeDescriptor(code);
+  if (descriptor != nullptr && descriptor->kind == TypeKind::functor) return functionType(descriptor);
   return descriptor ? descriptor->llvmType : nullptr;
+}
+
+llvm::FunctionType* Types::functionType(const TypeDescriptor* functor) const {
+  if (functor == nullptr || functor->kind != TypeKind::functor) return nullptr;
+  if (functor->llvmType == nullptr) {
+    // The descriptor is this generator's own record; only its cache is filled.
+    const_cast<TypeDescriptor*>(functor)->llvmType =
+        functorLlvmType(functor->variadic, functor->returnCode, functor->paramCodes);
+  }
+  return llvm::cast<llvm::FunctionType>(functor->llvmType);
 }
 
 TypeCode Types::pointerTypeOf(TypeDescriptor* target) {

@@ -384,7 +384,7 @@ void Types::applyMetadataRecord(const MetadataRecordReader& record, const llvm::
       TypeDescriptor* functor =
           newFunctorType(record.textAt(1), variadic != 0, record.codeAt(4), record.listAt(5), nullptr);
       functor->function = record.functionAt(3);
-      if (functor->function != nullptr && functor->function->getFunctionType() != functor->llvmType) {
+      if (functor->function != nullptr && functor->function->getFunctionType() != functionType(functor)) {
         refuse("the function's type");
         functor->function = nullptr;
       }

@@ -387,7 +387,7 @@ TypedValue* Types::resolveEventOverload(TypeDescriptor* owner, int32_t nameId, b
   const bool complete = values.size() == arguments.size() + (best->variadic ? 1 : 0);
   if (complete) {
     ++scriptCallsEmitted_;
-    b.CreateCall(llvm::cast<llvm::FunctionType>(best->llvmType), handler, values);
+    b.CreateCall(functionType(best), handler, values);
   }
   destroyTemporaries();
   b.CreateBr(continueBlock);
