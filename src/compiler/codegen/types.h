@@ -22,6 +22,7 @@
 #include "compiler/binding/declarations.h"
 #include "compiler/codegen/resolved_calls.h"
 #include "compiler/codegen/stable_store.h"
+#include "compiler/codegen/typed_value_cache.h"
 #include "script/type_code.h"
 #include "compiler/binding/type_descriptor.h"
 
@@ -739,18 +740,7 @@ private:
   StableStore<ConstantRecord> constantStore_;
   // Values never move once made (a deque grows at its end in place).
   std::deque<TypedValue> valueStore_;
-  // One value per (LLVM value, type code): makeValue hands out the same one.
-  struct ValueKey {
-    llvm::Value* value;
-    TypeCode code;
-    bool operator==(const ValueKey&) const = default;
-  };
-  struct ValueKeyHash {
-    size_t operator()(const ValueKey& key) const {
-      return std::hash<const void*>()(key.value) * 31 + static_cast<size_t>(static_cast<uint32_t>(key.code));
-    }
-  };
-  std::unordered_map<ValueKey, TypedValue*, ValueKeyHash> valueCache_;
+  TypedValueCache valueCache_;  // makeValue's
   std::map<void*, TypedValue*> declaredFunctions_;
   std::vector<std::function<void()>> retainedTrees_;
   std::unique_ptr<llvm::Module> ownedModule_;

@@ -29,9 +29,8 @@ std::atomic<uint64_t> nextSerial{1};
 // typed values and bound natives), so that declaring them never regrows these.
 constexpr size_t kBuiltinDeclarationRoom = 2048;
 
-Types::Types() : serial_(nextSerial++) {
+Types::Types() : serial_(nextSerial++), valueCache_(kBuiltinDeclarationRoom) {
   userTypes.reserve(kBuiltinDeclarationRoom);
-  valueCache_.reserve(kBuiltinDeclarationRoom);
   absoluteSymbols_.reserve(kBuiltinDeclarationRoom);
 }
 
@@ -193,9 +192,7 @@ std::string Types::mangleNameList(const std::string& name, TypeCode returnCode,
 }
 
 TypedValue* Types::makeValue(TypeCode code, llvm::Value* value) {
-  auto [entry, made] = valueCache_.try_emplace(ValueKey{value, code}, nullptr);
-  if (made) entry->second = &valueStore_.emplace_back(TypedValue{code, value});
-  return entry->second;
+  return valueCache_.find(value, code, [&] { return &valueStore_.emplace_back(TypedValue{code, value}); });
 }
 
 TypedValue* Types::copyValue(const TypedValue* value) {
