@@ -748,7 +748,9 @@ private:
   llvm::orc::JITDylib* dylib_ = nullptr;
   AbsoluteSymbolGenerator* absoluteGenerator_ = nullptr;  // owned by dylib_
   using AbsoluteSymbols = std::unordered_map<std::string, const void*>;
-  AbsoluteSymbols absoluteSymbols_;                         // everything defined for this layer
+  // Everything defined for this layer; entries are never taken out, and the
+  // dylib's generator (removed first, in ~Types) looks names up in place.
+  AbsoluteSymbols absoluteSymbols_;
   std::vector<AbsoluteSymbols::value_type*> unboundSymbols_;  // not yet in the dylib (entries stay put)
   std::set<std::string> declaredNativeNames_;
   std::set<std::string> scriptSymbols_;  // the symbols of every script function declared

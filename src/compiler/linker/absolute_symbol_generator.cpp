@@ -4,11 +4,13 @@ namespace quarix {
 
 void AbsoluteSymbolGenerator::publish(const std::vector<Symbol>& symbols) {
   std::lock_guard<std::mutex> hold(mutex_);
+  table_.reserve(table_.size() + symbols.size());
   for (const auto& [name, address] : symbols) {
     if (globalPrefix_ == '\0') {
-      table_.try_emplace(name, address);
+      table_.try_emplace(llvm::StringRef(name.data(), name.size()), address);
     } else {
-      table_.try_emplace(std::string(1, globalPrefix_).append(name), address);
+      const std::string& prefixed = prefixedNames_.emplace_back(std::string(1, globalPrefix_).append(name));
+      table_.try_emplace(llvm::StringRef(prefixed), address);
     }
   }
 }

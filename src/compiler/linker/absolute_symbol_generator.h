@@ -5,13 +5,15 @@
 // defining all of them at start took a short program several percent of its
 // instructions.
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <llvm/ADT/StringMap.h>
+#include <llvm/ADT/DenseMap.h>
+#include <llvm/ADT/StringRef.h>
 #include <llvm/ExecutionEngine/Orc/Core.h>
 
 namespace quarix {
@@ -25,6 +27,8 @@ public:
 
   // Makes the symbols available to later lookups. A name already published
   // keeps its first address (the layer's declarations decide which wins).
+  // The names are not copied: they must outlive the generator (the layer's
+  // table of its symbols holds them, and removes the dylib first).
   void publish(const std::vector<Symbol>& symbols);
 
   llvm::Error tryToGenerate(llvm::orc::LookupState& state, llvm::orc::LookupKind kind, llvm::orc::JITDylib& dylib,
@@ -35,7 +39,8 @@ private:
   // Lookups may come from a compile thread while the layer's own thread
   // publishes an evaluation's natives.
   std::mutex mutex_;
-  llvm::StringMap<const void*> table_;
+  llvm::DenseMap<llvm::StringRef, const void*> table_;
+  std::deque<std::string> prefixedNames_;  // with the global prefix, where the target has one
 };
 
 }  // namespace quarix
