@@ -4,13 +4,13 @@
 // bytes takes that bitcode instead of parsing again.
 #include <llvm/ADT/SmallVector.h>
 #include <llvm/Bitcode/BitcodeReader.h>
-#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/IR/DerivedTypes.h>
 #include <llvm/IR/Module.h>
 #include <llvm/Support/MemoryBuffer.h>
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/cache/code_cache.h"
+#include "compiler/cache/own_bitcode.h"
 #include "host/quarix_layer.h"
 #include "support/huge_page_heap.h"
 #include "support/text_encoding.h"
@@ -79,7 +79,7 @@ void Layer::storeCachedProgram(CodeCache& cache, const CodeCacheKey& key,
   {
     llvm::raw_svector_ostream stream(bitcode);
     markStrippedMetadata(*module, true);
-    llvm::WriteBitcodeToFile(*module, stream);
+    writeOwnBitcode(*module, stream);
     markStrippedMetadata(*module, false);
   }
   entry.includes = includes;

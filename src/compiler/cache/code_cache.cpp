@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include <llvm/ADT/SmallVector.h>
-#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/Config/llvm-config.h>
 #include <llvm/IR/Metadata.h>
 #include <llvm/Support/MemoryBuffer.h>
@@ -17,6 +16,7 @@
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/cache/code_cache_marks.h"
+#include "compiler/cache/own_bitcode.h"
 #include "compiler/cache/program_cache_entry.h"
 
 namespace quarix {
@@ -152,7 +152,7 @@ CodeCacheKey CodeCache::keyOf(const llvm::Module& part) const {
   }
   llvm::SmallVector<char, 0> bitcode;
   llvm::raw_svector_ostream stream(bitcode);
-  llvm::WriteBitcodeToFile(part, stream);
+  writeOwnBitcode(part, stream);
   hash.update(llvm::StringRef("bitcode", sizeof "bitcode"));
   hash.update(llvm::StringRef(bitcode.data(), bitcode.size()));
   return hash.final<32>();

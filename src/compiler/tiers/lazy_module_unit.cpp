@@ -6,7 +6,6 @@
 
 #include <llvm/ADT/DenseSet.h>
 #include <llvm/ADT/SmallPtrSet.h>
-#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/ExecutionEngine/Orc/Mangling.h>
 #include <llvm/IR/Constants.h>
 #include <llvm/IR/GlobalAlias.h>
@@ -15,6 +14,7 @@
 #include <llvm/IR/Module.h>
 
 #include "compiler/cache/code_cache.h"
+#include "compiler/cache/own_bitcode.h"
 #include "compiler/cache/code_cache_marks.h"
 #include "compiler/tiers/part_builder.h"
 #include "compiler/tiers/part_compiler.h"
@@ -445,7 +445,7 @@ bool LazyModuleUnit::makeFirstTier(llvm::orc::MaterializationResponsibility& res
   auto before = std::make_shared<std::string>();
   {
     llvm::raw_string_ostream out(*before);
-    llvm::WriteBitcodeToFile(part, out);
+    writeOwnBitcode(part, out);
   }
   std::vector<TieredFunction> functions = makeCheapTier(part, Tiering::threshold());
   if (functions.empty()) return true;

@@ -8,13 +8,13 @@
 #include <llvm/ADT/SmallVector.h>
 #include <llvm/ADT/StringSet.h>
 #include <llvm/Bitcode/BitcodeReader.h>
-#include <llvm/Bitcode/BitcodeWriter.h>
 #include <llvm/ExecutionEngine/Orc/CompileUtils.h>
 #include <llvm/IR/GlobalVariable.h>
 #include <llvm/IR/LLVMContext.h>
 #include <llvm/Support/raw_ostream.h>
 
 #include "compiler/cache/code_cache.h"
+#include "compiler/cache/own_bitcode.h"
 #include "compiler/tiers/compile_workers.h"
 #include "compiler/linker/elf_relocatable.h"
 #include "compiler/linker/failed_part.h"
@@ -273,7 +273,7 @@ std::vector<std::unique_ptr<llvm::MemoryBuffer>> SplitCompileLayer::compileInChu
   auto bitcode = std::make_shared<std::string>();
   {
     llvm::raw_string_ostream out(*bitcode);
-    llvm::WriteBitcodeToFile(part, out);
+    writeOwnBitcode(part, out);
   }
   const llvm::orc::JITTargetMachineBuilder builder = compiler_.machineBuilder(fast);
   const int failing = failingChunkForTests;
