@@ -678,6 +678,9 @@ public:
   int32_t mockRecordCounter = 1;
   int32_t constRecordCounter = 1;
   std::map<std::string, llvm::Constant*> metadataStrings;
+  // Numbers the metadata's texts and lists: a name given twice in a module
+  // makes LLVM parse the module's target triple again to make it unique.
+  int32_t metadataTextCounter_ = 0;
   std::deque<DeclarationEntry> methodDeclarations;
   std::deque<DeclarationEntry> eventDeclarations;
   bool inHashIf = false;

@@ -175,7 +175,8 @@ llvm::Constant* Types::metadataString(const std::string& text) {
   if (text.empty() || module == nullptr) return llvm::ConstantPointerNull::get(pointer);
   if (auto found = metadataStrings.find(text); found != metadataStrings.end()) return found->second;
   llvm::Constant* bytes = llvm::ConstantDataArray::getString(context(), text, true);
-  auto* global = new llvm::GlobalVariable(*module, bytes->getType(), true, llvm::GlobalValue::InternalLinkage, bytes, ".s");
+  auto* global = new llvm::GlobalVariable(*module, bytes->getType(), true, llvm::GlobalValue::InternalLinkage, bytes,
+                                         ".s" + std::to_string(metadataTextCounter_++));
   global->setSection(kMetadataSection);
   metadataStrings.emplace(text, global);
   return global;
@@ -185,7 +186,8 @@ llvm::Constant* Types::metadataList(const std::vector<int32_t>& values) {
   std::vector<uint32_t> words(values.begin(), values.end());
   llvm::Constant* array = llvm::ConstantDataArray::get(context(), words);
   if (words.empty()) array = llvm::ConstantAggregateZero::get(llvm::ArrayType::get(llvm::Type::getInt32Ty(context()), 0));
-  return new llvm::GlobalVariable(*module, array->getType(), true, llvm::GlobalValue::InternalLinkage, array, ".arr");
+  return new llvm::GlobalVariable(*module, array->getType(), true, llvm::GlobalValue::InternalLinkage, array,
+                                  ".arr" + std::to_string(metadataTextCounter_++));
 }
 
 llvm::GlobalVariable* Types::newMetadataRecord(const char* prefix, int32_t& counter, const char* typeName,
