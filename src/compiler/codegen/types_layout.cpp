@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include <llvm/ADT/SmallVector.h>
 #include <llvm/IR/DataLayout.h>
 #include <llvm/IR/DerivedTypes.h>
 
@@ -28,7 +29,9 @@ int32_t nodeTokenType(void* node) {
 int Types::layoutClass(TypeDescriptor* owner, bool useFallbackName) {
   auto* structType = llvm::dyn_cast_or_null<llvm::StructType>(owner ? owner->llvmType : nullptr);
   if (structType == nullptr) return -1;
-  std::vector<llvm::Type*> elements;
+  // On the stack for most classes: a start lays out some hundred of the
+  // library's classes, and tries many of them before their members are.
+  llvm::SmallVector<llvm::Type*, 24> elements;
   for (TypeDescriptor* base : owner->bases) {
     if (!isComplete(base->llvmType)) return -1;
     elements.push_back(base->llvmType);
