@@ -1,7 +1,6 @@
 #include "support/locale_ids.h"
 
 #include <array>
-#include <map>
 
 namespace quarix {
 namespace {
@@ -226,38 +225,24 @@ constexpr bool namesAndIdsAreUnique() {
 }
 static_assert(namesAndIdsAreUnique(), "the locale table must be one-to-one");
 
-struct LocaleMaps {
-  std::map<std::string_view, int32_t> lcidByName;
-  std::map<int32_t, std::string_view> nameByLcid;
-
-  LocaleMaps() {
-    for (const LocaleId& row : kLocaleIds) {
-      lcidByName.emplace(row.name, row.lcid);
-      nameByLcid.emplace(row.lcid, row.name);
-    }
-  }
-};
-
-// Built on first use; the static's initialisation is thread-safe.
-const LocaleMaps& localeMaps() {
-  static const LocaleMaps maps;
-  return maps;
-}
-
 }  // namespace
 
 const LocaleId* localeIdTable() { return kLocaleIds.data(); }
 
+// A scan of the table: every start asks once, and building maps of its 206
+// rows took a few hundred times what the scan does.
 int32_t lcidFromLanguageName(std::string_view name) {
-  const auto& byName = localeMaps().lcidByName;
-  auto found = byName.find(name);
-  return found == byName.end() ? 0 : found->second;
+  for (const LocaleId& row : kLocaleIds) {
+    if (row.name == name) return row.lcid;
+  }
+  return 0;
 }
 
 std::string languageNameFromLcid(int32_t lcid) {
-  const auto& byLcid = localeMaps().nameByLcid;
-  auto found = byLcid.find(lcid);
-  return found == byLcid.end() ? std::string() : std::string(found->second);
+  for (const LocaleId& row : kLocaleIds) {
+    if (row.lcid == lcid) return std::string(row.name);
+  }
+  return std::string();
 }
 
 }  // namespace quarix
