@@ -90,8 +90,9 @@ public:
   TypeDescriptor* newBasicType(const std::string& name, const std::string& mangledName, TypeCode code,
                                llvm::Type* llvmType);
   TypeDescriptor* newPointerType(TypeDescriptor* target);
+  // The parameter codes are kept by the descriptor (moved in where the caller can).
   TypeDescriptor* newFunctorType(const std::string& name, bool variadic, TypeCode returnCode,
-                                 const std::vector<TypeCode>& paramCodes, MethodEmitter inlineEmitter);
+                                 std::vector<TypeCode> paramCodes, MethodEmitter inlineEmitter);
   TypeDescriptor* newClassType(const std::string& name, TypeDescriptor* base);
   TypeDescriptor* newMapType(TypeDescriptor* element);
   TypeDescriptor* newArrayType(TypeDescriptor* element, int32_t size);
@@ -152,8 +153,7 @@ public:
                                        llvm::Constant* value);
 
   TypedValue* declareFunction(void* definition, void* native, const std::string& name, bool variadic,
-                              TypeCode returnCode, const std::vector<TypeCode>& paramCodes,
-                              MethodEmitter inlineEmitter);
+                              TypeCode returnCode, std::vector<TypeCode> paramCodes, MethodEmitter inlineEmitter);
   // Parameter lists end at kEndOfCodes or at kVariadicMarker (variadic), as in
   // mangleNameList.
   TypedValue* declareNative(void* native, const std::string& name, TypeCode returnCode,

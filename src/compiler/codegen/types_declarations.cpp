@@ -164,9 +164,9 @@ ConstantRecord* Types::declareConstant(TypeDescriptor* owner, const std::string&
 }
 
 TypedValue* Types::declareFunction(void* definition, void* native, const std::string& name, bool variadic,
-                                   TypeCode returnCode, const std::vector<TypeCode>& paramCodes,
+                                   TypeCode returnCode, std::vector<TypeCode> paramCodes,
                                    MethodEmitter inlineEmitter) {
-  TypeDescriptor* functor = newFunctorType(name, variadic, returnCode, paramCodes, inlineEmitter);
+  TypeDescriptor* functor = newFunctorType(name, variadic, returnCode, std::move(paramCodes), inlineEmitter);
   functor->definition = definition;
   functor->nativeAddress = native;
   if (definition != nullptr && !scriptSymbols_.insert(functor->mangledName).second) {
@@ -210,7 +210,7 @@ TypedValue* Types::declareNative(void* native, const std::string& name, TypeCode
                                  std::initializer_list<TypeCode> codes) {
   bool variadic = false;
   std::vector<TypeCode> params = parameterList(codes, variadic);
-  return declareFunction(nullptr, native, name, variadic, returnCode, params, nullptr);
+  return declareFunction(nullptr, native, name, variadic, returnCode, std::move(params), nullptr);
 }
 
 TypedValue* Types::declareMethod(TypeDescriptor* owner, void* native, const std::string& name, TypeCode returnCode,
@@ -221,8 +221,8 @@ TypedValue* Types::declareMethod(TypeDescriptor* owner, void* native, const std:
 }
 
 TypedValue* Types::declareNativeOf(void* native, const std::string& name, const NativeSignature& signature) {
-  const std::vector<TypeCode> params(signature.params.begin(), signature.params.end());
-  return declareFunction(nullptr, native, name, signature.variadic, signature.result, params, nullptr);
+  std::vector<TypeCode> params(signature.params.begin(), signature.params.end());
+  return declareFunction(nullptr, native, name, signature.variadic, signature.result, std::move(params), nullptr);
 }
 
 TypedValue* Types::declareMethodOf(TypeDescriptor* owner, void* native, const std::string& name,

@@ -91,7 +91,7 @@ llvm::FunctionType* Types::functorLlvmType(bool variadic, TypeCode returnCode,
 }
 
 TypeDescriptor* Types::newFunctorType(const std::string& name, bool variadic, TypeCode returnCode,
-                                      const std::vector<TypeCode>& paramCodes, MethodEmitter inlineEmitter) {
+                                      std::vector<TypeCode> paramCodes, MethodEmitter inlineEmitter) {
   TypeDescriptor* descriptor = appendUserType(TypeKind::functor);
   descriptor->name = name;
   descriptor->mangledName = mangleName(name, variadic, returnCode, paramCodes);
@@ -100,7 +100,7 @@ TypeDescriptor* Types::newFunctorType(const std::string& name, bool variadic, Ty
   // names at start.
   descriptor->variadic = variadic;
   descriptor->returnCode = returnCode;
-  descriptor->paramCodes = paramCodes;
+  descriptor->paramCodes = std::move(paramCodes);
   descriptor->inlineEmitter = inlineEmitter;
   descriptor->returnZeroExtended = isUnsignedInteger(returnCode);
   // Its llvmType waits for functionType().
