@@ -51,14 +51,23 @@ public:
     llvm::Constant* constant = nullptr;   // the field itself, for a module's record
   };
 
-  explicit MetadataRecordReader(llvm::Constant* initializer) {
+  // One reader serves a program's thousands of records in turn: reading the
+  // next keeps the list of fields it has (a list made and freed for each
+  // record was a fifth of reading a large program's metadata).
+  MetadataRecordReader() = default;
+  explicit MetadataRecordReader(llvm::Constant* initializer) { read(initializer); }
+  MetadataRecordReader(const StoredRecord& stored, llvm::Module& module) { read(stored, module); }
+
+  void read(llvm::Constant* initializer) {
     auto* type = llvm::dyn_cast<llvm::StructType>(initializer->getType());
     const unsigned count = type != nullptr ? type->getNumElements() : 0;
+    fields_.clear();
     fields_.resize(count);
     for (unsigned i = 0; i < count; ++i) fields_[i] = fieldOf(initializer->getAggregateElement(i));
   }
 
-  MetadataRecordReader(const StoredRecord& stored, llvm::Module& module) {
+  void read(const StoredRecord& stored, llvm::Module& module) {
+    fields_.clear();
     fields_.resize(stored.fields.size());
     for (size_t i = 0; i < stored.fields.size(); ++i) {
       const StoredRecordField& from = stored.fields[i];
@@ -448,18 +457,22 @@ void Types::applyMetadataRecord(const MetadataRecordReader& record, const llvm::
 }
 
 void Types::readMetadata(llvm::Module& source) {
+  MetadataRecordReader record;
   for (llvm::GlobalVariable& global : source.globals()) {
     if (global.getSection() != kMetadataSection || !global.hasInitializer()) continue;
-    applyMetadataRecord(MetadataRecordReader(global.getInitializer()), source, global.getName(), 0);
+    record.read(global.getInitializer());
+    applyMetadataRecord(record, source, global.getName(), 0);
   }
   layoutPendingClasses(false);
 }
 
 void Types::readMetadata(llvm::Module& source, const std::vector<StoredRecord>& records) {
+  MetadataRecordReader record;
   for (size_t i = 0; i < records.size(); ++i) {
     const StoredRecord& stored = records[i];
     if (stored.inModule.empty()) {
-      applyMetadataRecord(MetadataRecordReader(stored, source), source, {}, i);
+      record.read(stored, source);
+      applyMetadataRecord(record, source, {}, i);
       continue;
     }
     auto* global = source.getNamedGlobal(stored.inModule);
@@ -468,7 +481,8 @@ void Types::readMetadata(llvm::Module& source, const std::vector<StoredRecord>& 
                 stored.inModule.c_str());
       continue;
     }
-    applyMetadataRecord(MetadataRecordReader(global->getInitializer()), source, stored.inModule, i);
+    record.read(global->getInitializer());
+    applyMetadataRecord(record, source, stored.inModule, i);
   }
   layoutPendingClasses(false);
 }
