@@ -145,6 +145,18 @@ TEST_F(BuiltinTypesTest, FunctorTypesAreNeverShared) {
   EXPECT_EQ(named, (std::vector<TypeCode>{first, second})) << "both are found by the plain name, first declared first";
 }
 
+// A functor's LLVM type waits for its first use; a type made from it (an
+// array a damaged program's metadata names, say) asks for it then.
+TEST_F(BuiltinTypesTest, TypesMadeFromAFunctorGetItsFunctionType) {
+  const TypeCode functor = types.functorTypeOf("g", false, kTypeInt32, {kTypeReal64}, nullptr);
+  const TypeDescriptor* array = types.typeDescriptor(types.arrayTypeOf(functor, 3));
+  ASSERT_NE(array, nullptr);
+  auto* arrayType = llvm::dyn_cast_or_null<llvm::ArrayType>(array->llvmType);
+  ASSERT_NE(arrayType, nullptr);
+  EXPECT_EQ(arrayType->getElementType(), types.functionType(types.typeDescriptor(functor)));
+  EXPECT_EQ(types.llvmType(functor), types.functionType(types.typeDescriptor(functor)));
+}
+
 TEST_F(BuiltinTypesTest, VariadicFunctorsTakeTheArgumentCountFirst) {
   const TypeDescriptor* functor = types.typeDescriptor(types.functorTypeOf("p", true, kTypeUint8, {kTypeCstr}, nullptr));
   llvm::FunctionType* type = types.functionType(functor);
