@@ -140,10 +140,9 @@ TypeDescriptor* Types::newArrayType(TypeDescriptor* element, int32_t size) {
   descriptor->mangledName = std::string("A").append(std::to_string(size)).append("_").append(element->mangledName);
   descriptor->nameId = internName(descriptor->mangledName);
   descriptor->size = size;
-  // A functor's type is made on first use (functionType); metadata may name
-  // an array of one.
-  llvm::Type* elementType = element->kind == TypeKind::functor ? functionType(element) : element->llvmType;
-  descriptor->llvmType = llvm::ArrayType::get(elementType, static_cast<uint64_t>(size));
+  // Through llvmType(): a functor's type is made on first use, and metadata
+  // may name an array of one.
+  descriptor->llvmType = llvm::ArrayType::get(llvmType(element->code), static_cast<uint64_t>(size));
   descriptor->components = {element};
   element->arrayTypes.push_back(descriptor);
   return descriptor;
